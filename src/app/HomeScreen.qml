@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The first screen: pick a source, pick a unit, connect.
+Page {
+    id: page
+    objectName: "homeScreen"
+    signal built()
+
+    header: ToolBar {
+        Material.background: "#002D72"
+        Material.foreground: "white"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            Label {
+                text: "Tarnwell Connect"
+                font.pixelSize: 20
+                color: "white"
+                Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "logoButton"
+                Accessible.name: "Orvane logo, show version"
+                onClicked: home.showVersion()
+                contentItem: TintedIcon {
+                    path: "assets/Orvane_Logo.svg"
+                    color: "white"
+                    height: 30
+                    width: 30 * 4
+                    sourceSize.width: width
+                    sourceSize.height: height
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            objectName: "disclaimer"
+            visible: home.disclaimerVisible
+            Layout.fillWidth: true
+            Layout.margins: 12
+            Layout.bottomMargin: 0
+            text: "DISCLAIMER: Demo values are not indicative of the actual operation of a Tarnwell device. The demo is intended to show the operation of the UI and does not try to mimic the performance of a real device."
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            text: "Please select a device below"
+            font.bold: true
+        }
+        ListView {
+            id: list
+            objectName: "deviceList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            model: home.entries
+            ScrollBar.vertical: ScrollBar {}
+            delegate: DeviceCard {
+                required property var modelData
+                width: list.width - 24
+                x: 12
+                entry: modelData
+                onConnectPressed: home.connectEntry(modelData.id)
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 70
+            Button {
+                objectName: "refreshButton"
+                anchors.fill: parent
+                anchors.margins: 12
+                text: "Refresh"
+                enabled: !home.connecting
+                highlighted: true
+                onClicked: home.refresh()
+            }
+        }
+    }
+
+    footer: SourceBar {
+        objectName: "sourceBar"
+        selected: home.selectedSource
+        enabled: !home.connecting
+        onChosen: (position) => home.selectSource(position)
+    }
+
+    Component.onCompleted: {
+        page.built()
+        // Lists the serial ports right after the first frame.
+        Qt.callLater(home.start)
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+ApplicationWindow {
+    id: window
+    width: 1024
+    height: 720
+    // Held back until the home screen has been built once.
+    visible: false
+    title: "Tarnwell Connect"
+    locale: Qt.locale("en_US")
+
+    readonly property color brand: "#002D72"
+    readonly property bool dark: Material.theme === Material.Dark
+
+    Material.theme: Material.System
+    Material.primary: brand
+    Material.accent: "#2196F3"
+
+    Behavior on color { ColorAnimation { duration: 200 } }
+
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        initialItem: HomeScreen {
+            id: homeScreen
+            onBuilt: window.visible = true
+        }
+    }
+
+    Component {
+        id: workspaceComponent
+        WorkspaceScreen {}
+    }
+
+    Connections {
+        target: home
+        function onRouteOpened(route) {
+            const page = stack.push(workspaceComponent, { route: route })
+            page.closeRequested.connect(function () {
+                stack.pop(null)
+                home.closeRoute(route)
+            })
+        }
+    }
+
+    // System back: on the home screen it ends the program; the workspace ignores it.
+    function systemBack() {
+        if (stack.depth === 1)
+            Qt.quit()
+    }
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        context: Qt.ApplicationShortcut
+        onActivated: window.systemBack()
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: window.systemBack()
+    }
+
+    TransientBar {
+        message: messages
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Controls
+
+// A screen that has no content of its own yet shows just its title.
+Item {
+    property string title
+    Label {
+        anchors.centerIn: parent
+        text: parent.title
+        font.pixelSize: 20
+    }
+}

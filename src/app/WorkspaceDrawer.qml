@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The side drawer: unit name and picture, the tabs that suit the unit, Disconnect and version.
+Drawer {
+    id: drawer
+    property var ws
+    width: 200
+    height: parent ? parent.height : 0
+
+    readonly property color headerColour: Material.theme === Material.Dark ? Material.background : "#6681AA"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: headerColumn.implicitHeight + 24
+            color: drawer.headerColour
+            ColumnLayout {
+                id: headerColumn
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+                Label {
+                    objectName: "drawerHeaderName"
+                    Layout.fillWidth: true
+                    text: drawer.ws ? drawer.ws.headerName : ""
+                    color: "white"
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Image {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 100
+                    fillMode: Image.PreserveAspectFit
+                    source: drawer.ws ? drawer.ws.renderSource : ""
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Product picture"
+                }
+            }
+        }
+
+        ListView {
+            id: tabList
+            objectName: "drawerTabs"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: drawer.ws ? drawer.ws.drawerTabs : []
+            delegate: ItemDelegate {
+                id: tabItem
+                required property var modelData
+                readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index
+                objectName: "drawerTab_" + modelData.title
+                width: tabList.width
+                text: modelData.title
+                Accessible.name: modelData.title
+                icon.source: "image://tinted/" + (isSelected ? "ffffff" : (Material.theme === Material.Dark ? "ffffff" : "444444"))
+                             + "/assets/icons/" + modelData.icon + ".svg"
+                icon.color: "transparent"
+                Material.foreground: isSelected ? "white" : undefined
+                background: Rectangle {
+                    color: tabItem.isSelected ? Material.primary : (tabItem.visualFocus || tabItem.hovered ? "#1F000000" : "transparent")
+                }
+                onClicked: {
+                    drawer.ws.selectTab(modelData.index)
+                    drawer.close()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            color: drawer.headerColour
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 8
+                Button {
+                    objectName: "drawerDisconnect"
+                    text: "Disconnect"
+                    Material.background: "#F44336"
+                    Material.foreground: "white"
+                    onClicked: {
+                        drawer.close()
+                        drawer.ws.disconnectFromDrawer()
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: drawer.ws ? drawer.ws.versionText : ""
+                    color: "white"
+                    font.pixelSize: Qt.application.font.pixelSize * 0.6
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}

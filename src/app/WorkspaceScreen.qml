@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The screen of a connected unit: loading page, then app bar, drawer and the selected tab;
+// the reason page when the connection ends.
+Page {
+    id: page
+    objectName: "workspaceScreen"
+    property var route
+    readonly property var ws: route ? route.workspace : null
+    signal closeRequested()
+
+    Connections {
+        target: page.ws
+        function onCloseRequested() { page.closeRequested() }
+    }
+
+    header: ToolBar {
+        visible: page.ws && page.ws.page !== "ending"
+        Material.background: "#002D72"
+        Material.foreground: "white"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: page.ws && page.ws.page === "ready" ? 0 : 16
+            ToolButton {
+                objectName: "menuButton"
+                visible: page.ws && page.ws.page === "ready"
+                Accessible.name: "Open menu"
+                contentItem: TintedIcon { name: "menu"; color: "white" }
+                onClicked: drawer.open()
+            }
+            Label {
+                objectName: "workspaceTitle"
+                text: page.ws ? (page.ws.page === "loading" ? "Loading..." : page.ws.title) : ""
+                font.pixelSize: 20
+                color: "white"
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "loadingDisconnect"
+                visible: page.ws && page.ws.page === "loading"
+                flat: true
+                text: "Disconnect"
+                Material.foreground: "#F44336"
+                onClicked: page.ws.disconnectWhileLoading()
+            }
+            AlarmIndicator {
+                visible: page.ws && page.ws.page === "ready" && page.ws.alarmIndicator !== ""
+                severity: page.ws ? page.ws.alarmIndicator : ""
+                onClicked: page.ws.goToScreen(4)
+            }
+            ToolButton {
+                objectName: "workspaceLogo"
+                visible: page.ws && page.ws.page === "ready" && page.ws.alarmIndicator === ""
+                Accessible.name: "Orvane logo"
+                focusPolicy: Qt.NoFocus
+                contentItem: TintedIcon {
+                    path: "assets/Orvane_Logo.svg"
+                    color: "white"
+                    height: 30
+                    width: 120
+                    sourceSize.width: width
+                    sourceSize.height: height
+                }
+            }
+        }
+    }
+
+    Label {
+        objectName: "reasonText"
+        visible: page.ws && page.ws.page === "ending"
+        anchors.centerIn: parent
+        text: page.ws ? page.ws.reasonText : ""
+        font.pixelSize: 18
+    }
+
+    TwBusyIndicator {
+        visible: page.ws && page.ws.page === "loading"
+        anchors.centerIn: parent
+        size: 100
+    }
+
+    Loader {
+        id: tabLoader
+        objectName: "tabLoader"
+        anchors.fill: parent
+        active: page.ws && page.ws.page === "ready"
+        sourceComponent: TabPlaceholder {
+            title: page.ws ? ["Overview", "Amplifier", "Network", "BLE tags", "Alarms", "VHF diagnostics",
+                              "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"][page.ws.selectedIndex] : ""
+        }
+    }
+
+    WorkspaceDrawer {
+        id: drawer
+        ws: page.ws
+        interactive: page.ws && page.ws.page === "ready"
+    }
+}

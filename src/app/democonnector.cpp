@@ -1,0 +1,10 @@
+#include "democonnector.h"
+
+#include "app/devicelink.h"
+
+bool DemoConnector::connect(const QString &modelName)
+{
+    m_lastLink = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, modelName, [] { return true; });
+    m_lastLink->setConnected(true);
+    return true;
+}

@@ -1,0 +1,33 @@
+#include "devicelink.h"
+
+DeviceLink::DeviceLink(TwConnectCommsChannels kind, QString name, ConnectorClose connectorClose)
+    : m_kind(kind), m_name(std::move(name)), m_connectorClose(std::move(connectorClose))
+{
+}
+
+void DeviceLink::setConnected(bool connected)
+{
+    m_connected = connected;
+    notify();
+}
+
+void DeviceLink::send(const Bytes &message)
+{
+    if (m_transportOpen && m_outgoing)
+        m_outgoing(message);
+}
+
+void DeviceLink::pushIncoming(const Bytes &message)
+{
+    if (m_transportOpen && m_incoming)
+        m_incoming(message);
+}
+
+bool DeviceLink::close()
+{
+    m_transportOpen = false;
+    m_outgoing = nullptr;
+    m_connected = false;
+    notify();
+    return m_connectorClose ? m_connectorClose() : true;
+}

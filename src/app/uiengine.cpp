@@ -1,0 +1,24 @@
+#include "uiengine.h"
+
+#include "app/appcontroller.h"
+#include "app/homepresenter.h"
+#include "app/transientmessage.h"
+#include "app/workspacepresenter.h"
+#include "app/workspaceroute.h"
+#include "screens/tintedsvgprovider.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
+{
+    qmlRegisterUncreatableType<HomePresenter>("Tarnwell", 1, 0, "HomePresenter", QStringLiteral("app-wide"));
+    qmlRegisterUncreatableType<TransientMessage>("Tarnwell", 1, 0, "TransientMessage", QStringLiteral("app-wide"));
+    qmlRegisterUncreatableType<WorkspaceRoute>("Tarnwell", 1, 0, "WorkspaceRoute", QStringLiteral("per connection"));
+    qmlRegisterUncreatableType<WorkspacePresenter>("Tarnwell", 1, 0, "WorkspacePresenter",
+                                                   QStringLiteral("per connection"));
+
+    engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
+    engine.rootContext()->setContextProperty(QStringLiteral("home"), app.home());
+    engine.rootContext()->setContextProperty(QStringLiteral("messages"), app.messages());
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class AppController;
+class QQmlApplicationEngine;
+
+// Prepares an engine for the user interface: style, image providers, the app-wide objects.
+// The caller then loads kMainQml.
+void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app);
+
+inline constexpr const char *kMainQml = "qrc:/qml/Main.qml";

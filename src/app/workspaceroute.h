@@ -1,0 +1,35 @@
+#pragma once
+
+#include "base/scheduler.h"
+
+#include <QObject>
+#include <memory>
+
+class DeviceLink;
+class DeviceSession;
+class DeviceState;
+class TransientMessage;
+class WorkspacePresenter;
+
+// The per-connection objects, owned by the workspace route: the link (shared with the
+// session state), a fresh device record, the session made from the two, and the presenters
+// of the workspace and its screens. Deleting the route discards them all.
+class WorkspaceRoute : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(WorkspacePresenter *workspace READ workspace CONSTANT)
+public:
+    WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
+                   QObject *parent = nullptr);
+    ~WorkspaceRoute() override;
+
+    WorkspacePresenter *workspace() const { return m_workspace; }
+    DeviceState &state() { return *m_state; }
+    DeviceSession &session() { return *m_session; }
+
+private:
+    std::shared_ptr<DeviceLink> m_link;
+    std::unique_ptr<DeviceState> m_state;
+    std::unique_ptr<DeviceSession> m_session;
+    WorkspacePresenter *m_workspace = nullptr;
+};
