@@ -3,6 +3,7 @@ import QtQuick.Controls
 
 // A screen that has no content of its own yet shows just its title.
 Item {
+    property var route
     property string title
     Label {
         anchors.centerIn: parent

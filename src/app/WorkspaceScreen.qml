@@ -83,14 +83,23 @@ Page {
         size: 100
     }
 
+    // The page of each tab, by tab index; a tab without a page of its own shows its title.
+    readonly property var tabPages: ({})
+    readonly property var tabTitles: ["Overview", "Amplifier", "Network", "BLE tags", "Alarms",
+        "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"]
+
     Loader {
         id: tabLoader
         objectName: "tabLoader"
         anchors.fill: parent
         active: page.ws && page.ws.page === "ready"
-        sourceComponent: TabPlaceholder {
-            title: page.ws ? ["Overview", "Amplifier", "Network", "BLE tags", "Alarms", "VHF diagnostics",
-                              "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"][page.ws.selectedIndex] : ""
+        readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
+        source: page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
+        // Every page gets the route: the device record, the workspace and the session.
+        onLoaded: {
+            item.route = page.route
+            if (item.title !== undefined)
+                item.title = page.tabTitles[tabIndex]
         }
     }
 

@@ -5,6 +5,8 @@
 #include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
+#include "model/devicestate.h"
+#include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
 
 #include <QQmlApplicationEngine>
@@ -17,6 +19,9 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
     qmlRegisterUncreatableType<WorkspaceRoute>("Tarnwell", 1, 0, "WorkspaceRoute", QStringLiteral("per connection"));
     qmlRegisterUncreatableType<WorkspacePresenter>("Tarnwell", 1, 0, "WorkspacePresenter",
                                                    QStringLiteral("per connection"));
+
+    qmlRegisterUncreatableType<DeviceState>("Tarnwell", 1, 0, "DeviceState", QStringLiteral("per connection"));
+    registerScreenTypes();
 
     engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
     engine.rootContext()->setContextProperty(QStringLiteral("home"), app.home());

@@ -18,12 +18,14 @@ class WorkspaceRoute : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(WorkspacePresenter *workspace READ workspace CONSTANT)
+    Q_PROPERTY(DeviceState *device READ device CONSTANT)
 public:
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                    QObject *parent = nullptr);
     ~WorkspaceRoute() override;
 
     WorkspacePresenter *workspace() const { return m_workspace; }
+    DeviceState *device() const { return m_state.get(); }
     DeviceState &state() { return *m_state; }
     DeviceSession &session() { return *m_session; }
 

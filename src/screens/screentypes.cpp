@@ -1,0 +1,5 @@
+#include "screentypes.h"
+
+void registerScreenTypes()
+{
+}
