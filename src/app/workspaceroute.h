@@ -1,13 +1,14 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "model/devicestate.h"
 
 #include <QObject>
 #include <memory>
 
 class DeviceLink;
 class DeviceSession;
-class DeviceState;
+
 class TransientMessage;
 class WorkspacePresenter;
 
