@@ -56,11 +56,10 @@ Pane {
                 }
             }
         }
-        Button {
+        RaisedButton {
             objectName: "connect_" + card.entry.id
             text: card.entry.buttonText
             enabled: card.entry.buttonEnabled
-            highlighted: true
             Accessible.name: text + " " + card.entry.name
             onClicked: card.connectPressed()
         }

@@ -77,13 +77,12 @@ Page {
         Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 70
-            Button {
+            RaisedButton {
                 objectName: "refreshButton"
                 anchors.fill: parent
                 anchors.margins: 12
                 text: "Refresh"
                 enabled: !home.connecting
-                highlighted: true
                 onClicked: home.refresh()
             }
         }

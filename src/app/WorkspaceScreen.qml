@@ -105,6 +105,7 @@ Page {
 
     WorkspaceDrawer {
         id: drawer
+        objectName: "drawer"
         ws: page.ws
         interactive: page.ws && page.ws.page === "ready"
     }
