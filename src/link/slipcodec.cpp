@@ -1,0 +1,71 @@
+#include "slipcodec.h"
+
+Bytes SlipCodec::encode(std::span<const std::uint8_t> frame)
+{
+    Bytes out;
+    out.reserve(frame.size() + frame.size() / 8 + 2);
+    out.push_back(kEnd);
+    for (std::uint8_t b : frame) {
+        if (b == kEsc) {
+            out.push_back(kEsc);
+            out.push_back(kEscEsc);
+        } else if (b == kEnd) {
+            out.push_back(kEsc);
+            out.push_back(kEscEnd);
+        } else {
+            out.push_back(b);
+        }
+    }
+    out.push_back(kEnd);
+    return out;
+}
+
+void SlipCodec::decode(std::span<const std::uint8_t> chunk, const FrameCallback &onFrame)
+{
+    for (std::uint8_t b : chunk) {
+        switch (m_state) {
+        case SlipState::frameEnd:
+            // Consecutive ENDs never make an empty frame.
+            if (b == kEnd)
+                break;
+            if (b == kEsc) {
+                m_state = SlipState::escPending;
+                break;
+            }
+            m_buffer.push_back(b);
+            m_state = SlipState::validByte;
+            break;
+        case SlipState::validByte:
+            if (b == kEnd)
+                deliver(onFrame);
+            else if (b == kEsc)
+                m_state = SlipState::escPending;
+            else
+                m_buffer.push_back(b);
+            break;
+        case SlipState::escPending:
+            // A wrong escape keeps the byte as it came (an END included): the CRC catches it.
+            if (b == kEscEnd)
+                m_buffer.push_back(kEnd);
+            else if (b == kEscEsc)
+                m_buffer.push_back(kEsc);
+            else
+                m_buffer.push_back(b);
+            m_state = SlipState::validByte;
+            break;
+        }
+    }
+}
+
+void SlipCodec::deliver(const FrameCallback &onFrame)
+{
+    // The buffer is emptied even when the callback throws, so the next frame starts clean.
+    struct Clear
+    {
+        SlipCodec &codec;
+        ~Clear() { codec.m_buffer.clear(); }
+    } clear{*this};
+    m_state = SlipState::frameEnd;
+    if (onFrame)
+        onFrame(m_buffer);
+}
