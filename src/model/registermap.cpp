@@ -77,15 +77,13 @@ void decodePort(quint16 word, int shift, SwitchPort &port)
     port.speed = decodeEnum<TwEthSpeed>(Reg::bits(word, shift, shift + 2));
 }
 
-// Tenths of a unit as one word. The small nudge keeps a setting like 2.3, which is
-// 22.999... tenths in binary, at 23. Validated settings arrive here; saturating keeps a stray
-// value from overflowing the word.
+// Tenths of a unit as one word, truncated toward zero. Validated settings arrive here;
+// saturating keeps a stray value from overflowing the conversion.
 quint16 tenthsWord(double value)
 {
-    double tenths = value * 10.0;
+    double tenths = std::trunc(value * 10.0);
     if (std::isnan(tenths))
         tenths = 0;
-    tenths = std::trunc(tenths + (tenths >= 0 ? 1e-6 : -1e-6));
     tenths = std::clamp(tenths, -32768.0, 32767.0);
     return static_cast<quint16>(static_cast<int>(tenths));
 }
