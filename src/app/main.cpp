@@ -1,6 +1,6 @@
 #include "app/appcontroller.h"
-#include "app/uartconnector.h"
 #include "app/uiengine.h"
+#include "link/seriallink.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    AppController app(nullptr);
+    AppController app(std::make_unique<SerialLink>(qEnvironmentVariable("LIBSERIALPORT_PATH")));
     QQmlApplicationEngine engine;
     setUpUiEngine(engine, app);
     engine.load(QUrl(QString::fromLatin1(kMainQml)));

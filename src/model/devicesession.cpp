@@ -1,8 +1,29 @@
 #include "devicesession.h"
 
 #include "app/devicelink.h"
+#include "link/channelhalf.h"
 #include "model/demodevice.h"
 #include "model/devicestate.h"
+#include "model/modelcontroller.h"
+
+namespace {
+
+TwModelControllerError mapResult(TwModbusAdapterError result)
+{
+    switch (result) {
+    case TwModbusAdapterError::noError:
+        return TwModelControllerError::noError;
+    case TwModbusAdapterError::mbTxnFail:
+        return TwModelControllerError::mbTxnFail;
+    case TwModbusAdapterError::valueError:
+        return TwModelControllerError::valueError;
+    case TwModbusAdapterError::featureNotSupported:
+        return TwModelControllerError::featureNotSupported;
+    }
+    return TwModelControllerError::undefined;
+}
+
+} // namespace
 
 DeviceSession::DeviceSession(std::shared_ptr<DeviceLink> link, DeviceState &state, Scheduler &scheduler)
     : m_link(std::move(link)), m_state(state), m_scheduler(scheduler)
@@ -18,10 +39,31 @@ DeviceSession::DeviceSession(std::shared_ptr<DeviceLink> link, DeviceState &stat
         m_state.vhfSettingsWritable = true;
         m_state.maintenanceOperationsAllowed = true;
     }
-    m_state.demo = false;
+    startSerialSession();
 }
 
-DeviceSession::~DeviceSession() = default;
+DeviceSession::~DeviceSession()
+{
+    // The link outlives the session (the session state keeps it): stop it calling back.
+    if (m_channels)
+        m_link->setIncomingListener(nullptr);
+}
+
+void DeviceSession::startSerialSession()
+{
+    m_channels = std::make_unique<ChannelHalf>(*m_link, m_scheduler, [this] { disconnect(); });
+    m_link->setIncomingListener([this](const Bytes &message) { m_channels->route(message); });
+    m_state.demo = false;
+    m_controller = std::make_unique<ModelController>(
+        m_state, m_scheduler,
+        [this](TwModbusAdapterError) {
+            if (firmwareUpdateRequired(m_state.unit.identity.firmwareVersion))
+                m_state.firmwareUpdateRequired = true;
+        },
+        m_channels->sender(TwNetAppAppsEnum::modbus));
+    m_channels->setReceiver(TwNetAppAppsEnum::modbus, [this](const Bytes &data) { m_controller->onResponse(data); });
+    m_channels->startSilenceTimer();
+}
 
 void DeviceSession::showScreen(int index)
 {
@@ -29,25 +71,87 @@ void DeviceSession::showScreen(int index)
         m_state.gainHistory.clear();
         m_state.rfPowerHistory.clear();
     }
+    if (!m_controller || m_disconnected)
+        return;
+
+    using P = PolledBlock;
+    static const std::initializer_list<PolledBlock> kPolls[10] = {
+        {P::alarms, P::gainStatus, P::rfPower, P::vhfStatus, P::switchPorts, P::eocInterface1, P::eocInterface2,
+         P::rails, P::identity, P::vhfFrequencies, P::deviceName, P::rfThresholds},
+        {P::identityTail, P::alarms, P::gainStatus, P::rfPower, P::gainSettings, P::rfThresholds,
+         P::vhfFrequencies, P::vhfStatus, P::vhfSettings},
+        {P::identityTail, P::alarms, P::switchPorts, P::eocInterface1, P::eocInterface2},
+        {P::identityTail, P::alarms},
+        {P::identityTail, P::alarms},
+        {P::identityTail, P::alarms, P::vhfFrequencies, P::vhfStatus, P::vhfSettings},
+        {P::alarms, P::rails, P::identity},
+        {P::identityTail, P::alarms, P::beaconSettings},
+        {P::alarms, P::deviceName, P::identity},
+        {},
+    };
+    if (index < 0 || index > 9)
+        return;
+
+    m_controller->stopPolling();
+    if (index == 9) {
+        // Firmware: the identity is read afresh; the alarm poll restarts only for a unit
+        // that must be upgraded, otherwise it runs on as it was.
+        if (m_state.firmwareUpdateRequired) {
+            m_controller->startPoll(P::alarms);
+            m_controller->readIdentity([this](std::optional<TwModbusAdapterError>) {
+                if (m_controller)
+                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+            });
+        } else {
+            m_controller->readIdentityCompact([this](std::optional<TwModbusAdapterError>) {
+                if (m_controller)
+                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+            });
+        }
+        return;
+    }
+    for (PolledBlock block : kPolls[index])
+        m_controller->startPoll(block);
+    if (index == 0)
+        m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
 }
 
 void DeviceSession::disconnect(std::function<void(bool)> done)
 {
     m_disconnected = true;
+    if (m_channels) {
+        m_channels->deactivate();
+        m_channels->cancelSilenceTimer();
+    }
     if (m_demo)
         m_demo->stop();
+    if (m_controller)
+        m_controller->stop();
     const bool closed = m_link->close();
     if (done)
         done(closed);
 }
 
-void DeviceSession::writeBeaconMinor(Done done) { unsupported(done); }
-void DeviceSession::writeBeaconMajor(Done done) { unsupported(done); }
-void DeviceSession::writeBeaconAdvertising(Done done) { unsupported(done); }
-void DeviceSession::writeBeaconTxPower(Done done) { unsupported(done); }
-void DeviceSession::rebootUnit(Done done) { unsupported(done); }
-void DeviceSession::reloadDefaults(Done done) { unsupported(done); }
-void DeviceSession::writeDeviceName(Done done) { unsupported(done); }
-void DeviceSession::writePilot(Done done) { unsupported(done); }
-void DeviceSession::writeVhfTxPower(Done done) { unsupported(done); }
-void DeviceSession::writeGainFloor(Done done) { unsupported(done); }
+template <typename Write>
+void DeviceSession::settings(Write write, Done done)
+{
+    if (!m_controller) {
+        done(TwModelControllerError::featureNotSupported);
+        return;
+    }
+    (m_controller.get()->*write)([done = std::move(done)](TwModbusAdapterError result) { done(mapResult(result)); });
+}
+
+void DeviceSession::writeBeaconMinor(Done done) { settings(&ModelController::writeBeaconMinor, std::move(done)); }
+void DeviceSession::writeBeaconMajor(Done done) { settings(&ModelController::writeBeaconMajor, std::move(done)); }
+void DeviceSession::writeBeaconAdvertising(Done done)
+{
+    settings(&ModelController::writeBeaconAdvertising, std::move(done));
+}
+void DeviceSession::writeBeaconTxPower(Done done) { settings(&ModelController::writeBeaconTxPower, std::move(done)); }
+void DeviceSession::rebootUnit(Done done) { settings(&ModelController::rebootUnit, std::move(done)); }
+void DeviceSession::reloadDefaults(Done done) { settings(&ModelController::reloadDefaults, std::move(done)); }
+void DeviceSession::writeDeviceName(Done done) { settings(&ModelController::writeDeviceName, std::move(done)); }
+void DeviceSession::writePilot(Done done) { settings(&ModelController::writePilot, std::move(done)); }
+void DeviceSession::writeVhfTxPower(Done done) { settings(&ModelController::writeVhfTxPower, std::move(done)); }
+void DeviceSession::writeGainFloor(Done done) { settings(&ModelController::writeGainFloor, std::move(done)); }

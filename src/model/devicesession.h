@@ -6,12 +6,16 @@
 #include <functional>
 #include <memory>
 
+class ChannelHalf;
 class DemoDevice;
 class DeviceLink;
 class DeviceState;
+class ModelController;
 
-// Everything that lives as long as one connection. For a demo link it runs the simulated
-// unit; the screens tell it which screen is shown and call its operations.
+// Everything that lives as long as one connection. For a serial unit: the model controller
+// with its Modbus client, the channel half (send, routing, silence timer). For a demo link:
+// the simulated unit. The workspace tells it which screen is shown; the screens call its
+// operations.
 class DeviceSession
 {
 public:
@@ -24,11 +28,12 @@ public:
 
     const DeviceLink &link() const { return *m_link; }
     DeviceState &state() { return m_state; }
+    ModelController *controller() const { return m_controller.get(); }
 
     // Screen index in the workspace's tab order (0 "Overview" .. 9 "Firmware").
     void showScreen(int index);
 
-    // Stops the simulated unit and closes the link; done gets the link's close result.
+    // Stops every send, poll and timer and closes the link; done gets the close result.
     void disconnect(std::function<void(bool)> done = {});
 
     // Settings operations of the screens.
@@ -44,12 +49,16 @@ public:
     void writeGainFloor(Done done);
 
 private:
-    // Until a controller exists (the demo has none) the unit cannot be written.
-    void unsupported(const Done &done) { done(TwModelControllerError::featureNotSupported); }
+    void startSerialSession();
+    // Runs a controller write and maps its result for the screens.
+    template <typename Write>
+    void settings(Write write, Done done);
 
     std::shared_ptr<DeviceLink> m_link;
     DeviceState &m_state;
     Scheduler &m_scheduler;
     std::unique_ptr<DemoDevice> m_demo;
+    std::unique_ptr<ChannelHalf> m_channels;
+    std::unique_ptr<ModelController> m_controller;
     bool m_disconnected = false;
 };
