@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each one briefly from its seeds.
+# Exits non-zero when a target crashes (the crashing input is kept under the build folder).
+#   TW_FUZZ_BUILD_DIR  build folder (default: build-fuzz in the repository)
+#   TW_FUZZ_SECONDS    seconds per target (default: 20)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TW_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+seconds="${TW_FUZZ_SECONDS:-20}"
+targets=(fuzz_slip fuzz_rup fuzz_modbus fuzz_registermap)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target tw_fuzz_all -- -j2
+
+failed=()
+for target in "${targets[@]}"; do
+  corpus="$build/fuzz-corpus/$target"
+  artifacts="$build/fuzz-artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  echo "== $target (${seconds}s)"
+  # New inputs go to the first folder; the seeds in the repository are only read.
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+      "$corpus" "$root/fuzz/seeds/$target" 2>"$build/fuzz-artifacts/$target.log"; then
+    tail -n 40 "$build/fuzz-artifacts/$target.log"
+    failed+=("$target")
+  else
+    grep -E "stat::number_of_executed_units" "$build/fuzz-artifacts/$target.log" || true
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: crash in ${failed[*]}" >&2
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran ${seconds}s each without a crash"
