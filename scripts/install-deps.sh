@@ -15,8 +15,8 @@ packages=(
   xvfb xauth xdotool imagemagick x11-apps
 )
 if [ "${1:-}" = "--tests" ]; then
-  # clang with libFuzzer for the fuzz targets
-  packages+=(clang libclang-rt-14-dev)
+  # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/
+  packages+=(clang libclang-rt-14-dev libbenchmark-dev)
 fi
 
 missing=()
