@@ -1,0 +1,80 @@
+#pragma once
+
+// The unit's measurements and status, which change as time passes.
+
+#include "unitprofile.h"
+
+#include <QRandomGenerator>
+#include <array>
+#include <optional>
+
+struct SimAlarm
+{
+    bool active = false;
+    int severityCode = 0; // TwAlarmSeverity
+    int typeCode = 0;     // TwAlarmType
+    int diagnosticCode = 0;
+    double raisedAt = 0.0; // uptime seconds
+    bool ageSaturated = false; // raised so long ago that the unit's age counter has topped out
+};
+
+struct UnitReadings
+{
+    double uptime = 0.0; // seconds since the (simulated) start
+    int mainPowerSource = 1; // TwMainPowerSource: 1 main, 2 USB
+    bool uniqueIdSwapped = false;
+
+    double temperature = 0.0; // °C
+    std::optional<double> humidity; // %, absent without a sensor
+    std::array<int, 9> taskMemory{}; // HEAP, APP, SVC_PORT, BLE, COMMS_DL, COMMS_UL, LMAC, UMAC, POE
+
+    std::array<SimAlarm, 10> alarms{};
+
+    // Rails: volts, amps, watts.
+    double lineVoltage = 0, radioVoltage = 0, mcuVoltage = 0;
+    double downlinkLnaVoltage = 0, downlinkPaVoltage = 0, uplinkLnaVoltage = 0, uplinkPaVoltage = 0;
+    double minorSmpsVoltage = 0, majorSmpsVoltage = 0;
+    double supplyCurrent = 0, downlinkCurrent = 0, uplinkCurrent = 0, passCurrent = 0;
+    double downlinkPower = 0, uplinkPower = 0;
+
+    // VHF network.
+    bool vhfConnected = false;
+    int networkStateCode = 0; // TwNbNetworkState
+    std::optional<double> beaconInputLevel; // dBm
+
+    // Gain control.
+    int switchPositionCode = 0; // TwGainCtrlSwPosEnum
+    int algorithmCode = 0;      // TwGainCtrlAlgorithmEnum
+    int agcStateCode = 0;       // TwGainCtrlAgcStateEnum
+    bool downlinkGainInvalid = false;
+    double downlinkGain = 0; // dB
+    bool uplinkGainInvalid = false;
+    double uplinkGain = 0;
+    double rfPowerTarget = 0; // dBm
+    double beaconTarget = 0;
+
+    // RF power detectors.
+    int inputSampleStateCode = 0; // TwRfPowerLastSampleStateEnum
+    double inputPower = 0;        // dBm
+    int outputSampleStateCode = 0;
+    double outputPower = 0;
+
+    std::array<double, 4> poeWatts{};
+};
+
+UnitReadings initialReadings(const UnitProfile &profile);
+
+// The alarm that comes and goes: raised for 20 s of every minute of uptime.
+inline constexpr int kCyclingAlarmSlot = 0;
+inline constexpr double kAlarmCycleSeconds = 60.0;
+inline constexpr double kAlarmActiveFrom = 30.0; // seconds into each cycle
+inline constexpr double kAlarmActiveUntil = 50.0;
+
+// Moves the readings on by seconds: the uptime counts, gains and powers wander within their
+// plausible ranges (the downlink gain never below the gain floor), and the cycling alarm is
+// raised and cleared.
+void advanceReadings(UnitReadings &readings, const UnitProfile &profile, double seconds, double gainFloor,
+                     QRandomGenerator &random);
+
+// Restarts the uptime (reboot, reload defaults): alarms raised since are forgotten.
+void restartReadings(UnitReadings &readings);

@@ -1,0 +1,263 @@
+#include "unitsimulator.h"
+
+#include "base/decodeerror.h"
+#include "link/rupframe.h"
+#include "model/registermap.h"
+#include "registerlayout.h"
+
+#include <algorithm>
+
+using namespace ModbusServerPdu;
+
+namespace {
+// A frame longer than any the tool sends: the rest of the stream is noise, start afresh.
+constexpr std::size_t kMaxFrameBytes = 4096;
+constexpr std::uint8_t kLastTxSequence = 254;
+
+UnitProfile profileFor(UnitFamily family, const UnitOptions &options)
+{
+    UnitProfile p = defaultProfile(family);
+    if (!options.firmwareVersion.isEmpty())
+        p.firmwareVersion = options.firmwareVersion;
+    if (!options.deviceName.isEmpty())
+        p.deviceName = options.deviceName;
+    return p;
+}
+} // namespace
+
+UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
+    : m_profile(profileFor(family, options)),
+      m_readings(initialReadings(m_profile)),
+      m_input(makeInputSpace()),
+      m_holding(makeHoldingSpace()),
+      m_random(options.seed)
+{
+    encodeDefaultHoldingRegisters(m_profile, m_holding);
+    refreshInputs();
+}
+
+void UnitSimulator::refreshInputs()
+{
+    encodeInputRegisters(m_profile, m_readings, m_input);
+}
+
+// --- Message level ---
+
+std::vector<Bytes> UnitSimulator::handleMessage(std::span<const std::uint8_t> message)
+{
+    if (message.empty())
+        return {};
+    const std::uint8_t channel = message[0];
+    ++m_messagesPerChannel[channel];
+    const auto data = message.subspan(1);
+    switch (channel) {
+    case UnitChannel::modbus:
+        return handleModbus(data);
+    default:
+        // Authentication is ignored by both sides; firmware and BLE tags are not simulated yet.
+        return {};
+    }
+}
+
+std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu)
+{
+    const auto request = parseRequest(pdu);
+    if (!request)
+        return {};
+    m_requests.push_back(*request);
+    // A unit drops what it cannot parse; the tool's resend covers it.
+    if (!request->wellFormed || m_silent)
+        return {};
+
+    Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure) : answerModbus(*request);
+    if (m_undecodableAnswers)
+        answer.pop_back(); // one byte short: wrong length for every answer kind
+    Bytes message{UnitChannel::modbus};
+    message.insert(message.end(), answer.begin(), answer.end());
+    return {message};
+}
+
+Bytes UnitSimulator::answerModbus(const Request &request)
+{
+    switch (request.function) {
+    case kReadInput:
+    case kReadHolding: {
+        if (request.count == 0 || request.count > kMaxReadCount)
+            return exceptionAnswer(request.function, kIllegalDataValue);
+        const RegisterSpace &space = request.function == kReadInput ? m_input : m_holding;
+        if (!space.covers(request.start, request.count))
+            return exceptionAnswer(request.function, kIllegalDataAddress);
+        return readAnswer(request.function, space.read(request.start, request.count));
+    }
+    case kWriteMultiple:
+        return answerWrite(request);
+    default:
+        return exceptionAnswer(request.function, kIllegalFunction);
+    }
+}
+
+Bytes UnitSimulator::answerWrite(const Request &request)
+{
+    if (request.count == 0 || request.count > kMaxWriteCount)
+        return exceptionAnswer(request.function, kIllegalDataValue);
+    if (!m_holding.covers(request.start, request.count))
+        return exceptionAnswer(request.function, kIllegalDataAddress);
+
+    // The command registers act and read back as 0; everything else keeps what was written.
+    const quint32 end = quint32(request.start) + request.count;
+    const bool writesReboot = request.start <= HoldingAddress::reboot && end > HoldingAddress::reboot;
+    const bool writesReload = request.start <= HoldingAddress::reloadDefaults && end > HoldingAddress::reloadDefaults;
+    if (writesReboot && request.values[HoldingAddress::reboot - request.start] != 1)
+        return exceptionAnswer(request.function, kIllegalDataValue);
+    if (writesReload
+        && request.values[HoldingAddress::reloadDefaults - request.start] != RegisterWrites::kReloadDefaultsKey)
+        return exceptionAnswer(request.function, kIllegalDataValue);
+
+    m_holding.write(request.start, request.values);
+    m_holding.setWord(HoldingAddress::reboot, 0);
+    m_holding.setWord(HoldingAddress::reloadDefaults, 0);
+    if (writesReload)
+        reloadDefaults();
+    else if (writesReboot)
+        reboot();
+    return writeMultipleAnswer(request.start, request.count);
+}
+
+void UnitSimulator::reboot()
+{
+    ++m_reboots;
+    restartReadings(m_readings);
+    refreshInputs();
+}
+
+void UnitSimulator::reloadDefaults()
+{
+    ++m_reloads;
+    encodeDefaultHoldingRegisters(m_profile, m_holding);
+    restartReadings(m_readings);
+    refreshInputs();
+}
+
+// --- Byte level ---
+
+Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
+{
+    Bytes out;
+    std::vector<Bytes> messages;
+    m_slip.decode(chunk, [&](const Bytes &frame) {
+        try {
+            RupFrame packet = decodeRupFrame(frame);
+            if (packet.header.type == RupFrameType::data)
+                messages.push_back(std::move(packet.payload));
+        } catch (const std::exception &) {
+            ++m_invalidFrames; // DecodeError or a frame too short for its fields
+        }
+    });
+    if (m_slip.buffer().size() > kMaxFrameBytes) {
+        m_slip = SlipCodec{};
+        ++m_invalidFrames;
+    }
+    for (const Bytes &message : messages) {
+        for (const Bytes &reply : handleMessage(message)) {
+            const Bytes bytes = m_garbleCount > 0 ? garble(reply) : frameMessage(reply);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+    }
+    return out;
+}
+
+Bytes UnitSimulator::frameMessage(std::span<const std::uint8_t> message)
+{
+    const std::uint8_t sequence = m_txSequence;
+    m_txSequence = m_txSequence >= kLastTxSequence ? 0 : std::uint8_t(m_txSequence + 1);
+    return SlipCodec::encode(encodeDataFrame(message, sequence));
+}
+
+Bytes UnitSimulator::garble(const Bytes &message)
+{
+    --m_garbleCount;
+    // Noise first: bytes that are neither END nor ESC, so they run into the next frame start.
+    Bytes out;
+    const int noise = 8 + int(m_random.bounded(17));
+    for (int i = 0; i < noise; ++i) {
+        auto b = std::uint8_t(m_random.bounded(256));
+        if (b == SlipCodec::kEnd || b == SlipCodec::kEsc)
+            b = 0x55;
+        out.push_back(b);
+    }
+    // Then the answer itself with its CRC broken.
+    const std::uint8_t sequence = m_txSequence;
+    m_txSequence = m_txSequence >= kLastTxSequence ? 0 : std::uint8_t(m_txSequence + 1);
+    Bytes packet = encodeDataFrame(message, sequence);
+    packet.back() ^= 0xFF;
+    const Bytes framed = SlipCodec::encode(packet);
+    out.insert(out.end(), framed.begin(), framed.end());
+    return out;
+}
+
+// --- Time ---
+
+std::vector<Bytes> UnitSimulator::tick(double seconds)
+{
+    advanceReadings(m_readings, m_profile, seconds, gainFloorFromHolding(m_holding), m_random);
+    refreshInputs();
+    return {};
+}
+
+// --- Record ---
+
+int UnitSimulator::requestCount(quint8 function) const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const Request &r) { return r.function == function; }));
+}
+
+int UnitSimulator::requestCount(quint8 function, quint16 start) const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const Request &r) { return r.function == function && r.start == start; }));
+}
+
+int UnitSimulator::requestCount(ModbusFunctionCodeEnum function) const
+{
+    return requestCount(quint8(enumCode(function)));
+}
+
+int UnitSimulator::requestCount(ModbusFunctionCodeEnum function, quint16 start) const
+{
+    return requestCount(quint8(enumCode(function)), start);
+}
+
+int UnitSimulator::messageCount(std::uint8_t channel) const
+{
+    const auto it = m_messagesPerChannel.find(channel);
+    return it == m_messagesPerChannel.end() ? 0 : it->second;
+}
+
+void UnitSimulator::clearRecord()
+{
+    m_requests.clear();
+    m_messagesPerChannel.clear();
+    m_invalidFrames = 0;
+    m_reboots = 0;
+    m_reloads = 0;
+}
+
+// --- Faults ---
+
+void UnitSimulator::swapUniqueId()
+{
+    m_readings.uniqueIdSwapped = !m_readings.uniqueIdSwapped;
+    refreshInputs();
+}
+
+void UnitSimulator::setMainPowerSource(TwMainPowerSource source)
+{
+    m_readings.mainPowerSource = enumCode(source);
+    refreshInputs();
+}
+
+TwMainPowerSource UnitSimulator::mainPowerSource() const
+{
+    return decodeEnum<TwMainPowerSource>(m_readings.mainPowerSource);
+}

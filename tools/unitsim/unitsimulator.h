@@ -1,0 +1,138 @@
+#pragma once
+
+// The unit's side of the service-port line: its register map with values that change over
+// time, the answers to Modbus requests, the SLIP/RUP framing, a record of what it received,
+// and faults that tests switch on and off.
+
+#include "base/bytes.h"
+#include "link/slipcodec.h"
+#include "modbus/modbuspdu.h"
+#include "model/enumerations.h"
+#include "modbusserverpdu.h"
+#include "registerspace.h"
+#include "unitprofile.h"
+#include "unitreadings.h"
+
+#include <QRandomGenerator>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct UnitOptions
+{
+    QString firmwareVersion; // empty: the family's current version
+    QString deviceName;      // empty: the family's default name
+    quint32 seed = 1;        // the wandering values and the garbage bytes are repeatable
+};
+
+// The application channels, by the first byte of a message.
+namespace UnitChannel {
+inline constexpr std::uint8_t authentication = 0;
+inline constexpr std::uint8_t fwUpgrade = 1;
+inline constexpr std::uint8_t modbus = 2;
+inline constexpr std::uint8_t bleTag = 3;
+} // namespace UnitChannel
+
+class UnitSimulator
+{
+public:
+    using Request = ModbusServerPdu::Request;
+
+    explicit UnitSimulator(UnitFamily family, const UnitOptions &options = {});
+
+    UnitFamily family() const { return m_profile.family; }
+    const UnitProfile &profile() const { return m_profile; }
+
+    // --- Message level (in-process tests that skip the framing) ---
+
+    // One received channel message (channel byte + data) -> the reply messages, each again
+    // channel byte + data. Answers on the modbus channel; other channels are counted and
+    // not answered. The line faults (silence, exception and undecodable answers) apply here
+    // too; garbage is a fault of the byte stream and applies only to receiveBytes.
+    std::vector<Bytes> handleMessage(std::span<const std::uint8_t> message);
+
+    // --- Byte level (a serial line or a socket) ---
+
+    // Feeds received bytes to the SLIP decoder; every complete RUP data frame is handled as a
+    // message. Returns the bytes to send back: SLIP(RUP data frame(reply)) per reply, with the
+    // unit's own transmit sequence. Any input is survived; damaged frames are counted and dropped.
+    Bytes receiveBytes(std::span<const std::uint8_t> chunk);
+    // Wraps one message for the line, taking the next transmit sequence number (0-254, then 0).
+    Bytes frameMessage(std::span<const std::uint8_t> message);
+    std::uint8_t nextTxSequence() const { return m_txSequence; }
+
+    // --- Time ---
+
+    // Moves the unit's clock on: the uptime counts, gains and powers wander, the cycling alarm
+    // comes and goes. Returns the messages the unit sends unasked (none on the modbus channel).
+    std::vector<Bytes> tick(double seconds);
+    double uptime() const { return m_readings.uptime; }
+    const UnitReadings &readings() const { return m_readings; }
+
+    // --- Registers (what a read would return now) ---
+    const RegisterSpace &inputRegisters() const { return m_input; }
+    const RegisterSpace &holdingRegisters() const { return m_holding; }
+
+    // --- What it received ---
+    const std::vector<Request> &requests() const { return m_requests; } // in arrival order
+    int requestCount(quint8 function) const;
+    int requestCount(quint8 function, quint16 start) const;
+    int requestCount(ModbusFunctionCodeEnum function) const;
+    int requestCount(ModbusFunctionCodeEnum function, quint16 start) const;
+    int messageCount(std::uint8_t channel) const;
+    int invalidFrameCount() const { return m_invalidFrames; } // SLIP/RUP frames that failed to decode
+    int rebootCount() const { return m_reboots; }
+    int reloadDefaultsCount() const { return m_reloads; }
+    void clearRecord();
+
+    // --- Faults, each switchable at any time ---
+
+    // Answer nothing at all (requests are still recorded).
+    void setSilent(bool on) { m_silent = on; }
+    bool silent() const { return m_silent; }
+    // Replace the next count answers on the line by noise bytes followed by the answer's frame
+    // with a wrong CRC: the receiver drops both, so each such request goes unanswered.
+    void garbleNextAnswers(int count = 1) { m_garbleCount = count; }
+    int pendingGarbledAnswers() const { return m_garbleCount; }
+    // Answer every Modbus request with an exception (slave device failure).
+    void setExceptionAnswers(bool on) { m_exceptionAnswers = on; }
+    bool exceptionAnswers() const { return m_exceptionAnswers; }
+    // Answer with truncated PDUs that no Modbus decoder accepts.
+    void setUndecodableAnswers(bool on) { m_undecodableAnswers = on; }
+    bool undecodableAnswers() const { return m_undecodableAnswers; }
+    // Report another unique ID (toggles back on the second call): another unit on the line.
+    void swapUniqueId();
+    bool uniqueIdSwapped() const { return m_readings.uniqueIdSwapped; }
+    void setMainPowerSource(TwMainPowerSource source);
+    TwMainPowerSource mainPowerSource() const;
+
+private:
+    std::vector<Bytes> handleModbus(std::span<const std::uint8_t> pdu);
+    Bytes answerModbus(const Request &request);
+    Bytes answerWrite(const Request &request);
+    Bytes garble(const Bytes &message);
+    void reboot();
+    void reloadDefaults();
+    void refreshInputs();
+
+    UnitProfile m_profile;
+    UnitReadings m_readings;
+    RegisterSpace m_input;
+    RegisterSpace m_holding;
+    QRandomGenerator m_random;
+
+    SlipCodec m_slip;
+    std::uint8_t m_txSequence = 0;
+
+    std::vector<Request> m_requests;
+    std::map<std::uint8_t, int> m_messagesPerChannel;
+    int m_invalidFrames = 0;
+    int m_reboots = 0;
+    int m_reloads = 0;
+
+    bool m_silent = false;
+    int m_garbleCount = 0;
+    bool m_exceptionAnswers = false;
+    bool m_undecodableAnswers = false;
+};
