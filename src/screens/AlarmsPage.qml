@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwell
+
+// The Alarms tab: a section per severity whose flag is set, holding a card per active alarm,
+// or a single line when none is set.
+Item {
+    id: page
+    property var route
+    property string title
+
+    AlarmsPresenter {
+        id: presenter
+        device: page.route ? page.route.device : null
+    }
+
+    Label {
+        objectName: "noAlarmsText"
+        visible: presenter.noAlarms
+        anchors.centerIn: parent
+        text: presenter.noAlarmsText
+        font.pixelSize: 16
+    }
+
+    Flickable {
+        id: flick
+        visible: !presenter.noAlarms
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(flick.width - 32, 760)
+            x: (flick.width - width) / 2
+            y: 12
+
+            Repeater {
+                model: presenter.sections.length
+                delegate: Section {
+                    id: section
+                    required property int index
+                    readonly property var sectionData: presenter.sections[index]
+                    width: column.width
+                    title: sectionData ? sectionData.title : ""
+
+                    Repeater {
+                        model: section.sectionData ? section.sectionData.cards.length : 0
+                        delegate: AlarmCard {
+                            required property int index
+                            readonly property var alarm: section.sectionData.cards[index]
+                            width: column.width
+                            icon: alarm ? alarm.icon : ""
+                            iconColour: alarm ? alarm.iconColour : "transparent"
+                            diagnostic: alarm ? alarm.diagnostic : ""
+                            age: alarm ? alarm.age : ""
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

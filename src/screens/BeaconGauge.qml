@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Shapes
+
+// A horizontal gauge with a thin grey track and a triangle marker pointing at the level;
+// markerFraction places it along the track, labels: [{text, fraction}].
+Item {
+    id: gauge
+    property real markerFraction: 1
+    property bool markerVisible: true
+    property color markerColour: "#448AFF"
+    property var labels: []
+
+    implicitHeight: 20 + 2 + 4 + 6 + labelMetrics.height
+    implicitWidth: 200
+    Accessible.role: Accessible.Indicator
+
+    Label { id: labelMetrics; text: "-50"; visible: false; font.pixelSize: 12 }
+
+    Rectangle {
+        id: track
+        x: 12
+        y: 22
+        width: gauge.width - 24
+        height: 4
+        radius: 2
+        color: "#9E9E9E"
+    }
+
+    Shape {
+        id: marker
+        width: 20
+        height: 20
+        x: track.x + gauge.markerFraction * track.width - width / 2
+        y: 0
+        opacity: gauge.markerVisible ? 1 : 0
+        Behavior on x { NumberAnimation { duration: 1000; easing.type: Easing.InOutCubic } }
+        ShapePath {
+            strokeWidth: 0
+            strokeColor: "transparent"
+            fillColor: gauge.markerColour
+            startX: 0; startY: 0
+            PathLine { x: 20; y: 0 }
+            PathLine { x: 10; y: 20 }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    Repeater {
+        model: gauge.labels
+        delegate: Label {
+            required property var modelData
+            text: modelData.text
+            font.pixelSize: 12
+            color: gauge.Material.secondaryTextColor
+            x: track.x + modelData.fraction * track.width - width / 2
+            y: track.y + track.height + 6
+        }
+    }
+}

@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Shapes
+
+// The last 90 s of a history record: stripes for its bands, grid and labels every 5 units,
+// one line per series with gaps where values are absent. Everything is placed by the
+// HistoryChartModel; this item only scales it to its size. Updates are not animated.
+Item {
+    id: chart
+    property var source // HistoryChartModel
+    property string axisTitle
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property color textColour: Material.secondaryTextColor
+    readonly property color gridColour: dark ? "#4DFFFFFF" : "#33000000"
+
+    implicitHeight: 150
+    Accessible.role: Accessible.Chart
+    Accessible.name: axisTitle
+
+    Label {
+        id: titleLabel
+        text: chart.axisTitle
+        color: chart.textColour
+        font.pixelSize: 12
+        rotation: -90
+        // Rotated about its centre: place that centre on the left edge, middle of the plot.
+        x: -width / 2 + height / 2
+        y: plot.y + plot.height / 2 - height / 2
+    }
+
+    Item {
+        id: plot
+        anchors.fill: parent
+        anchors.leftMargin: titleLabel.height + 32
+        anchors.rightMargin: 8
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        clip: true
+        // Multisampling keeps the lines smooth on the OpenGL renderer.
+        layer.enabled: true
+        layer.samples: 4
+
+        Binding { target: chart.source; property: "plotWidth"; value: plot.width; when: chart.source !== null }
+        Binding { target: chart.source; property: "plotHeight"; value: plot.height; when: chart.source !== null }
+
+        Repeater {
+            model: chart.source ? chart.source.bands : []
+            delegate: Rectangle {
+                required property var modelData
+                width: plot.width
+                y: modelData.top
+                height: modelData.height
+                color: modelData.colour
+            }
+        }
+
+        Repeater {
+            model: chart.source ? chart.source.gridLines : []
+            delegate: Rectangle {
+                required property var modelData
+                width: plot.width
+                y: modelData
+                height: 1
+                color: chart.gridColour
+            }
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 1
+            color: chart.gridColour
+        }
+
+        Repeater {
+            model: chart.source ? chart.source.lines.length : 0
+            delegate: Shape {
+                required property int index
+                readonly property var line: chart.source.lines[index]
+                anchors.fill: parent
+                ShapePath {
+                    strokeColor: line ? line.colour : "transparent"
+                    strokeWidth: line ? line.width : 0
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg { path: line ? line.path : "" }
+                }
+            }
+        }
+
+        MouseArea {
+            id: touch
+            anchors.fill: parent
+            hoverEnabled: true
+            property var values: []
+            property real touchX: 0
+            function show(x) {
+                touchX = x
+                values = chart.source ? chart.source.valuesAt(x) : []
+            }
+            onPressed: (mouse) => show(mouse.x)
+            onPositionChanged: (mouse) => show(mouse.x)
+            onExited: values = []
+            onReleased: if (!containsMouse) values = []
+        }
+
+        Rectangle {
+            visible: touch.values.length > 0
+            x: touch.touchX
+            width: 1
+            height: plot.height
+            color: chart.textColour
+        }
+    }
+
+    Repeater {
+        model: chart.source ? chart.source.labels : []
+        delegate: Label {
+            required property var modelData
+            text: modelData.text
+            color: chart.textColour
+            font.pixelSize: 11
+            x: plot.x - width - 6
+            y: plot.y + modelData.y - height / 2
+        }
+    }
+
+    Rectangle {
+        id: tooltip
+        visible: touch.values.length > 0
+        color: "white"
+        radius: 4
+        border.color: "#BDBDBD"
+        width: tipColumn.implicitWidth + 16
+        height: tipColumn.implicitHeight + 12
+        x: Math.min(plot.x + touch.touchX + 10, chart.width - width)
+        y: plot.y + 4
+        z: 2
+
+        Column {
+            id: tipColumn
+            anchors.centerIn: parent
+            spacing: 2
+            Repeater {
+                model: touch.values
+                delegate: Row {
+                    required property var modelData
+                    spacing: 6
+                    Rectangle {
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: modelData.colour
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: modelData.text
+                        color: "#212121"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+    }
+}

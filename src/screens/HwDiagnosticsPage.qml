@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwell
+
+// The HW diagnostics tab: supply rails, currents, powers and board environment in
+// collapsible sections of info rows.
+Item {
+    id: page
+    property var route
+    property string title
+
+    HwDiagnosticsPresenter {
+        id: presenter
+        device: page.route ? page.route.device : null
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(flick.width - 32, 640)
+            x: (flick.width - width) / 2
+            y: 12
+
+            Repeater {
+                model: presenter.sections.length
+                delegate: Section {
+                    id: section
+                    required property int index
+                    readonly property var sectionData: presenter.sections[index]
+                    width: column.width
+                    title: sectionData ? sectionData.title : ""
+
+                    InfoTable {
+                        x: 8 + (section.sectionData ? section.sectionData.indent : 0)
+                        width: section.width - x - 8
+                        rows: section.sectionData ? section.sectionData.rows : []
+                        gap: 5
+                    }
+                }
+            }
+        }
+    }
+}

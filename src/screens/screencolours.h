@@ -1,0 +1,20 @@
+#pragma once
+
+// The colours the screens use for states, chips, zones and charts.
+
+#include <QColor>
+
+namespace ScreenColour {
+inline const QColor red = QColor::fromRgba(0xFFF44336);
+inline const QColor orange = QColor::fromRgba(0xFFFF9800);
+inline const QColor amber = QColor::fromRgba(0xFFFFC107);
+inline const QColor green = QColor::fromRgba(0xFF4CAF50);
+inline const QColor grey = QColor::fromRgba(0xFF9E9E9E);
+inline const QColor teal = QColor::fromRgba(0xFF009688);
+inline const QColor blue = QColor::fromRgba(0xFF2196F3);
+inline const QColor cyan = QColor::fromRgba(0xFF00BCD4);
+inline const QColor lightYellow = QColor::fromRgba(0xFFFFF59D);
+inline const QColor blueAccent = QColor::fromRgba(0xFF448AFF);
+inline const QColor white = QColor::fromRgba(0xFFFFFFFF);
+inline const QColor black = QColor::fromRgba(0xFF000000);
+} // namespace ScreenColour

@@ -1,0 +1,51 @@
+#pragma once
+
+// Text formats and small view records shared by every workspace screen.
+
+#include "model/enumerations.h"
+
+#include <QColor>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <span>
+
+// "-" for an absent number (or one that is not a number), else exactly `decimals` decimals.
+QString realText(std::optional<double> value, int decimals);
+
+// Days, hours, minutes and seconds of a duration in whole seconds: "7d, 14h 02m 30s",
+// "1h 02m 05s", " 1m 05s", "  42s". Both inner spaces are always there.
+QString durationText(qint64 seconds);
+
+// The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
+// or "-" when any word is absent.
+QString identityWordsText(std::span<const std::optional<int>> words);
+
+// One row of an info table: a bold label, a right-aligned value and an optional unit.
+struct InfoRow
+{
+    QString label;
+    QString value;
+    std::optional<QString> unit;
+
+    static InfoRow fromReal(const QString &label, std::optional<double> value, int decimals,
+                            std::optional<QString> unit = std::nullopt);
+    static InfoRow fromText(const QString &label, const std::optional<QString> &value,
+                            std::optional<QString> unit = std::nullopt);
+
+    // {label, value, unit} for QML; an absent unit is the empty text.
+    QVariantMap toVariant() const;
+    bool operator==(const InfoRow &) const = default;
+};
+
+// A coloured box with a bold text.
+struct StatusChip
+{
+    QString text;
+    QColor colour;
+    bool operator==(const StatusChip &) const = default;
+};
+
+// The chip that sums up the gain control: chosen by algorithm, AGC state and switch position.
+StatusChip gainControlChip(TwGainCtrlAgcStateEnum state, TwGainCtrlAlgorithmEnum algorithm,
+                           TwGainCtrlSwPosEnum switchPosition);

@@ -1,0 +1,382 @@
+// The screen pages in a real window: each page for each demo model and a few hand-made units,
+// in the light and the dark theme. A page must build and update without a single QML warning.
+// With TW_SCREENSHOT_DIR set, every drawn page is also written there as a PNG to be looked at.
+
+#include "model/demodevice.h"
+#include "model/devicestate.h"
+#include "screens/screentypes.h"
+#include "screens/tintedsvgprovider.h"
+#include "support/virtualscheduler.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The one warning that comes from the test machine, not from the pages.
+    const bool environment = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !environment)
+        g_warnings.append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+// Stands in for the workspace: records the screens the page jumps to.
+class FakeWorkspace : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void goToScreen(int tabIndex) { jumps.append(tabIndex); }
+    QList<int> jumps;
+};
+
+// Stands in for the workspace route that the shell hands to every page.
+class FakeRoute : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *workspace READ workspace CONSTANT)
+    Q_PROPERTY(DeviceState *device READ device CONSTANT)
+public:
+    QObject *workspace() { return &fakeWorkspace; }
+    DeviceState *device() { return &state; }
+
+    FakeWorkspace fakeWorkspace;
+    DeviceState state;
+};
+
+namespace {
+
+const char *kWrapper = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+ApplicationWindow {
+    id: window
+    property bool dark: false
+    property string page
+    property var route
+    width: 1024
+    height: 1150
+    visible: true
+    Material.theme: dark ? Material.Dark : Material.Light
+    Material.primary: "#002D72"
+    Material.accent: "#2196F3"
+
+    Loader {
+        objectName: "pageLoader"
+        anchors.fill: parent
+        source: window.page
+        onLoaded: {
+            item.route = window.route
+            item.title = "Page"
+        }
+    }
+}
+)";
+
+// Hand-made units for what the demo never shows.
+void criticalUnitWithOldFirmware(DeviceState &s)
+{
+    s.family = TwProductFamilyEnum::bda;
+    s.unit.identity.partNumber = QStringLiteral("MERLO-MX-V75");
+    s.unit.identity.auxBoardType = TwAuxBrdType::led;
+    s.unit.identity.fittedOptions = {TwFittedOptions::vhfPass};
+    s.unit.identity.deviceName = QStringLiteral("Tunnel 4 north");
+    s.unit.identity.firmwareVersion = QStringLiteral("2.3.4");
+    FirmwareImageInfo image;
+    image.version = QStringLiteral("2.10.0");
+    s.firmware.imageInfo = image;
+    s.unit.alarms.criticalPresent = true;
+    s.unit.alarms.minorPresent = true;
+    s.unit.uptime = 655350;
+    s.unit.rails.passCurrent = -0.125;
+    GainControl &gc = s.amplifier.gainControl;
+    gc.algorithm = TwGainCtrlAlgorithmEnum::pilot;
+    gc.switchPosition = TwGainCtrlSwPosEnum::auto_;
+    gc.agcState = TwGainCtrlAgcStateEnum::signalMissing;
+    s.network.vhf.networkState = TwNbNetworkState::syncing;
+    // A gain history with a gap and an uplink that stopped earlier.
+    for (int i = 0; i < 60; ++i) {
+        const double t = 1'800'000'000.0 + 2.0 * i;
+        s.gainHistory.append(kDownlinkSeries, i >= 20 && i < 25 ? std::nullopt : std::optional(8.0 + i % 7), t);
+        if (i < 40)
+            s.gainHistory.append(kUplinkSeries, 20.0 + (i % 5) * 0.5, t);
+    }
+}
+
+void everySeverity(DeviceState &s)
+{
+    AlarmSummary &a = s.unit.alarms;
+    a.criticalPresent = true;
+    a.majorPresent = true;
+    a.minorPresent = true;
+    auto set = [&a](int slot, TwAlarmSeverity severity, int code, std::optional<qint64> age, bool saturated) {
+        const auto i = static_cast<std::size_t>(slot);
+        a.active[i] = true;
+        a.entries[i] = {severity, TwAlarmType::hardwareFault, code, age, saturated};
+    };
+    set(7, TwAlarmSeverity::major, 200, 3725, false);
+    set(2, TwAlarmSeverity::major, 43, 42, false);
+    set(4, TwAlarmSeverity::minor, 46, 10, true);
+    set(9, TwAlarmSeverity::minor, 76, std::nullopt, false);
+}
+
+void nothingReadYet(DeviceState &s)
+{
+    s.family = TwProductFamilyEnum::bda;
+    s.unit.identity.fittedOptions = {TwFittedOptions::vhfPass};
+    s.unit.identity.partNumber = QStringLiteral("MERLO-MX-V75");
+}
+
+} // namespace
+
+class TestScreenPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void pages_data();
+    void pages();
+    void bannersJump();
+    void sectionStaysClosedAcrossUpdates();
+    void noAlarmsText();
+    void cleanupTestCase();
+
+private:
+    struct Shown
+    {
+        std::unique_ptr<QQuickWindow> window;
+        QQuickItem *page = nullptr;
+    };
+    Shown show(FakeRoute &route, const QString &page, bool dark);
+    QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+    void grab(QQuickWindow &window, const QString &name);
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    QString m_shotDir;
+};
+
+void TestScreenPages::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(collectWarnings);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    qmlRegisterUncreatableType<DeviceState>("Tarnwell", 1, 0, "DeviceState", QStringLiteral("per connection"));
+    registerScreenTypes();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
+    m_shotDir = qEnvironmentVariable("TW_SCREENSHOT_DIR");
+    if (!m_shotDir.isEmpty())
+        QDir().mkpath(m_shotDir);
+}
+
+void TestScreenPages::init()
+{
+    g_warnings.clear();
+}
+
+void TestScreenPages::cleanupTestCase()
+{
+    m_engine.reset();
+    qInstallMessageHandler(g_previousHandler);
+}
+
+TestScreenPages::Shown TestScreenPages::show(FakeRoute &route, const QString &page, bool dark)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(kWrapper, QUrl(QStringLiteral("qrc:/qml/ScreenPageTest.qml")));
+    Shown shown;
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("dark"), dark},
+         {QStringLiteral("page"), page},
+         {QStringLiteral("route"), QVariant::fromValue(static_cast<QObject *>(&route))}});
+    if (!object) {
+        qWarning().noquote() << component.errorString();
+        return shown;
+    }
+    shown.window.reset(qobject_cast<QQuickWindow *>(object));
+    if (!QTest::qWaitForWindowExposed(shown.window.get()))
+        return shown;
+    if (QQuickItem *loader = findItem(shown.window->contentItem(), QStringLiteral("pageLoader")))
+        shown.page = loader->property("item").value<QQuickItem *>();
+    return shown;
+}
+
+QQuickItem *TestScreenPages::findItem(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+void TestScreenPages::grab(QQuickWindow &window, const QString &name)
+{
+    if (m_shotDir.isEmpty())
+        return;
+    QTest::qWait(1200); // let the gauges finish their 1 s animations
+    window.grabWindow().save(m_shotDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void TestScreenPages::pages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("model");   // demo model, or empty for a hand-made unit
+    QTest::addColumn<QString>("fixture"); // hand-made unit
+    QTest::addColumn<bool>("dark");
+
+    const QStringList pages{QStringLiteral("OverviewPage.qml"), QStringLiteral("AlarmsPage.qml"),
+                            QStringLiteral("HwDiagnosticsPage.qml")};
+    const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"),
+                             QStringLiteral("Fourway 2")};
+    for (const QString &page : pages) {
+        for (const QString &model : models) {
+            for (bool dark : {false, true}) {
+                const QString name = QStringLiteral("%1-%2-%3").arg(page.chopped(8), model, dark ? "dark" : "light");
+                QTest::newRow(qPrintable(name)) << page << model << QString() << dark;
+            }
+        }
+    }
+    const QList<std::pair<QString, QString>> fixtures{
+        {QStringLiteral("OverviewPage.qml"), QStringLiteral("critical")},
+        {QStringLiteral("OverviewPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("AlarmsPage.qml"), QStringLiteral("severities")},
+        {QStringLiteral("AlarmsPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("unread")},
+    };
+    for (const auto &[page, fixture] : fixtures) {
+        for (bool dark : {false, true}) {
+            const QString name = QStringLiteral("%1-%2-%3").arg(page.chopped(8), fixture, dark ? "dark" : "light");
+            QTest::newRow(qPrintable(name)) << page << QString() << fixture << dark;
+        }
+    }
+}
+
+void TestScreenPages::pages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, model);
+    QFETCH(QString, fixture);
+    QFETCH(bool, dark);
+
+    VirtualScheduler scheduler;
+    FakeRoute route;
+    std::unique_ptr<DemoDevice> demo;
+    if (!model.isEmpty()) {
+        demo = std::make_unique<DemoDevice>(route.state, model, scheduler, 7);
+        scheduler.advance(15'000); // identity, a few ticks, the demo's minor alarm
+    } else if (fixture == QLatin1String("critical")) {
+        criticalUnitWithOldFirmware(route.state);
+    } else if (fixture == QLatin1String("severities")) {
+        everySeverity(route.state);
+    } else {
+        nothingReadYet(route.state);
+    }
+
+    Shown shown = show(route, page, dark);
+    QVERIFY(shown.window);
+    QVERIFY(shown.page);
+    // Updates while shown, as the demo and the session make them.
+    scheduler.advance(4'000);
+    route.state.notify();
+    QCoreApplication::processEvents();
+
+    grab(*shown.window, QString::fromUtf8(QTest::currentDataTag()));
+    if (demo)
+        demo->stop();
+    shown.window.reset();
+    QCOMPARE(g_warnings, QStringList());
+}
+
+void TestScreenPages::bannersJump()
+{
+    FakeRoute route;
+    criticalUnitWithOldFirmware(route.state);
+    Shown shown = show(route, QStringLiteral("OverviewPage.qml"), false);
+    QVERIFY(shown.page);
+
+    QQuickItem *alarm = findItem(shown.page, QStringLiteral("alarmBanner"));
+    QQuickItem *firmware = findItem(shown.page, QStringLiteral("firmwareBanner"));
+    QVERIFY(alarm && alarm->isVisible());
+    QVERIFY(firmware && firmware->isVisible());
+
+    QTest::mouseClick(shown.window.get(), Qt::LeftButton, {},
+                      alarm->mapToScene(QPointF(alarm->width() / 2, alarm->height() / 2)).toPoint());
+    QCOMPARE(route.fakeWorkspace.jumps, QList<int>{4});
+
+    firmware->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(shown.window.get(), Qt::Key_Space);
+    QCOMPARE(route.fakeWorkspace.jumps, (QList<int>{4, 9}));
+    QCOMPARE(g_warnings, QStringList());
+}
+
+void TestScreenPages::sectionStaysClosedAcrossUpdates()
+{
+    FakeRoute route;
+    nothingReadYet(route.state);
+    Shown shown = show(route, QStringLiteral("HwDiagnosticsPage.qml"), false);
+    QVERIFY(shown.page);
+
+    QQuickItem *line = nullptr;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (item->property("open").isValid() && item->property("title").toString() == QLatin1String("Line"))
+            line = item;
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(shown.page);
+    QVERIFY(line);
+    QVERIFY(line->property("open").toBool());
+    const qreal openHeight = line->height();
+
+    QQuickItem *header = line->childItems().value(0);
+    QTest::mouseClick(shown.window.get(), Qt::LeftButton, {},
+                      header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
+    QVERIFY(!line->property("open").toBool());
+    QTRY_VERIFY(line->height() < openHeight);
+
+    route.state.unit.rails.lineVoltage = 47.5;
+    route.state.notify();
+    QCoreApplication::processEvents();
+    QVERIFY(!line->property("open").toBool());
+    QCOMPARE(g_warnings, QStringList());
+}
+
+void TestScreenPages::noAlarmsText()
+{
+    FakeRoute route;
+    route.state.unit.alarms.active[0] = true; // an active slot alone shows nothing
+    Shown shown = show(route, QStringLiteral("AlarmsPage.qml"), false);
+    QVERIFY(shown.page);
+    QQuickItem *text = findItem(shown.page, QStringLiteral("noAlarmsText"));
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->property("text").toString(), QStringLiteral("No alarms active."));
+
+    route.state.unit.alarms.minorPresent = true;
+    route.state.notify();
+    QVERIFY(!text->isVisible());
+    QCOMPARE(g_warnings, QStringList());
+}
+
+QTEST_MAIN(TestScreenPages)
+#include "tst_screenpages.moc"
