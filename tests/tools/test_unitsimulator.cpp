@@ -1,0 +1,620 @@
+// The simulated unit: its registers decode back to its values through the tool's register
+// map, it keeps writes, refuses addresses it does not have, records what it received, speaks
+// the line framing, and each fault does what it says.
+
+#include "link/rupframe.h"
+#include "link/slipcodec.h"
+#include "registerlayout.h"
+#include "unitsimfixture.h"
+
+#include <QtTest>
+#include <functional>
+#include <set>
+
+using namespace UnitSimTest;
+
+using StateCheck = std::function<bool(const DeviceState &)>;
+Q_DECLARE_METATYPE(StateCheck)
+Q_DECLARE_METATYPE(UnitFamily)
+Q_DECLARE_METATYPE(Bytes)
+
+namespace {
+
+// Every data frame in a stream of line bytes, decoded; frames that fail to decode are counted.
+struct LineFrames
+{
+    std::vector<RupFrame> frames;
+    int invalid = 0;
+};
+
+LineFrames splitLine(const Bytes &bytes)
+{
+    LineFrames out;
+    SlipCodec slip;
+    slip.decode(bytes, [&](const Bytes &frame) {
+        try {
+            out.frames.push_back(decodeRupFrame(frame));
+        } catch (const std::exception &) {
+            ++out.invalid;
+        }
+    });
+    return out;
+}
+
+Bytes lineRequest(const Bytes &pdu, std::uint8_t sequence)
+{
+    return SlipCodec::encode(encodeDataFrame(modbusMessage(pdu), sequence));
+}
+
+const Bytes kReadIdentityPdu = encodeRequest(ModbusFunctionCodeEnum::readInputRegisters, RegisterReadRequest{0, 22});
+
+void addFamilyRows()
+{
+    QTest::addColumn<UnitFamily>("family");
+    QTest::newRow("bda") << UnitFamily::bda;
+    QTest::newRow("tk2Sv2") << UnitFamily::tk2Sv2;
+    QTest::newRow("mx2") << UnitFamily::mx2;
+}
+
+} // namespace
+
+class TestUnitSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void identityDecodesToTheProfile_data() { addFamilyRows(); }
+    void identityDecodesToTheProfile()
+    {
+        QFETCH(UnitFamily, family);
+        UnitSimulator sim(family);
+        const UnitProfile &p = sim.profile();
+        DeviceState state;
+        readState(sim, state);
+
+        const TwProductFamilyEnum expectedFamily[] = {TwProductFamilyEnum::bda, TwProductFamilyEnum::tk2Sv2,
+                                                      TwProductFamilyEnum::mx2};
+        QCOMPARE(state.family, expectedFamily[int(family)]);
+        const DeviceIdentity &id = state.unit.identity;
+        QCOMPARE(id.partNumber, p.partNumber);
+        QCOMPARE(id.serialNumber, p.serialNumber);
+        QCOMPARE(id.firmwareVersion, QStringLiteral("2.4.1"));
+        QCOMPARE(id.uniqueId.size(), std::size_t(6));
+        for (std::size_t i = 0; i < 6; ++i)
+            QCOMPARE(id.uniqueId[i], p.uniqueId[i]);
+        QCOMPARE(id.pcbRevision, TwBrdRev::c);
+        QCOMPARE(id.productRevision, TwBrdRev::b);
+        QCOMPARE(id.fittedOptions, fittedOptionsFromMask(p.fittedOptionsMask));
+        QCOMPARE(enumCode(id.auxBoardType), p.auxBoardType);
+        QCOMPARE(id.mainPowerSource, TwMainPowerSource::main);
+        QCOMPARE(id.deviceName, p.deviceName);
+        QCOMPARE(state.unit.uptime, qint64(0));
+        QCOMPARE(state.unit.taskMemory.counts[0], qint64(23456));
+    }
+
+    void statusBlocksDecodeToTheReadings_data() { addFamilyRows(); }
+    void statusBlocksDecodeToTheReadings()
+    {
+        QFETCH(UnitFamily, family);
+        UnitSimulator sim(family);
+        sim.tick(35.0); // into the part of the minute where the cycling alarm stands
+        const UnitReadings &r = sim.readings();
+        const UnitProfile &p = sim.profile();
+        DeviceState state;
+        readState(sim, state);
+
+        QCOMPARE(state.unit.uptime, qint64(35));
+        QCOMPARE(*state.unit.environment.temperature, std::round(r.temperature * 10) / 10);
+        QCOMPARE(state.unit.environment.humidity.has_value(), p.hasHumiditySensor);
+
+        const SupplyRails &rails = state.unit.rails;
+        QCOMPARE(*rails.lineVoltage, std::round(r.lineVoltage * 100) / 100);
+        QCOMPARE(*rails.passCurrent, std::round(r.passCurrent * 1000) / 1000);
+        QVERIFY(*rails.passCurrent < 0);
+        QCOMPARE(*rails.majorSmpsVoltage, 12.04);
+
+        const VhfNetwork &vhf = state.network.vhf;
+        QCOMPARE(*vhf.downlinkBaseFrequency, 150.0e6);
+        QCOMPARE(*vhf.uplinkBaseFrequency, 155.0e6);
+        QCOMPARE(vhf.networkState, TwNbNetworkState::tracking);
+        QCOMPARE(*vhf.connected, true);
+        QCOMPARE(*vhf.txPowerMinimum, -10.0);
+        QCOMPARE(*vhf.txPower, 10.0);
+        QCOMPARE(*vhf.pilotEnabled, true);
+        QCOMPARE(*vhf.pilotChannel, 200);
+
+        const GainControl &gain = state.amplifier.gainControl;
+        QCOMPARE(gain.switchPosition, TwGainCtrlSwPosEnum::auto_);
+        QCOMPARE(*gain.downlink.gain, std::round(r.downlinkGain * 10) / 10);
+        QCOMPARE(*gain.downlink.invalid, false);
+        QCOMPARE(*gain.downlink.gainFloor, 10.0);
+        QCOMPARE(*gain.beaconTarget, -60.0);
+        QCOMPARE(state.amplifier.rfPower.output.lastSampleState, TwRfPowerLastSampleStateEnum::inRange);
+        QCOMPARE(*state.amplifier.rfPower.output.power, std::round(r.outputPower * 10) / 10);
+        QCOMPARE(*state.amplifier.thresholds.t4, 20.0);
+
+        const AlarmSummary &alarms = state.unit.alarms;
+        QCOMPARE(*alarms.active[0], true);
+        QCOMPARE(*alarms.majorPresent, true);
+        QCOMPARE(alarms.entries[0].type, TwAlarmType::agcLevelFault);
+        QCOMPARE(*alarms.entries[0].diagnosticCode, 3);
+        QCOMPARE(*alarms.entries[0].age, qint64(0));
+
+        const BleModule &ble = state.network.ble;
+        QCOMPARE(*ble.blePresent, p.blePresent);
+        QCOMPARE(*ble.beaconTxPower, -5);
+        QCOMPARE(*ble.beacon.advertisingInterval, 1000);
+        QCOMPARE(*ble.beacon.uuid[15], 0x3E);
+
+        const EthernetStatus &eth = state.network.ethernet;
+        QCOMPARE(*eth.ethSwitch.ethernetPresent, p.ethernetPresent);
+        if (p.ethernetPresent) {
+            QCOMPARE(eth.ethSwitch.ports[0].speed, TwEthSpeed::mbps1000);
+            QCOMPARE(*eth.ethSwitch.ports[2].linkUp, false);
+            QCOMPARE(eth.ethSwitch.poe[0].detection, TwPoeDetection::good);
+            QVERIFY(qAbs(*eth.ethSwitch.poe[0].powerOut - 6.42) < 0.05);
+            QCOMPARE(eth.eoc1.firmwareVersion, QStringLiteral("1.8.2"));
+            QCOMPARE(*eth.eoc1.ipAddress[0], 192);
+            QCOMPARE(*eth.eoc1.prefixLength, 24);
+            QCOMPARE(eth.eoc1.bandplan, TwEocBandplan::mhz100);
+            QCOMPARE(*eth.eoc1.rxSpeed, 180);
+            // The PoE output short of voltage, raised long ago.
+            QCOMPARE(alarms.entries[1].type, TwAlarmType::poeFault);
+            QCOMPARE(*alarms.entries[1].ageSaturated, true);
+            QCOMPARE(*alarms.minorPresent, true);
+        }
+    }
+
+    void everyBlockAnswersWithItsCount_data()
+    {
+        QTest::addColumn<UnitFamily>("family");
+        QTest::addColumn<int>("block");
+        for (UnitFamily f : {UnitFamily::bda, UnitFamily::tk2Sv2, UnitFamily::mx2}) {
+            for (std::size_t i = 0; i < allBlocks().size(); ++i) {
+                const QByteArray row = unitFamilyName(f).toLatin1() + " " + allBlocks()[i].name;
+                QTest::newRow(row.constData()) << f << int(i);
+            }
+        }
+    }
+    void everyBlockAnswersWithItsCount()
+    {
+        QFETCH(UnitFamily, family);
+        QFETCH(int, block);
+        const BlockCase &c = allBlocks()[std::size_t(block)];
+        UnitSimulator sim(family);
+        const ModbusResponse r = request(sim, c.block.function, RegisterReadRequest{c.block.start, c.block.count});
+        QVERIFY(isProperResponse(r, c.block.function));
+        QCOMPARE(r.values.size(), std::size_t(c.block.count));
+        DeviceState state;
+        c.decode(r.values, state); // throws on anything the tool would reject
+    }
+
+    void firmwareVersionAndNameAreOptions()
+    {
+        UnitSimulator sim(UnitFamily::mx2, UnitOptions{QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1});
+        DeviceState state;
+        decodeIdentity(readFullIdentity(sim), IdentityRead::full, state);
+        decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);
+        QCOMPARE(state.unit.identity.firmwareVersion, QStringLiteral("2.3.3"));
+        QCOMPARE(state.unit.identity.deviceName, QStringLiteral("Test bench"));
+    }
+
+    void writesAreKept_data()
+    {
+        QTest::addColumn<RegisterWriteRequest>("write");
+        QTest::addColumn<StateCheck>("check");
+        QTest::newRow("device name") << RegisterWrites::writeDeviceName(QStringLiteral("Pier 7"))
+                                     << StateCheck([](const DeviceState &s) {
+                                            return s.unit.identity.deviceName == QStringLiteral("Pier 7");
+                                        });
+        QTest::newRow("20-character name") << RegisterWrites::writeDeviceName(QStringLiteral("ABCDEFGHIJKLMNOPQRST"))
+                                           << StateCheck([](const DeviceState &s) {
+                                                  return s.unit.identity.deviceName
+                                                      == QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+                                              });
+        QTest::newRow("gain floor") << RegisterWrites::writeGainFloor(-3.5) << StateCheck([](const DeviceState &s) {
+            return s.amplifier.gainControl.downlink.gainFloor == -3.5;
+        });
+        QTest::newRow("VHF TX power") << RegisterWrites::writeVhfTxPower(-7.2) << StateCheck([](const DeviceState &s) {
+            return s.network.vhf.txPower == -7.2;
+        });
+        QTest::newRow("pilot") << RegisterWrites::writePilot(false, 4095) << StateCheck([](const DeviceState &s) {
+            return s.network.vhf.pilotEnabled == false && s.network.vhf.pilotChannel == 4095;
+        });
+        QTest::newRow("beacon TX power") << RegisterWrites::writeBeaconTxPower(-20)
+                                         << StateCheck([](const DeviceState &s) {
+                                                return s.network.ble.beaconTxPower == -20;
+                                            });
+        QTest::newRow("advertising") << RegisterWrites::writeBeaconAdvertising(false, 250)
+                                     << StateCheck([](const DeviceState &s) {
+                                            return s.network.ble.beacon.advertisingEnabled == false
+                                                && s.network.ble.beacon.advertisingInterval == 250;
+                                        });
+        QTest::newRow("major") << RegisterWrites::writeBeaconMajor(65535) << StateCheck([](const DeviceState &s) {
+            return s.network.ble.beacon.major == 65535;
+        });
+        QTest::newRow("minor") << RegisterWrites::writeBeaconMinor(0) << StateCheck([](const DeviceState &s) {
+            return s.network.ble.beacon.minor == 0;
+        });
+    }
+    void writesAreKept()
+    {
+        QFETCH(RegisterWriteRequest, write);
+        QFETCH(StateCheck, check);
+        UnitSimulator sim(UnitFamily::mx2);
+        const ModbusResponse r = request(sim, ModbusFunctionCodeEnum::writeMultipleRegisters, write);
+        QVERIFY(isProperResponse(r, ModbusFunctionCodeEnum::writeMultipleRegisters));
+        // The answer echoes start and quantity.
+        QCOMPARE(askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters, write)),
+                 (Bytes{0x10, 0, std::uint8_t(write.startAddress), 0, std::uint8_t(write.values.size())}));
+        DeviceState state;
+        readState(sim, state);
+        QVERIFY(check(state));
+    }
+
+    void rebootAndReloadRestartTheUptime()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        sim.tick(100.0);
+        QVERIFY(writeOk(sim, RegisterWrites::writeDeviceName(QStringLiteral("Renamed"))));
+        QVERIFY(writeOk(sim, RegisterWrites::writeGainFloor(15.0)));
+
+        QVERIFY(writeOk(sim, RegisterWrites::rebootUnit()));
+        QCOMPARE(sim.rebootCount(), 1);
+        DeviceState state;
+        readState(sim, state);
+        QCOMPARE(state.unit.uptime, qint64(0));
+        QCOMPARE(state.unit.identity.deviceName, QStringLiteral("Renamed")); // a reboot keeps settings
+
+        sim.tick(20.0);
+        QVERIFY(writeOk(sim, RegisterWrites::reloadDefaults()));
+        QCOMPARE(sim.reloadDefaultsCount(), 1);
+        readState(sim, state);
+        QCOMPARE(state.unit.uptime, qint64(0));
+        QCOMPARE(state.unit.identity.deviceName, sim.profile().deviceName);
+        QCOMPARE(*state.amplifier.gainControl.downlink.gainFloor, 10.0);
+        // The command registers read back as 0.
+        QCOMPARE(readBlock(sim, RegisterBlocks::deviceName).at(0), quint16(0));
+        QCOMPARE(readBlock(sim, RegisterBlocks::deviceName).at(1), quint16(0));
+    }
+
+    void wrongCommandValuesAreRefused_data()
+    {
+        QTest::addColumn<quint16>("address");
+        QTest::addColumn<quint16>("value");
+        QTest::newRow("reboot with 2") << quint16(0) << quint16(2);
+        QTest::newRow("reload with another key") << quint16(1) << quint16(0x1234);
+    }
+    void wrongCommandValuesAreRefused()
+    {
+        QFETCH(quint16, address);
+        QFETCH(quint16, value);
+        UnitSimulator sim(UnitFamily::bda);
+        sim.tick(50.0);
+        const ModbusResponse r = request(sim, ModbusFunctionCodeEnum::writeMultipleRegisters,
+                                         RegisterWriteRequest{address, {value}});
+        QCOMPARE(r.functionCode, ModbusFunctionCodeEnum::writeMultipleRegistersError);
+        QCOMPARE(r.exceptionCode, ModbusErrorExceptionCodeEnum::illegalDataValue);
+        QCOMPARE(sim.uptime(), 50.0);
+        QCOMPARE(sim.rebootCount() + sim.reloadDefaultsCount(), 0);
+    }
+
+    void addressesOutsideTheMapRaiseExceptions_data()
+    {
+        QTest::addColumn<Bytes>("pdu");
+        QTest::addColumn<Bytes>("answer");
+        QTest::newRow("input gap after the identity") << Bytes{0x04, 0, 44, 0, 1} << Bytes{0x84, 2};
+        QTest::newRow("input read running into the gap") << Bytes{0x04, 0, 40, 0, 5} << Bytes{0x84, 2};
+        QTest::newRow("input 216 between the EoC blocks") << Bytes{0x04, 0, 216, 0, 1} << Bytes{0x84, 2};
+        QTest::newRow("input both EoC blocks at once") << Bytes{0x04, 0, 200, 0, 33} << Bytes{0x84, 2};
+        QTest::newRow("input past the end") << Bytes{0x04, 1, 26, 0, 1} << Bytes{0x84, 2};
+        QTest::newRow("input far away") << Bytes{0x04, 0xFF, 0xFF, 0, 1} << Bytes{0x84, 2};
+        QTest::newRow("holding after the name") << Bytes{0x03, 0, 13, 0, 1} << Bytes{0x83, 2};
+        QTest::newRow("holding after the thresholds") << Bytes{0x03, 0, 70, 0, 5} << Bytes{0x83, 2};
+        QTest::newRow("write outside") << Bytes{0x10, 0, 100, 0, 1, 2, 0, 1} << Bytes{0x90, 2};
+        QTest::newRow("name of 11 words") << Bytes{0x10, 0, 3, 0, 11, 22, 0x41, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0}
+                                          << Bytes{0x90, 2};
+        QTest::newRow("read of no register") << Bytes{0x04, 0, 0, 0, 0} << Bytes{0x84, 3};
+        QTest::newRow("read of 126 registers") << Bytes{0x04, 0, 0, 0, 126} << Bytes{0x84, 3};
+        QTest::newRow("write single register") << Bytes{0x06, 0, 61, 0, 1} << Bytes{0x86, 1};
+        QTest::newRow("unknown function") << Bytes{0x2B, 0, 0, 0, 1} << Bytes{0xAB, 1};
+    }
+    void addressesOutsideTheMapRaiseExceptions()
+    {
+        QFETCH(Bytes, pdu);
+        QFETCH(Bytes, answer);
+        UnitSimulator sim(UnitFamily::tk2Sv2);
+        QCOMPARE(askUnit(sim, pdu), answer);
+        // Nothing outside the name was touched.
+        QCOMPARE(Reg::text(readBlock(sim, RegisterBlocks::deviceName)).mid(1), sim.profile().deviceName);
+    }
+
+    void malformedRequestsGoUnanswered_data()
+    {
+        QTest::addColumn<Bytes>("pdu");
+        QTest::newRow("read without count") << Bytes{0x04, 0, 50};
+        QTest::newRow("read with a trailing byte") << Bytes{0x04, 0, 50, 0, 21, 0};
+        QTest::newRow("write with a wrong byte count") << Bytes{0x10, 0, 61, 0, 1, 4, 0, 1};
+        QTest::newRow("write cut short") << Bytes{0x10, 0, 61, 0, 2, 4, 0, 1};
+        QTest::newRow("function code alone") << Bytes{0x03};
+    }
+    void malformedRequestsGoUnanswered()
+    {
+        QFETCH(Bytes, pdu);
+        UnitSimulator sim(UnitFamily::bda);
+        QVERIFY(askUnit(sim, pdu).empty());
+        QCOMPARE(sim.requests().size(), std::size_t(1));
+        QVERIFY(!sim.requests()[0].wellFormed);
+    }
+
+    void requestsAreCountedAndRecordedInOrder()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        for (int i = 0; i < 3; ++i)
+            readBlock(sim, RegisterBlocks::alarms);
+        readBlock(sim, RegisterBlocks::gainSettings);
+        writeOk(sim, RegisterWrites::writeGainFloor(12.0));
+        sim.handleMessage(Bytes{UnitChannel::authentication, 1, 2});
+
+        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 50), 3);
+        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters), 3);
+        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readHoldingRegisters, 60), 1);
+        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::writeMultipleRegisters, 61), 1);
+        QCOMPARE(sim.messageCount(UnitChannel::modbus), 5);
+        QCOMPARE(sim.messageCount(UnitChannel::authentication), 1);
+
+        const auto &log = sim.requests();
+        QCOMPARE(log.size(), std::size_t(5));
+        QCOMPARE((std::array<int, 3>{log[3].function, log[3].start, log[3].count}), (std::array<int, 3>{3, 60, 4}));
+        QCOMPARE(log[4].values, std::vector<quint16>{120});
+
+        sim.clearRecord();
+        QVERIFY(sim.requests().empty());
+        QCOMPARE(sim.messageCount(UnitChannel::modbus), 0);
+    }
+
+    void framingRoundTripOfTheToolsExample()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        const Bytes example{0xC0, 0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16, 0x54, 0x6D, 0xC0};
+        QCOMPARE(lineRequest(kReadIdentityPdu, 0), example);
+
+        // Fed one byte at a time, the answer comes with the last byte.
+        Bytes out;
+        for (std::uint8_t b : example) {
+            QVERIFY(out.empty());
+            out = sim.receiveBytes(Bytes{b});
+        }
+        const LineFrames line = splitLine(out);
+        QCOMPARE(line.invalid, 0);
+        QCOMPARE(line.frames.size(), std::size_t(1));
+        const RupFrame &frame = line.frames[0];
+        QCOMPARE(frame.header.type, RupFrameType::data);
+        QCOMPARE(frame.sequence, std::uint8_t(0));
+        QCOMPARE(frame.payload.at(0), UnitChannel::modbus);
+        const ModbusResponse r = decodeResponse(std::span(frame.payload).subspan(1));
+        QCOMPARE(r.values.size(), std::size_t(22));
+        QCOMPARE(r.values[2], quint16(1)); // family code of bda
+
+        // Two requests in one chunk: two answers, numbered on.
+        Bytes two = lineRequest(kReadIdentityPdu, 1);
+        const Bytes second = lineRequest(encodeRequest(ModbusFunctionCodeEnum::readInputRegisters,
+                                                       RegisterReadRequest{50, 21}), 2);
+        two.insert(two.end(), second.begin(), second.end());
+        const LineFrames next = splitLine(sim.receiveBytes(two));
+        QCOMPARE(next.frames.size(), std::size_t(2));
+        QCOMPARE(next.frames[0].sequence, std::uint8_t(1));
+        QCOMPARE(next.frames[1].sequence, std::uint8_t(2));
+        QCOMPARE(next.frames[1].payload.size(), std::size_t(1 + 2 + 42));
+    }
+
+    void transmitSequenceWrapsAfter254()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        for (int i = 0; i < 254; ++i)
+            sim.frameMessage(Bytes{0});
+        QCOMPARE(splitLine(sim.frameMessage(Bytes{0})).frames.at(0).sequence, std::uint8_t(254));
+        QCOMPARE(splitLine(sim.frameMessage(Bytes{0})).frames.at(0).sequence, std::uint8_t(0));
+    }
+
+    void damagedFramesAreCountedAndDropped_data()
+    {
+        QTest::addColumn<Bytes>("bytes");
+        Bytes badCrc = lineRequest(kReadIdentityPdu, 0);
+        badCrc[badCrc.size() - 2] ^= 0x01;
+        QTest::newRow("bad CRC") << badCrc;
+        QTest::newRow("too short") << Bytes{0xC0, 0x21, 0xC0};
+        QTest::newRow("wrong length") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x09, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16, 0x54,
+                                               0x6D, 0xC0};
+        QTest::newRow("version 1") << Bytes{0xC0, 0x61, 0x00, 0x00, 0x02, 0x12, 0x34, 0xC0};
+    }
+    void damagedFramesAreCountedAndDropped()
+    {
+        QFETCH(Bytes, bytes);
+        UnitSimulator sim(UnitFamily::bda);
+        QVERIFY(sim.receiveBytes(bytes).empty());
+        QCOMPARE(sim.invalidFrameCount(), 1);
+        QVERIFY(sim.requests().empty());
+        // The line still works afterwards.
+        QCOMPARE(splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0))).frames.size(), std::size_t(1));
+    }
+
+    void survivesAnyInput()
+    {
+        UnitSimulator sim(UnitFamily::tk2Sv2);
+        QRandomGenerator random(7);
+        for (int chunk = 0; chunk < 2000; ++chunk) {
+            Bytes bytes(random.bounded(64));
+            for (auto &b : bytes) {
+                // Mostly frame markers and request-like bytes, so frames do complete.
+                const quint32 pick = random.bounded(8);
+                b = pick == 0 ? 0xC0 : pick == 1 ? 0xDB : pick == 2 ? 0x02 : std::uint8_t(random.bounded(256));
+            }
+            sim.receiveBytes(bytes);
+        }
+        // Modbus PDUs of every shape, straight to the message level.
+        for (int i = 0; i < 2000; ++i) {
+            Bytes message(random.bounded(12));
+            for (auto &b : message)
+                b = std::uint8_t(random.bounded(256));
+            if (!message.empty())
+                message[0] = UnitChannel::modbus;
+            sim.handleMessage(message);
+        }
+        // A long run without any END is dropped, not kept for ever.
+        sim.receiveBytes(Bytes(10000, 0x41));
+        QVERIFY(sim.invalidFrameCount() > 0);
+        const LineFrames line = splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 3)));
+        QCOMPARE(line.frames.size(), std::size_t(1));
+    }
+
+    void silenceAnswersNothing()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        sim.setSilent(true);
+        QVERIFY(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0)).empty());
+        QVERIFY(askUnit(sim, kReadIdentityPdu).empty());
+        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0), 2); // still recorded
+        sim.setSilent(false);
+        QCOMPARE(splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 1))).frames.size(), std::size_t(1));
+    }
+
+    void garbageReplacesTheNextAnswer()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        sim.garbleNextAnswers(1);
+        const LineFrames garbled = splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0)));
+        QVERIFY(garbled.frames.empty());
+        QCOMPARE(garbled.invalid, 2); // the noise, then the answer with its CRC broken
+        QCOMPARE(sim.pendingGarbledAnswers(), 0);
+        const LineFrames clean = splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 1)));
+        QCOMPARE(clean.frames.size(), std::size_t(1));
+        QCOMPARE(clean.invalid, 0);
+    }
+
+    void exceptionAnswersRefuseEveryRequest_data()
+    {
+        QTest::addColumn<Bytes>("request");
+        QTest::addColumn<Bytes>("answer");
+        QTest::newRow("input read") << kReadIdentityPdu << Bytes{0x84, 4};
+        QTest::newRow("holding read") << encodeRequest(ModbusFunctionCodeEnum::readHoldingRegisters,
+                                                       RegisterReadRequest{60, 4})
+                                      << Bytes{0x83, 4};
+        QTest::newRow("write") << encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters,
+                                                RegisterWrites::writeBeaconMinor(3))
+                               << Bytes{0x90, 4};
+    }
+    void exceptionAnswersRefuseEveryRequest()
+    {
+        QFETCH(Bytes, request);
+        QFETCH(Bytes, answer);
+        UnitSimulator sim(UnitFamily::mx2);
+        sim.setExceptionAnswers(true);
+        QCOMPARE(askUnit(sim, request), answer);
+        QCOMPARE(decodeResponse(answer).kind, ModbusBodyKind::exception);
+        QCOMPARE(sim.holdingRegisters().word(45), quint16(7)); // the refused write did nothing
+        sim.setExceptionAnswers(false);
+        QVERIFY(isProperResponse(decodeResponse(askUnit(sim, kReadIdentityPdu)),
+                                 ModbusFunctionCodeEnum::readInputRegisters));
+    }
+
+    void undecodableAnswersFailTheToolsDecoder_data()
+    {
+        QTest::addColumn<Bytes>("request");
+        QTest::newRow("read") << kReadIdentityPdu;
+        QTest::newRow("write") << encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters,
+                                                RegisterWrites::writeBeaconMinor(3));
+        QTest::newRow("refused read") << Bytes{0x04, 0, 44, 0, 1};
+    }
+    void undecodableAnswersFailTheToolsDecoder()
+    {
+        QFETCH(Bytes, request);
+        UnitSimulator sim(UnitFamily::mx2);
+        sim.setUndecodableAnswers(true);
+        const Bytes answer = askUnit(sim, request);
+        QVERIFY(!answer.empty());
+        QVERIFY_THROWS_EXCEPTION(DecodeError, decodeResponse(answer));
+        sim.setUndecodableAnswers(false);
+        decodeResponse(askUnit(sim, request));
+    }
+
+    void swappedUniqueIdAndPowerSourceShowInTheIdentity()
+    {
+        UnitSimulator sim(UnitFamily::tk2Sv2);
+        DeviceState before;
+        decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, before);
+
+        sim.swapUniqueId();
+        sim.setMainPowerSource(TwMainPowerSource::usb);
+        DeviceState after;
+        decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, after);
+        QVERIFY(after.unit.identity.uniqueId != before.unit.identity.uniqueId);
+        QCOMPARE(after.unit.identity.uniqueId[0], before.unit.identity.uniqueId[0]);
+        QCOMPARE(after.unit.identity.mainPowerSource, TwMainPowerSource::usb);
+        sim.tick(1.0); // time passing keeps the fault
+        QCOMPARE(sim.inputRegisters().word(InputAddress::mainPowerSource), quint16(2));
+
+        sim.swapUniqueId();
+        sim.setMainPowerSource(TwMainPowerSource::main);
+        DeviceState back;
+        decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, back);
+        QCOMPARE(back.unit.identity.uniqueId, before.unit.identity.uniqueId);
+        QCOMPARE(back.unit.identity.mainPowerSource, TwMainPowerSource::main);
+    }
+
+    void valuesChangeOverTime()
+    {
+        UnitSimulator sim(UnitFamily::mx2);
+        std::set<double> gains;
+        std::vector<bool> alarmActive;
+        for (int s = 1; s <= 120; ++s) {
+            sim.tick(1.0);
+            DeviceState state;
+            decodeGainStatus(readBlock(sim, RegisterBlocks::gainStatus), state);
+            decodeAlarms(readBlock(sim, RegisterBlocks::alarms), state);
+            const double gain = *state.amplifier.gainControl.downlink.gain;
+            QVERIFY2(gain >= 16.0 && gain <= 20.0, qPrintable(QString::number(gain)));
+            gains.insert(gain);
+            alarmActive.push_back(*state.unit.alarms.active[0]);
+            // The AGC loses its lock while the beacon-weak alarm stands.
+            QCOMPARE(state.amplifier.gainControl.agcState == TwGainCtrlAgcStateEnum::beaconRssiTooLow,
+                     *state.unit.alarms.active[0]);
+        }
+        QCOMPARE(sim.uptime(), 120.0);
+        QVERIFY(gains.size() > 5);
+        // Raised 30 s into each minute, cleared 20 s later.
+        QCOMPARE(alarmActive[28], false);
+        QCOMPARE(alarmActive[29], true); // uptime 30
+        QCOMPARE(alarmActive[48], true); // uptime 49
+        QCOMPARE(alarmActive[49], false);
+        QCOMPARE(alarmActive[89], true); // and again a minute later
+        QCOMPARE(std::count(alarmActive.begin(), alarmActive.end(), true), 40);
+    }
+
+    void alarmAgeCountsInTensOfSeconds()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        sim.tick(30.0);
+        sim.tick(15.0);
+        DeviceState state;
+        decodeAlarms(readBlock(sim, RegisterBlocks::alarms), state);
+        QCOMPARE(*state.unit.alarms.entries[0].age, qint64(10));
+        QCOMPARE(*state.unit.alarms.entries[0].ageSaturated, false);
+    }
+
+    void downlinkGainStaysAboveTheFloor()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        QVERIFY(writeOk(sim, RegisterWrites::writeGainFloor(21.0)));
+        for (int s = 0; s < 30; ++s) {
+            sim.tick(1.0);
+            DeviceState state;
+            decodeGainStatus(readBlock(sim, RegisterBlocks::gainStatus), state);
+            QVERIFY(*state.amplifier.gainControl.downlink.gain >= 21.0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnitSimulator)
+#include "test_unitsimulator.moc"
