@@ -23,7 +23,8 @@ for target in "${targets[@]}"; do
   if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
       "$corpus" "$root/fuzz/seeds/$target" 2>"$build/fuzz-artifacts/$target.log"; then
-    tail -n 40 "$build/fuzz-artifacts/$target.log"
+    grep -E "ERROR|SUMMARY|deadly signal|Test unit written" "$build/fuzz-artifacts/$target.log" || true
+    tail -n 20 "$build/fuzz-artifacts/$target.log"
     failed+=("$target")
   else
     grep -E "stat::number_of_executed_units" "$build/fuzz-artifacts/$target.log" || true
