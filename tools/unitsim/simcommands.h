@@ -1,0 +1,29 @@
+#pragma once
+
+// The fault commands a simulated unit takes on its standard input, one a line:
+//   silence on|off      answer nothing
+//   garbage             replace the next answer by noise and a frame with a bad CRC
+//   undecodable on|off  answer with truncated Modbus PDUs
+//   exception on|off    answer every Modbus request with an exception
+//   swap-uid            report another unique ID (again: the original one)
+//   power usb|main      the main power source the unit reports
+//   unplug              drop the connection; the port is gone until "plug"
+//   plug                the port is back
+//   pacing on|off       hold the answers to the pace of a 115200-baud line
+//   status              one line with what the unit received
+//   quit                end the program
+
+#include <QString>
+#include <QStringView>
+
+class SimServer;
+class UnitSimulator;
+
+struct SimCommandResult
+{
+    bool ok = false;
+    bool quit = false;
+    QString reply; // "ok ..." or "error: ..."
+};
+
+SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &server);
