@@ -35,11 +35,15 @@ Item {
         x: track.x + gauge.markerFraction * track.width - width / 2
         y: 0
         opacity: gauge.markerVisible ? 1 : 0
+        // Odd-even filling draws nothing on Qt 6.4's OpenGL shape renderer; winding does.
+        layer.enabled: true
+        layer.samples: 4
         Behavior on x { NumberAnimation { duration: 1000; easing.type: Easing.InOutCubic } }
         ShapePath {
             strokeWidth: 0
             strokeColor: "transparent"
             fillColor: gauge.markerColour
+            fillRule: ShapePath.WindingFill
             startX: 0; startY: 0
             PathLine { x: 20; y: 0 }
             PathLine { x: 10; y: 20 }

@@ -107,12 +107,26 @@ Item {
             onReleased: if (!containsMouse) values = []
         }
 
+        // The readings shown in the tooltip: a guide line at the first one and a dot on each.
         Rectangle {
             visible: touch.values.length > 0
-            x: touch.touchX
+            x: touch.values.length > 0 ? touch.values[0].x : 0
             width: 1
             height: plot.height
             color: chart.textColour
+        }
+        Repeater {
+            model: touch.values
+            delegate: Rectangle {
+                required property var modelData
+                x: modelData.x - width / 2
+                y: modelData.y - height / 2
+                width: 8
+                height: 8
+                radius: 4
+                color: modelData.colour
+                border.color: "white"
+            }
         }
     }
 

@@ -65,10 +65,6 @@ AlarmsPresenter::AlarmsPresenter(QObject *parent) : ScreenPresenter(parent)
 void AlarmsPresenter::rebuild(DeviceState &state)
 {
     m_sections = alarmSections(state.unit.alarms);
-}
-
-QVariantList AlarmsPresenter::sections() const
-{
     QVariantList out;
     for (const auto &section : m_sections) {
         QVariantList cards;
@@ -80,5 +76,5 @@ QVariantList AlarmsPresenter::sections() const
         }
         out.append(QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("cards"), cards}});
     }
-    return out;
+    m_sectionList = out;
 }

@@ -42,7 +42,7 @@ class AlarmsPresenter : public ScreenPresenter
 public:
     explicit AlarmsPresenter(QObject *parent = nullptr);
 
-    QVariantList sections() const;
+    QVariantList sections() const { return m_sectionList; }
     bool noAlarms() const { return m_sections.empty(); }
     QString noAlarmsText() const { return QStringLiteral("No alarms active."); }
 
@@ -51,4 +51,5 @@ protected:
 
 private:
     std::vector<AlarmSectionView> m_sections;
+    QVariantList m_sectionList;
 };

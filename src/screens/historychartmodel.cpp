@@ -14,7 +14,7 @@ void HistoryChartModel::setRecord(const HistoryRecord &record, double yMin, doub
     m_legend.clear();
     for (const auto &entry : chartLegend(record))
         m_legend.append(QVariantMap{{QStringLiteral("name"), entry.name}, {QStringLiteral("colour"), entry.colour}});
-    emit changed();
+    update();
 }
 
 void HistoryChartModel::setPlotWidth(double w)
@@ -22,7 +22,7 @@ void HistoryChartModel::setPlotWidth(double w)
     if (w == m_width)
         return;
     m_width = w;
-    emit changed();
+    update();
 }
 
 void HistoryChartModel::setPlotHeight(double h)
@@ -30,7 +30,7 @@ void HistoryChartModel::setPlotHeight(double h)
     if (h == m_height)
         return;
     m_height = h;
-    emit changed();
+    update();
 }
 
 QPointF HistoryChartModel::toPixels(QPointF p) const
@@ -41,10 +41,11 @@ QPointF HistoryChartModel::toPixels(QPointF p) const
     return {x, y};
 }
 
-QVariantList HistoryChartModel::lines() const
+void HistoryChartModel::update()
 {
-    QVariantList out;
     auto num = [](double v) { return QString::number(v, 'f', 2); };
+
+    m_lines.clear();
     for (const auto &s : m_geometry.series) {
         QString path;
         for (const auto &run : s.runs) {
@@ -61,43 +62,29 @@ QVariantList HistoryChartModel::lines() const
             }
             path += QLatin1Char(' ');
         }
-        out.append(QVariantMap{{QStringLiteral("name"), s.name},
-                               {QStringLiteral("colour"), s.colour},
-                               {QStringLiteral("width"), s.width},
-                               {QStringLiteral("path"), path.trimmed()}});
+        m_lines.append(QVariantMap{{QStringLiteral("name"), s.name},
+                                   {QStringLiteral("colour"), s.colour},
+                                   {QStringLiteral("width"), s.width},
+                                   {QStringLiteral("path"), path.trimmed()}});
     }
-    return out;
-}
 
-QVariantList HistoryChartModel::bands() const
-{
-    QVariantList out;
+    m_bands.clear();
     for (const auto &band : m_geometry.bands) {
         const double top = toPixels({0, band.to}).y();
         const double bottom = toPixels({0, band.from}).y();
-        out.append(QVariantMap{{QStringLiteral("top"), top},
-                               {QStringLiteral("height"), bottom - top},
-                               {QStringLiteral("colour"), band.colour}});
+        m_bands.append(QVariantMap{{QStringLiteral("top"), top},
+                                   {QStringLiteral("height"), bottom - top},
+                                   {QStringLiteral("colour"), band.colour}});
     }
-    return out;
-}
 
-QVariantList HistoryChartModel::labels() const
-{
-    QVariantList out;
+    m_labels.clear();
+    m_gridLines.clear();
     for (const auto &label : m_geometry.labels) {
-        out.append(QVariantMap{{QStringLiteral("text"), label.text},
-                               {QStringLiteral("y"), toPixels({0, label.value}).y()}});
+        const double y = toPixels({0, label.value}).y();
+        m_labels.append(QVariantMap{{QStringLiteral("text"), label.text}, {QStringLiteral("y"), y}});
+        m_gridLines.append(y);
     }
-    return out;
-}
-
-QVariantList HistoryChartModel::gridLines() const
-{
-    QVariantList out;
-    for (double v : m_geometry.gridLines)
-        out.append(toPixels({0, v}).y());
-    return out;
+    emit changed();
 }
 
 QVariantList HistoryChartModel::valuesAt(double pixelX) const

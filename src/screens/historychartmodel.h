@@ -31,10 +31,10 @@ public:
     void setPlotWidth(double w);
     void setPlotHeight(double h);
 
-    QVariantList lines() const;
-    QVariantList bands() const;
-    QVariantList labels() const;
-    QVariantList gridLines() const;
+    QVariantList lines() const { return m_lines; }
+    QVariantList bands() const { return m_bands; }
+    QVariantList labels() const { return m_labels; }
+    QVariantList gridLines() const { return m_gridLines; }
     QVariantList legend() const { return m_legend; }
     const ChartGeometry &geometry() const { return m_geometry; }
 
@@ -48,7 +48,14 @@ signals:
     void changed();
 
 private:
+    // Scales the geometry to the plot size and tells the view.
+    void update();
+
     ChartGeometry m_geometry;
+    QVariantList m_lines;
+    QVariantList m_bands;
+    QVariantList m_labels;
+    QVariantList m_gridLines;
     QVariantList m_legend;
     double m_width = 0.0;
     double m_height = 0.0;
