@@ -1,0 +1,321 @@
+// The vserial library against simulated units served on sockets: listing, descriptions,
+// opening, the tool's line settings, reading and writing, the busy port and the unplugged one.
+
+#include "modbus/modbuspdu.h"
+#include "servedunit.h"
+#include "unitsimfixture.h"
+#include "vserialline.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace VserialTest;
+
+namespace {
+
+const Bytes kReadIdentity = UnitSimTest::modbusMessage(
+    encodeRequest(ModbusFunctionCodeEnum::readInputRegisters, RegisterReadRequest{0, 22}));
+
+QStringList listedNames()
+{
+    sp_port **ports = nullptr;
+    if (sp_list_ports(&ports) != SP_OK)
+        return {QStringLiteral("<failed>")};
+    QStringList names;
+    for (sp_port **p = ports; *p; ++p)
+        names << QString::fromUtf8(sp_get_port_name(*p));
+    sp_free_port_list(ports);
+    return names;
+}
+
+QString describe(const QByteArray &name)
+{
+    sp_port *port = nullptr;
+    if (sp_get_port_by_name(name.constData(), &port) < 0)
+        return QStringLiteral("<not found>");
+    const QString description = QString::fromUtf8(sp_get_port_description(port));
+    sp_free_port(port);
+    return description;
+}
+
+// A socket nobody serves: listed like any other, but nothing answers on it.
+void makeBareSocket(const QString &path)
+{
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()) + 1);
+    QVERIFY(::bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+    ::close(s);
+}
+
+} // namespace
+
+class TestVserial : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QByteArray portName(const char *file) const { return QFile::encodeName(m_dir.filePath(QLatin1String(file))); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TW_VSERIAL_DIR", QFile::encodeName(m_dir.path()));
+    }
+
+    void exportsEveryCallTheToolResolves()
+    {
+        QLibrary library(QStringLiteral(VSERIAL_LIBRARY_PATH));
+        QVERIFY2(library.load(), qPrintable(library.errorString()));
+        for (const char *symbol :
+             {"sp_list_ports", "sp_get_port_name", "sp_free_port_list", "sp_get_port_by_name", "sp_free_port",
+              "sp_get_port_description", "sp_open", "sp_close", "sp_new_config", "sp_free_config", "sp_set_config",
+              "sp_set_config_baudrate", "sp_set_config_bits", "sp_set_config_stopbits", "sp_set_config_parity",
+              "sp_set_config_flowcontrol", "sp_set_config_dtr", "sp_flush", "sp_end_break", "sp_nonblocking_write",
+              "sp_drain", "sp_new_event_set", "sp_add_port_events", "sp_wait", "sp_free_event_set",
+              "sp_input_waiting", "sp_nonblocking_read", "sp_last_error_code", "sp_last_error_message",
+              "sp_free_error_message"})
+            QVERIFY2(library.resolve(symbol), symbol);
+        QVERIFY(library.fileName().endsWith(QLatin1String("libvserial.so")));
+    }
+
+    void listsTheUnitsSocketsWithTheirFamilies()
+    {
+        ServedUnit mx2(UnitFamily::mx2, m_dir.filePath(QStringLiteral("b-unit.sock")));
+        ServedUnit bda(UnitFamily::bda, m_dir.filePath(QStringLiteral("a-unit.sock")));
+        QVERIFY(mx2.listening() && bda.listening());
+        makeBareSocket(m_dir.filePath(QStringLiteral("tk2Sv2.sock")));
+        QFile plain(m_dir.filePath(QStringLiteral("plain.sock"))); // not a socket
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        QCOMPARE(listedNames(), (QStringList{QString::fromUtf8(portName("a-unit.sock")),
+                                             QString::fromUtf8(portName("b-unit.sock")),
+                                             QString::fromUtf8(portName("tk2Sv2.sock"))}));
+        QCOMPARE(describe(portName("a-unit.sock")), QStringLiteral("Simulated bda unit"));
+        QCOMPARE(describe(portName("b-unit.sock")), QStringLiteral("Simulated mx2 unit"));
+        // Without a family file the socket's name says it.
+        QCOMPARE(describe(portName("tk2Sv2.sock")), QStringLiteral("Simulated tk2Sv2 unit"));
+
+        QFile::remove(m_dir.filePath(QStringLiteral("tk2Sv2.sock")));
+        QFile::remove(m_dir.filePath(QStringLiteral("plain.sock")));
+    }
+
+    void missingPortIsNotFound_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("no such socket") << portName("gone.sock");
+        QTest::newRow("no such folder") << QByteArray("/nonexistent/unit.sock");
+        QTest::newRow("empty name") << QByteArray("");
+    }
+    void missingPortIsNotFound()
+    {
+        QFETCH(QByteArray, name);
+        sp_port *port = reinterpret_cast<sp_port *>(this);
+        QVERIFY(sp_get_port_by_name(name.constData(), &port) < 0);
+        QCOMPARE(port, nullptr);
+        const LastError e = lastError();
+        QVERIFY(e.code != 0);
+        QCOMPARE(e.message, QStringLiteral("Port not found"));
+    }
+
+    void exchangesFramesWithTheUnit()
+    {
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("bda.sock")), true);
+        sp_port *port = openConfigured(portName("bda.sock"));
+        QVERIFY(port);
+
+        QCOMPARE(writeFrame(port, kReadIdentity, 0), 14); // the example request, 14 bytes on the line
+        const std::vector<RupFrame> frames = readFrames(port, 1, 5000);
+        QCOMPARE(frames.size(), std::size_t(1));
+        QCOMPARE(frames[0].sequence, std::uint8_t(0));
+        const ModbusResponse r = decodeResponse(std::span(frames[0].payload).subspan(1));
+        QCOMPARE(r.values.size(), std::size_t(22));
+        QCOMPARE(r.values[2], quint16(1));
+
+        int seen = 0;
+        unit.run([&] { seen = unit.sim().requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0); });
+        QCOMPARE(seen, 1);
+        QCOMPARE(sp_close(port), SP_OK);
+        sp_free_port(port);
+    }
+
+    void waitEndsAtItsTimeoutWithoutData()
+    {
+        ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("quiet.sock")));
+        sp_port *port = openConfigured(portName("quiet.sock"));
+        QVERIFY(port);
+        const ReadResult r = readOnce(port, 50);
+        QVERIFY(!r.failed);
+        QVERIFY(r.bytes.empty());
+        sp_free_port(port);
+    }
+
+    void configuringAPortThatDidNotOpenFails()
+    {
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("held.sock")));
+        sp_port *first = openConfigured(portName("held.sock"));
+        QVERIFY(first);
+
+        // A second handle on the same unit: the unit takes one client, so this one does not
+        // open, which shows when the configuration is applied.
+        LastError error;
+        QCOMPARE(openConfigured(portName("held.sock"), &error), nullptr);
+        QVERIFY(error.code != 0);
+        QCOMPARE(error.message, QStringLiteral("Port not open"));
+
+        // The first connection is unharmed, and once it closes the unit can be opened again.
+        QCOMPARE(writeFrame(first, kReadIdentity, 0), 14);
+        QCOMPARE(readFrames(first, 1, 5000).size(), std::size_t(1));
+        sp_close(first);
+        sp_free_port(first);
+        QTRY_VERIFY([&] {
+            bool free = false;
+            unit.run([&] { free = !unit.server().hasClient(); });
+            return free;
+        }());
+        sp_port *again = openConfigured(portName("held.sock"));
+        QVERIFY(again);
+        sp_free_port(again);
+    }
+
+    void unpluggingEndsTheLine()
+    {
+        ServedUnit unit(UnitFamily::tk2Sv2, m_dir.filePath(QStringLiteral("plug.sock")));
+        sp_port *port = openConfigured(portName("plug.sock"));
+        QVERIFY(port);
+        unit.run([&] { unit.server().unplug(); });
+
+        // The reader's wait returns on the hang-up and the input count turns negative.
+        const ReadResult r = readOnce(port, 5000);
+        QVERIFY(r.failed);
+        const LastError e = lastError();
+        QVERIFY(e.code != 0);
+        QVERIFY(!e.message.isEmpty());
+        // Writing to the gone unit fails too, without blocking or a signal.
+        const Bytes frame = SlipCodec::encode(encodeDataFrame(kReadIdentity, 1));
+        QVERIFY(sp_nonblocking_write(port, frame.data(), frame.size()) < 0 || sp_input_waiting(port) < 0);
+        sp_close(port);
+        sp_free_port(port);
+
+        // The port is gone until it is plugged back in.
+        QVERIFY(!listedNames().contains(QString::fromUtf8(portName("plug.sock"))));
+        QCOMPARE(describe(portName("plug.sock")), QStringLiteral("<not found>"));
+        unit.run([&] { unit.server().plug(); });
+        QVERIFY(listedNames().contains(QString::fromUtf8(portName("plug.sock"))));
+        sp_port *back = openConfigured(portName("plug.sock"));
+        QVERIFY(back);
+        QCOMPARE(writeFrame(back, kReadIdentity, 2), 14);
+        QCOMPARE(readFrames(back, 1, 5000).size(), std::size_t(1));
+        sp_free_port(back);
+    }
+
+    void callsOnAClosedPortFail_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::newRow("set config") << 0;
+        QTest::newRow("input waiting") << 1;
+        QTest::newRow("write") << 2;
+        QTest::newRow("read") << 3;
+    }
+    void callsOnAClosedPortFail()
+    {
+        QFETCH(int, call);
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("closed.sock")));
+        sp_port *port = nullptr;
+        QCOMPARE(sp_get_port_by_name(portName("closed.sock").constData(), &port), SP_OK);
+        sp_port_config *config = nullptr;
+        sp_new_config(&config);
+        std::uint8_t byte = 0;
+        int result = 0;
+        switch (call) {
+        case 0:
+            result = sp_set_config(port, config);
+            break;
+        case 1:
+            result = sp_input_waiting(port);
+            break;
+        case 2:
+            result = sp_nonblocking_write(port, &byte, 1);
+            break;
+        default:
+            result = sp_nonblocking_read(port, &byte, 1);
+            break;
+        }
+        QVERIFY(result < 0);
+        const LastError e = lastError();
+        QVERIFY(e.code != 0);
+        QCOMPARE(e.message, QStringLiteral("Port not open"));
+        sp_free_config(config);
+        sp_free_port(port);
+    }
+
+    // The tool's two threads on one port: a reader waiting and reading, the user-interface
+    // thread writing and draining, and finally closing the port under the waiting reader.
+    void readerAndWriterThreadsShareAPort()
+    {
+        ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("threads.sock")), true);
+        sp_port *port = openConfigured(portName("threads.sock"));
+        QVERIFY(port);
+
+        constexpr int kRequests = 40;
+        std::atomic<int> framesSeen{0};
+        std::atomic<bool> endedByError{false};
+        QThread *reader = QThread::create([&] {
+            SlipCodec slip;
+            sp_event_set *events = nullptr;
+            sp_new_event_set(&events);
+            sp_add_port_events(events, port, sp_event(SP_EVENT_RX_READY | SP_EVENT_ERROR));
+            for (;;) {
+                sp_wait(events, 500);
+                const int count = sp_input_waiting(port);
+                if (count < 0) {
+                    endedByError = sp_last_error_code() != 0;
+                    break;
+                }
+                if (count == 0)
+                    continue;
+                Bytes chunk(std::size_t(count), 0);
+                const int got = sp_nonblocking_read(port, chunk.data(), chunk.size());
+                chunk.resize(std::size_t(std::max(got, 0)));
+                slip.decode(chunk, [&](const Bytes &frame) {
+                    try {
+                        decodeRupFrame(frame);
+                        ++framesSeen;
+                    } catch (const std::exception &) {
+                    }
+                });
+            }
+            sp_free_event_set(events);
+        });
+        reader->start();
+
+        for (int i = 0; i < kRequests; ++i) {
+            QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
+            QThread::msleep(2);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(framesSeen.load(), kRequests, 10000);
+
+        sp_close(port); // wakes the reader, whose next count is negative
+        QVERIFY(reader->wait(5000));
+        QVERIFY(endedByError.load());
+        delete reader;
+        sp_free_port(port);
+
+        int received = 0;
+        unit.run([&] { received = unit.sim().requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0); });
+        QCOMPARE(received, kRequests);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVserial)
+#include "test_vserial.moc"
