@@ -92,7 +92,7 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
         return ok(whole);
     }
     if (words.size() == 1 && command == QLatin1String("status"))
-        return ok(status(sim, server));
+        return ok(QStringLiteral("status ") + status(sim, server));
     if (words.size() == 1 && command == QLatin1String("quit"))
         return {true, true, QStringLiteral("ok quit")};
     return error(QStringLiteral("unknown command: %1").arg(whole));

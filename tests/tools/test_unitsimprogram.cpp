@@ -1,0 +1,249 @@
+// tarnwell-unitsim: its fault commands, and the program itself serving a unit that the
+// vserial library opens, driven through its standard input.
+
+#include "modbus/modbuspdu.h"
+#include "model/registermap.h"
+#include "simcommands.h"
+#include "simserver.h"
+#include "unitsimfixture.h"
+#include "vserialline.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace VserialTest;
+
+using SimCheck = std::function<bool(const UnitSimulator &, const SimServer &)>;
+Q_DECLARE_METATYPE(SimCheck)
+
+namespace {
+
+const Bytes kReadIdentity = UnitSimTest::modbusMessage(
+    encodeRequest(ModbusFunctionCodeEnum::readInputRegisters, RegisterReadRequest{0, 22}));
+
+// The program, with a line-by-line view of what it prints.
+class UnitProgram
+{
+public:
+    explicit UnitProgram(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(UNITSIM_PROGRAM_PATH));
+        m_process.setArguments(arguments);
+        m_process.start();
+    }
+    ~UnitProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Waits for a printed line that starts with prefix.
+    bool waitForLine(const QString &prefix, int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines << line;
+                if (line.startsWith(prefix))
+                    return true;
+            }
+            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+        }
+    }
+
+    bool command(const QString &line)
+    {
+        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        return waitForLine(QStringLiteral("ok ") + line);
+    }
+
+    QProcess &process() { return m_process; }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+} // namespace
+
+class TestUnitSimProgram : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const char *file) const { return m_dir.filePath(QLatin1String(file)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TW_VSERIAL_DIR", QFile::encodeName(m_dir.path()));
+    }
+
+    void commandsSwitchFaults_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<SimCheck>("check");
+        const auto untouched = SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return !s.silent() && !s.undecodableAnswers() && !s.exceptionAnswers();
+        });
+        QTest::newRow("silence on") << "silence on" << true
+                                    << SimCheck([](const UnitSimulator &s, const SimServer &) { return s.silent(); });
+        QTest::newRow("undecodable on") << "undecodable on" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.undecodableAnswers();
+        });
+        QTest::newRow("exception on") << " exception  on " << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.exceptionAnswers();
+        });
+        QTest::newRow("garbage") << "garbage" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.pendingGarbledAnswers() == 1;
+        });
+        QTest::newRow("swap-uid") << "swap-uid" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.uniqueIdSwapped();
+        });
+        QTest::newRow("power usb") << "power usb" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.mainPowerSource() == TwMainPowerSource::usb;
+        });
+        QTest::newRow("pacing off") << "pacing off" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
+            return !v.pacing();
+        });
+        QTest::newRow("unplug") << "unplug" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
+            return !v.plugged() && !v.isListening();
+        });
+        QTest::newRow("status") << "status" << true << untouched;
+        QTest::newRow("silence without a switch") << "silence" << false << untouched;
+        QTest::newRow("silence maybe") << "silence maybe" << false << untouched;
+        QTest::newRow("power from the sun") << "power solar" << false << untouched;
+        QTest::newRow("unknown") << "dance" << false << untouched;
+        QTest::newRow("empty") << "   " << false << untouched;
+    }
+    void commandsSwitchFaults()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, accepted);
+        QFETCH(SimCheck, check);
+        UnitSimulator sim(UnitFamily::bda);
+        SimServer server(sim, path("commands.sock"));
+        QVERIFY(server.listen());
+        const SimCommandResult result = runSimCommand(line, sim, server);
+        QCOMPARE(result.ok, accepted);
+        QVERIFY(!result.quit);
+        QVERIFY(result.reply.startsWith(accepted ? QLatin1String("ok ") : QLatin1String("error: ")));
+        QVERIFY(check(sim, server));
+    }
+
+    void offSwitchesUndoOnSwitches()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        SimServer server(sim, path("toggles.sock"));
+        QVERIFY(server.listen());
+        for (const char *line : {"silence on", "undecodable on", "exception on", "swap-uid", "power usb", "unplug",
+                                 "silence off", "undecodable off", "exception off", "swap-uid", "power main", "plug"})
+            QVERIFY2(runSimCommand(QString::fromLatin1(line), sim, server).ok, line);
+        QVERIFY(!sim.silent() && !sim.undecodableAnswers() && !sim.exceptionAnswers() && !sim.uniqueIdSwapped());
+        QCOMPARE(sim.mainPowerSource(), TwMainPowerSource::main);
+        QVERIFY(server.isListening());
+        QVERIFY(runSimCommand(u"quit", sim, server).quit);
+    }
+
+    void programServesAUnitAndTakesCommands()
+    {
+        const QString socket = path("program.sock");
+        UnitProgram program({QStringLiteral("--family"), QStringLiteral("tk2Sv2"), QStringLiteral("--socket"), socket,
+                             QStringLiteral("--firmware"), QStringLiteral("2.3.3"), QStringLiteral("--no-pacing")});
+        QVERIFY(program.waitForLine(QStringLiteral("listening tk2Sv2")));
+        const QByteArray name = QFile::encodeName(socket);
+
+        sp_port *port = openConfigured(name);
+        QVERIFY(port);
+        QVERIFY(program.waitForLine(QStringLiteral("client connected")));
+        QCOMPARE(writeFrame(port, kReadIdentity, 0), 14);
+        std::vector<RupFrame> frames = readFrames(port, 1, 5000);
+        QCOMPARE(frames.size(), std::size_t(1));
+        const ModbusResponse identity = decodeResponse(std::span(frames[0].payload).subspan(1));
+        QCOMPARE(identity.values[2], quint16(3));
+        QCOMPARE(Reg::text(std::span(identity.values).subspan(3, 10)), QStringLiteral("MERLO-TK2-POE"));
+
+        // Silence: the request goes unanswered until it is switched off.
+        QVERIFY(program.command(QStringLiteral("silence on")));
+        QCOMPARE(writeFrame(port, kReadIdentity, 1), 14);
+        QVERIFY(readFrames(port, 1, 300).empty());
+        QVERIFY(program.command(QStringLiteral("silence off")));
+        QCOMPARE(writeFrame(port, kReadIdentity, 2), 14);
+        QCOMPARE(readFrames(port, 1, 5000).size(), std::size_t(1));
+
+        // Unplug: the line ends, the port goes; plug: it is back.
+        QVERIFY(program.command(QStringLiteral("unplug")));
+        QVERIFY(readOnce(port, 5000).failed);
+        QVERIFY(sp_last_error_code() != 0);
+        sp_free_port(port);
+        QVERIFY(!QFile::exists(socket));
+        QCOMPARE(openConfigured(name), nullptr);
+        QVERIFY(program.command(QStringLiteral("plug")));
+        port = openConfigured(name);
+        QVERIFY(port);
+        sp_free_port(port);
+
+        QVERIFY(program.command(QStringLiteral("status")));
+        QVERIFY(program.lines().last().contains(QLatin1String("family=tk2Sv2")));
+
+        program.process().write("quit\n");
+        QVERIFY(program.process().waitForFinished(5000));
+        QCOMPARE(program.process().exitCode(), 0);
+        QVERIFY(!QFile::exists(socket));
+        QVERIFY(!QFile::exists(socket + QStringLiteral(".family")));
+    }
+
+    void programEndsCleanlyOnTerminate()
+    {
+        const QString socket = path("terminated.sock");
+        UnitProgram program({QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), socket});
+        QVERIFY(program.waitForLine(QStringLiteral("listening")));
+        QVERIFY(QFile::exists(socket));
+        program.process().terminate();
+        QVERIFY(program.process().waitForFinished(5000));
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFile::exists(socket));
+    }
+
+    void secondProgramOnTheSamePathIsRefused()
+    {
+        const QString socket = path("twice.sock");
+        UnitProgram first({QStringLiteral("--family"), QStringLiteral("mx2"), QStringLiteral("--socket"), socket});
+        QVERIFY(first.waitForLine(QStringLiteral("listening")));
+        UnitProgram second({QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), socket});
+        QVERIFY(second.process().waitForFinished(5000));
+        QCOMPARE(second.process().exitCode(), 1);
+        QVERIFY(QFile::exists(socket)); // the first one still serves it
+    }
+
+    void badArgumentsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no socket") << QStringList{QStringLiteral("--family"), QStringLiteral("bda")};
+        QTest::newRow("unknown family") << QStringList{QStringLiteral("--family"), QStringLiteral("xyz"),
+                                                       QStringLiteral("--socket"), QStringLiteral("/tmp/x.sock")};
+    }
+    void badArgumentsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        UnitProgram program(arguments);
+        QVERIFY(program.process().waitForFinished(5000));
+        QCOMPARE(program.process().exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnitSimProgram)
+#include "test_unitsimprogram.moc"
