@@ -1,0 +1,157 @@
+#include "app/connectionmanager.h"
+#include "app/devicelink.h"
+#include "app/homepresenter.h"
+#include "app/sessionstate.h"
+#include "app/transientmessage.h"
+#include "app/workspacepresenter.h"
+#include "app/workspaceroute.h"
+#include "base/qtscheduler.h"
+#include "link/seriallink.h"
+#include "model/devicestate.h"
+#include "support/logcapture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The whole path from the port to the workspace, in real time: the program's SerialLink loads
+// the vserial library, whose ports are simulated units running as separate processes.
+class TestSerialEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_unit;
+    QString m_port;
+
+    void startUnit(const QString &family, const QStringList &extra = {})
+    {
+        m_port = m_dir.filePath(family + QStringLiteral(".sock"));
+        m_unit = std::make_unique<QProcess>();
+        m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
+                      QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), m_port} + extra);
+        QVERIFY(m_unit->waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(m_port));
+    }
+
+    void command(const char *line)
+    {
+        m_unit->write(line);
+        m_unit->write("\n");
+        m_unit->waitForBytesWritten();
+    }
+
+    // The application-wide objects as the program makes them, with the vserial library.
+    struct App
+    {
+        QtScheduler scheduler;
+        SessionState session;
+        ConnectionManager manager{session, std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY))};
+        TransientMessage messages{scheduler};
+        HomePresenter home{session, manager, scheduler, messages};
+        WorkspaceRoute *route = nullptr;
+        App()
+        {
+            QObject::connect(&home, &HomePresenter::routeOpened, [this](WorkspaceRoute *r) { route = r; });
+            home.start();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TW_VSERIAL_DIR", m_dir.path().toLocal8Bit());
+    }
+
+    void cleanup()
+    {
+        if (m_unit) {
+            command("quit");
+            if (!m_unit->waitForFinished(3000))
+                m_unit->kill();
+            m_unit.reset();
+        }
+    }
+
+    void listsAndDescribesSimulatedPorts()
+    {
+        startUnit(QStringLiteral("bda"));
+        SerialLink link(QStringLiteral(TW_VSERIAL_LIBRARY));
+        QVERIFY(link.libraryLoaded());
+        const auto names = link.listPortNames();
+        QVERIFY(std::find(names.begin(), names.end(), m_port) != names.end());
+        QCOMPARE(link.describePort(m_port), std::optional<QString>(QStringLiteral("Simulated bda unit")));
+
+        LogCapture log;
+        bool opened = true;
+        link.open(m_dir.filePath(QStringLiteral("nothing.sock")), [&](bool ok) { opened = ok; });
+        QVERIFY(!opened);
+        QVERIFY(!log.lines().isEmpty()); // the library's message
+    }
+
+    void secondOpenOfABusyPortFails()
+    {
+        startUnit(QStringLiteral("mx2"));
+        SerialLink first(QStringLiteral(TW_VSERIAL_LIBRARY));
+        SerialLink second(QStringLiteral(TW_VSERIAL_LIBRARY));
+        bool ok1 = false, ok2 = true;
+        first.open(m_port, [&](bool ok) { ok1 = ok; });
+        QVERIFY(ok1);
+        LogCapture log;
+        second.open(m_port, [&](bool ok) { ok2 = ok; });
+        QVERIFY(!ok2);
+        QVERIFY(!log.lines().isEmpty());
+        first.currentLink()->close();
+    }
+
+    // Connect, identify, poll; then each way a connection ends returns home with its reason.
+    void endings_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("bda unplugged") << "bda" << QByteArray("unplug") << "Lost Connection To Device" << "Serial Error";
+        QTest::newRow("tk2Sv2 swapped") << "tk2Sv2" << QByteArray("swap-uid")
+                                        << "Device unexpectedly changed, please reconnect." << "";
+        QTest::newRow("mx2 lost mains") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect."
+                                        << "";
+        QTest::newRow("bda went silent") << "bda" << QByteArray("silence on") << "Lost Connection To Device" << "";
+    }
+    void endings()
+    {
+        QFETCH(QString, family);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, reason);
+        QFETCH(QString, logged);
+        startUnit(family);
+        LogCapture log;
+        App app;
+        QTRY_VERIFY(!app.home.entries().isEmpty());
+        app.home.connectEntry(m_port);
+        QVERIFY(app.route);
+        WorkspacePresenter &ws = *app.route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ready"), 10000);
+        QCOMPARE(app.route->state().family, family == QLatin1String("bda") ? TwProductFamilyEnum::bda
+                                            : family == QLatin1String("mx2") ? TwProductFamilyEnum::mx2
+                                                                             : TwProductFamilyEnum::tk2Sv2);
+        // Live values arrive through the polls of the screen shown.
+        QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.rails.lineVoltage.has_value(), 5000);
+        const QString lines = log.lines().join(QLatin1Char('\n'));
+        for (const char *expected : {"Serial RX [", "Slip RX [", "RUP RX", "Start TX", "Finish TX"})
+            QVERIFY2(lines.contains(QLatin1String(expected)), expected);
+
+        command(fault.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ending"), 15000);
+        QCOMPARE(ws.reasonText(), reason);
+        if (!logged.isEmpty())
+            QVERIFY(log.lines().contains(logged));
+        QVERIFY(!app.session.connectedLink->isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialEndToEnd)
+#include "test_serial_e2e.moc"
