@@ -149,6 +149,22 @@ private slots:
         sp_free_port(port);
     }
 
+    void pacedAnswersTakeTheLineTime()
+    {
+        // 20 answers of 55 bytes are 1100 bytes: about 95 ms at 11520 bytes a second. Only a
+        // generous lower bound is checked; a slow machine may take longer.
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("paced.sock")), true);
+        sp_port *port = openConfigured(portName("paced.sock"));
+        QVERIFY(port);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
+        QCOMPARE(readFrames(port, 20, 10000).size(), std::size_t(20));
+        QVERIFY2(clock.elapsed() >= 60, qPrintable(QString::number(clock.elapsed())));
+        sp_free_port(port);
+    }
+
     void waitEndsAtItsTimeoutWithoutData()
     {
         ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("quiet.sock")));
