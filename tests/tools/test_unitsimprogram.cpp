@@ -6,6 +6,7 @@
 #include "simcommands.h"
 #include "simserver.h"
 #include "unitsimfixture.h"
+#include "unitprogram.h"
 #include "vserialline.h"
 
 #include <QFile>
@@ -23,56 +24,6 @@ namespace {
 
 const Bytes kReadIdentity = UnitSimTest::modbusMessage(
     encodeRequest(ModbusFunctionCodeEnum::readInputRegisters, RegisterReadRequest{0, 22}));
-
-// The program, with a line-by-line view of what it prints.
-class UnitProgram
-{
-public:
-    explicit UnitProgram(const QStringList &arguments)
-    {
-        m_process.setProgram(QStringLiteral(UNITSIM_PROGRAM_PATH));
-        m_process.setArguments(arguments);
-        m_process.start();
-    }
-    ~UnitProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Waits for a printed line that starts with prefix.
-    bool waitForLine(const QString &prefix, int timeoutMs = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                m_lines << line;
-                if (line.startsWith(prefix))
-                    return true;
-            }
-            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-        }
-    }
-
-    bool command(const QString &line)
-    {
-        m_process.write((line + QLatin1Char('\n')).toUtf8());
-        return waitForLine(QStringLiteral("ok ") + line);
-    }
-
-    QProcess &process() { return m_process; }
-    const QStringList &lines() const { return m_lines; }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "modbus/modbuspdu.h"
 #include "servedunit.h"
+#include "unitprogram.h"
 #include "unitsimfixture.h"
 #include "vserialline.h"
 
@@ -10,7 +11,9 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <sys/socket.h>
+#include <thread>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -277,16 +280,20 @@ private slots:
 
     // The tool's two threads on one port: a reader waiting and reading, the user-interface
     // thread writing and draining, and finally closing the port under the waiting reader.
+    // The unit runs as a process and the reader is a plain thread, so that under the thread
+    // sanitizer only this library's own synchronisation is in play.
     void readerAndWriterThreadsShareAPort()
     {
-        ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("threads.sock")), true);
-        sp_port *port = openConfigured(portName("threads.sock"));
+        const QString socket = m_dir.filePath(QStringLiteral("threads.sock"));
+        UnitProgram unit({QStringLiteral("--family"), QStringLiteral("mx2"), QStringLiteral("--socket"), socket});
+        QVERIFY(unit.waitForLine(QStringLiteral("listening")));
+        sp_port *port = openConfigured(QFile::encodeName(socket));
         QVERIFY(port);
 
         constexpr int kRequests = 40;
         std::atomic<int> framesSeen{0};
         std::atomic<bool> endedByError{false};
-        QThread *reader = QThread::create([&] {
+        std::thread reader([&] {
             SlipCodec slip;
             sp_event_set *events = nullptr;
             sp_new_event_set(&events);
@@ -313,7 +320,6 @@ private slots:
             }
             sp_free_event_set(events);
         });
-        reader->start();
 
         for (int i = 0; i < kRequests; ++i) {
             QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
@@ -322,14 +328,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(framesSeen.load(), kRequests, 10000);
 
         sp_close(port); // wakes the reader, whose next count is negative
-        QVERIFY(reader->wait(5000));
+        reader.join();
         QVERIFY(endedByError.load());
-        delete reader;
         sp_free_port(port);
 
-        int received = 0;
-        unit.run([&] { received = unit.sim().requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0); });
-        QCOMPARE(received, kRequests);
+        QVERIFY(unit.command(QStringLiteral("status")));
+        QVERIFY2(unit.lines().last().contains(QStringLiteral("modbus=%1 ").arg(kRequests)),
+                 qPrintable(unit.lines().last()));
     }
 };
 
