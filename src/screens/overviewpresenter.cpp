@@ -1,8 +1,8 @@
 #include "overviewpresenter.h"
 
+#include "model/firmwareversion.h"
 #include "model/productinfo.h"
 #include "screens/screencolours.h"
-#include "screens/versionvalue.h"
 
 #include <QVariantMap>
 #include <cmath>
@@ -77,7 +77,7 @@ OverviewView overviewView(const DeviceState &state)
 
     const QString unitVersion = id.firmwareVersion.value_or(QString());
     const QString shippedVersion = state.firmware.imageInfo ? state.firmware.imageInfo->version : QString();
-    if (!versionAtLeast(unitVersion, shippedVersion)) {
+    if (!firmwareVersionAtLeast(unitVersion, shippedVersion)) {
         v.firmwareBanner = OverviewBanner{QStringLiteral("FW upgrade available"), QStringLiteral("upgrade"),
                                           ScreenColour::blue, ScreenColour::white, kFirmwareTab};
     }

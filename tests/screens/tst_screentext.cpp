@@ -1,9 +1,9 @@
 // Texts and chips shared by the screens: durations, identity words, numbers, the gain-control
-// chip and the reading of firmware version texts.
+// chip, and the reading of firmware version texts that decides the Overview's upgrade banner.
 
+#include "model/firmwareversion.h"
 #include "screens/screencolours.h"
 #include "screens/screentext.h"
-#include "screens/versionvalue.h"
 
 #include <QTest>
 #include <cmath>
@@ -178,7 +178,7 @@ void TestScreenText::versionValue()
 {
     QFETCH(QString, text);
     QFETCH(OptVersion, value);
-    QCOMPARE(::versionValue(text), value);
+    QCOMPARE(firmwareVersionValue(text), value);
 }
 
 void TestScreenText::versionAtLeast_data()
@@ -200,7 +200,7 @@ void TestScreenText::versionAtLeast()
     QFETCH(QString, version);
     QFETCH(QString, reference);
     QFETCH(bool, atLeast);
-    QCOMPARE(::versionAtLeast(version, reference), atLeast);
+    QCOMPARE(firmwareVersionAtLeast(version, reference), atLeast);
 }
 
 QTEST_GUILESS_MAIN(TestScreenText)
