@@ -12,7 +12,7 @@ public:
     explicit UnitProgram(const QStringList &arguments)
     {
         m_process.setProgram(QStringLiteral(UNITSIM_PROGRAM_PATH));
-        m_process.setArguments(arguments);
+        m_process.setArguments(arguments + QStringList{QStringLiteral("--exit-with-parent")});
         m_process.start();
     }
     ~UnitProgram()

@@ -3,7 +3,7 @@
 // the tool lists the socket as a serial port.
 //
 //   tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware 2.3.3] [--name <text>]
-//                    [--no-pacing] [--seed <n>]
+//                    [--no-pacing] [--seed <n>] [--exit-with-parent]
 
 #include "simcommands.h"
 #include "simserver.h"
@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,13 +101,15 @@ int main(int argc, char **argv)
                                       QStringLiteral("Answer at once instead of at 115200 baud."));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the wandering values."),
                                   QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({family, socket, firmware, name, noPacing, seed});
+    const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
+                                            QStringLiteral("End when the process that started it ends (for tests)."));
+    parser.addOptions({family, socket, firmware, name, noPacing, seed, exitWithParent});
     parser.process(app);
 
     const auto unitFamily = parseUnitFamily(parser.value(family));
     if (!unitFamily || !parser.isSet(socket)) {
         std::fputs("usage: tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware <version>] "
-                   "[--name <text>] [--no-pacing] [--seed <n>]\n",
+                   "[--name <text>] [--no-pacing] [--seed <n>] [--exit-with-parent]\n",
                    stderr);
         return 2;
     }
@@ -126,6 +129,12 @@ int main(int argc, char **argv)
     QObject::connect(&server, &SimServer::clientDisconnected, [] { say(QStringLiteral("client disconnected")); });
 
     quitOnSignals(app);
+    if (parser.isSet(exitWithParent)) {
+        // A test that dies leaves no unit behind: its end sends SIGTERM, handled as above.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() == 1)
+            return 0;
+    }
     readCommands(app, sim, server);
     say(QStringLiteral("listening %1 %2").arg(unitFamilyName(*unitFamily), path));
     return app.exec();
