@@ -1,12 +1,18 @@
-#include "../app/fakeuartconnector.h"
 #include "app/appcontroller.h"
+#include "app/devicelink.h"
 #include "app/homepresenter.h"
 #include "app/uiengine.h"
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
+#include "link/seriallink.h"
+#include "model/devicesession.h"
 #include "model/devicestate.h"
+#include "model/modelcontroller.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -47,6 +53,42 @@ class TestGuiSmoke : public QObject
     QQuickWindow *m_window = nullptr;
     WorkspaceRoute *m_route = nullptr;
     QDir m_shots;
+    QTemporaryDir m_ports;
+    std::map<QString, std::unique_ptr<QProcess>> m_units;
+
+    // A simulated unit of the family, listed as a serial port through the vserial library.
+    void startUnit(const QString &family)
+    {
+        auto unit = std::make_unique<QProcess>();
+        unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString socket = portOf(family);
+        unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
+                    {QStringLiteral("--family"), family, QStringLiteral("--socket"), socket});
+        QVERIFY(unit->waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(socket));
+        m_units[family] = std::move(unit);
+    }
+    QString portOf(const QString &family) const { return m_ports.filePath(family + QStringLiteral(".sock")); }
+    void command(const QString &family, const char *line)
+    {
+        m_units[family]->write(QByteArray(line) + '\n');
+        m_units[family]->waitForBytesWritten();
+    }
+
+    // Visits every tab the drawer offers and saves a picture of each.
+    void visitEveryTab(WorkspacePresenter *ws, const QString &tag, int settleMs)
+    {
+        const QString prefix = ws->title().startsWith(QLatin1String("DEMO")) ? QStringLiteral("DEMO - ") : QString();
+        const QVariantList tabs = ws->drawerTabs();
+        for (const QVariant &tab : tabs) {
+            const QVariantMap t = tab.toMap();
+            ws->selectTab(t[QStringLiteral("index")].toInt());
+            QTRY_COMPARE(ws->title(), prefix + t[QStringLiteral("title")].toString());
+            QTest::qWait(settleMs); // a serial unit's screen fills with its first polls
+            shoot(QStringLiteral("tab-%1-%2").arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
+            checkNoQmlWarnings();
+        }
+    }
 
     void shoot(const QString &name)
     {
@@ -82,11 +124,11 @@ private slots:
         m_shots.setPath(qEnvironmentVariable("TW_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
         QVERIFY(m_shots.mkpath(QStringLiteral(".")));
 
-        auto uart = std::make_unique<FakeUartConnector>();
-        uart->ports = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyACM1")};
-        uart->descriptions[QStringLiteral("/dev/ttyUSB0")] = QStringLiteral("Tarnwell USB service port");
-        uart->openSucceeds = false;
-        m_app = std::make_unique<AppController>(std::move(uart));
+        QVERIFY(m_ports.isValid());
+        qputenv("TW_VSERIAL_DIR", m_ports.path().toLocal8Bit());
+        for (const char *family : {"bda", "tk2Sv2", "mx2"})
+            startUnit(QString::fromLatin1(family));
+        m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)));
         connect(m_app->home(), &HomePresenter::routeOpened, this, [this](WorkspaceRoute *r) { m_route = r; });
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -101,10 +143,14 @@ private slots:
 
     void homeScreen()
     {
-        QTRY_COMPARE(m_app->home()->entries().size(), 2);
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
         shoot(QStringLiteral("home-uart"));
-        // The unit cannot be opened: the failure message shows at the bottom.
-        m_app->home()->connectEntry(QStringLiteral("/dev/ttyUSB0"));
+        // A port that another program holds cannot be opened: the failure shows at the bottom.
+        SerialLink otherProgram(QStringLiteral(TW_VSERIAL_LIBRARY));
+        otherProgram.open(portOf(QStringLiteral("mx2")), [](bool ok) { QVERIFY(ok); });
+        m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
+        QVERIFY(!m_route);
+        otherProgram.currentLink()->close();
         shoot(QStringLiteral("home-connect-failed"));
         m_app->home()->showVersion();
         shoot(QStringLiteral("home-version"));
@@ -137,13 +183,7 @@ private slots:
         // The BLE tabs appear once the first reading of the BLE module is in.
         QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
 
-        const QVariantList tabs = ws->drawerTabs();
-        for (const QVariant &tab : tabs) {
-            const QVariantMap t = tab.toMap();
-            ws->selectTab(t[QStringLiteral("index")].toInt());
-            QTRY_COMPARE(ws->title(), QStringLiteral("DEMO - ") + t[QStringLiteral("title")].toString());
-            shoot(QStringLiteral("tab-%1-%2").arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
-        }
+        visitEveryTab(ws, tag, 0);
         ws->selectTab(0);
 
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
@@ -167,10 +207,88 @@ private slots:
         checkNoQmlWarnings();
     }
 
+    // A simulated unit of each family over the UART source; each connection ends another way.
+    void everySimulatedFamily_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bda") << "bda" << QByteArray("unplug") << "Lost Connection To Device";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << QByteArray("swap-uid") << "Device unexpectedly changed, please reconnect.";
+        QTest::newRow("mx2") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect.";
+    }
+    void everySimulatedFamily()
+    {
+        QFETCH(QString, family);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, reason);
+        m_app->home()->selectSource(0);
+        auto listed = [this, &family] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries()) {
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(listed());
+        m_route = nullptr;
+        m_app->home()->connectEntry(portOf(family));
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ready"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        visitEveryTab(ws, QStringLiteral("sim-") + family, 1200);
+        ws->selectTab(0);
+        QTest::qWait(1200);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        shoot(QStringLiteral("drawer-sim-") + family);
+        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QMetaObject::invokeMethod(drawer, "close");
+
+        command(family, fault.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
+        QCOMPARE(ws->reasonText(), reason);
+        shoot(QStringLiteral("workspace-ending-sim-") + family);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(family, "plug");
+        checkNoQmlWarnings();
+    }
+
+    // A second-generation amplifier on USB power opens on Maintenance with a short drawer.
+    void mx2OnUsbPower()
+    {
+        command(QStringLiteral("mx2"), "power usb");
+        command(QStringLiteral("mx2"), "swap-uid"); // the swapped ID stays for this connection
+        m_route = nullptr;
+        m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws->title(), QStringLiteral("Maintenance"), 10000);
+        QStringList titles;
+        for (const QVariant &tab : ws->drawerTabs())
+            titles << tab.toMap()[QStringLiteral("title")].toString();
+        QCOMPARE(titles, (QStringList{"Alarms", "Maintenance", "Firmware"}));
+        QTest::qWait(1200);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        shoot(QStringLiteral("drawer-sim-mx2-usb"));
+        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QMetaObject::invokeMethod(drawer, "close");
+        ws->disconnectFromDrawer();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(QStringLiteral("mx2"), "power main");
+        checkNoQmlWarnings();
+    }
+
     void cleanupTestCase()
     {
         m_engine.reset();
         m_app.reset();
+        for (auto &[family, unit] : m_units) {
+            unit->write("quit\n");
+            if (!unit->waitForFinished(3000))
+                unit->kill();
+        }
         qInstallMessageHandler(previousHandler);
         checkNoQmlWarnings();
     }
