@@ -22,6 +22,12 @@ cmake --build build-asan -j"$jobs"
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --output-on-failure -j"$jobs")
 
+echo "== The serial reader thread under the thread sanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON
+cmake --build build-tsan -j"$jobs" --target test_serial_e2e test_vserial
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --output-on-failure -R 'test_serial_e2e|test_vserial')
+
 if [ -x fuzz/run-short.sh ]; then
   echo "== Fuzz targets, short run"
   fuzz/run-short.sh
