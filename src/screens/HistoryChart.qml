@@ -41,8 +41,8 @@ Item {
         layer.enabled: true
         layer.samples: 4
 
-        Binding { target: chart.source; property: "plotWidth"; value: plot.width; when: chart.source !== null }
-        Binding { target: chart.source; property: "plotHeight"; value: plot.height; when: chart.source !== null }
+        Binding { target: chart.source; property: "plotWidth"; value: plot.width; when: !!chart.source }
+        Binding { target: chart.source; property: "plotHeight"; value: plot.height; when: !!chart.source }
 
         Repeater {
             model: chart.source ? chart.source.bands : []
@@ -105,6 +105,14 @@ Item {
             onPositionChanged: (mouse) => show(mouse.x)
             onExited: values = []
             onReleased: if (!containsMouse) values = []
+        }
+        // A shown tooltip follows the data as it moves under the finger.
+        Connections {
+            target: chart.source
+            function onChanged() {
+                if (touch.values.length > 0)
+                    touch.show(touch.touchX)
+            }
         }
 
         // The readings shown in the tooltip: a guide line at the first one and a dot on each.

@@ -17,15 +17,15 @@ namespace {
 
 // Builds the alarm block from a compact description:
 //   flags: any of "critical", "major", "minor" (summary flags set true; the others false)
-//   slotSpecs: "<slot> <severity> <type> <code>[ inactive]" with severity and type by name
-AlarmSummary alarmsOf(const QStringList &flags, const QStringList &slotSpecs)
+//   slotLines: "<slot> <severity> <type> <code>[ inactive]" with severity and type by name
+AlarmSummary alarmsOf(const QStringList &flags, const QStringList &slotLines)
 {
     AlarmSummary a;
     a.criticalPresent = flags.contains(QStringLiteral("critical"));
     a.majorPresent = flags.contains(QStringLiteral("major"));
     a.minorPresent = flags.contains(QStringLiteral("minor"));
-    for (const QString &spec : slotSpecs) {
-        const QStringList f = spec.split(QLatin1Char(' '));
+    for (const QString &line : slotLines) {
+        const QStringList f = line.split(QLatin1Char(' '));
         const auto slot = static_cast<std::size_t>(f[0].toInt());
         AlarmEntry &e = a.entries[slot];
         for (auto v : enumValues<TwAlarmSeverity>())
@@ -75,7 +75,7 @@ private slots:
 void TestAlarmsPresenter::sections_data()
 {
     QTest::addColumn<QStringList>("flags");
-    QTest::addColumn<QStringList>("slotSpecs");
+    QTest::addColumn<QStringList>("slotLines");
     QTest::addColumn<QStringList>("sections");
 
     QTest::newRow("no flag: nothing, even with an active slot")
@@ -106,9 +106,9 @@ void TestAlarmsPresenter::sections_data()
 void TestAlarmsPresenter::sections()
 {
     QFETCH(QStringList, flags);
-    QFETCH(QStringList, slotSpecs);
+    QFETCH(QStringList, slotLines);
     QFETCH(QStringList, sections);
-    QCOMPARE(describe(alarmSections(alarmsOf(flags, slotSpecs))), sections);
+    QCOMPARE(describe(alarmSections(alarmsOf(flags, slotLines))), sections);
 }
 
 void TestAlarmsPresenter::absentActiveFlagGivesNoCard()
