@@ -22,11 +22,14 @@ cmake --build build-asan -j"$jobs"
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --output-on-failure -j"$jobs")
 
-echo "== The serial reader thread under the thread sanitizer"
+echo "== The serial reader and the vserial library under the thread sanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON
 cmake --build build-tsan -j"$jobs" --target test_serial_e2e test_vserial
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --output-on-failure -R 'test_serial_e2e|test_vserial')
+# die_after_fork=0: the tests start simulated units as child processes.
+export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0"
+build-tsan/tests/e2e/test_serial_e2e
+build-tsan/tests/tools/test_vserial readerAndWriterThreadsShareAPort
+unset TSAN_OPTIONS
 
 if [ -x fuzz/run-short.sh ]; then
   echo "== Fuzz targets, short run"

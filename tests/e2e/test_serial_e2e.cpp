@@ -31,7 +31,7 @@ class TestSerialEndToEnd : public QObject
         m_unit = std::make_unique<QProcess>();
         m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
-                      QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), m_port} + extra);
+                      QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), m_port, QStringLiteral("--exit-with-parent")} + extra);
         QVERIFY(m_unit->waitForStarted());
         QTRY_VERIFY(QFileInfo::exists(m_port));
     }

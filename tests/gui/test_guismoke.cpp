@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -63,7 +64,8 @@ class TestGuiSmoke : public QObject
         unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString socket = portOf(family);
         unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
-                    {QStringLiteral("--family"), family, QStringLiteral("--socket"), socket});
+                    {QStringLiteral("--family"), family, QStringLiteral("--socket"), socket,
+                     QStringLiteral("--exit-with-parent")});
         QVERIFY(unit->waitForStarted());
         QTRY_VERIFY(QFileInfo::exists(socket));
         m_units[family] = std::move(unit);
@@ -191,6 +193,14 @@ private slots:
         QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
         QVERIFY(drawer);
         QMetaObject::invokeMethod(drawer, "close");
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+
+        // System back does nothing in the workspace.
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::qWait(100);
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(findItem(QStringLiteral("workspaceScreen")));
 
         // The alarm indicator, as a minor alarm shows it.
         DeviceState &state = m_route->state();
@@ -282,6 +292,12 @@ private slots:
 
     void cleanupTestCase()
     {
+        // System back on the home screen ends the program.
+        QTRY_VERIFY(findItem(QStringLiteral("workspaceScreen")) == nullptr);
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(quit.count(), 1);
+
         m_engine.reset();
         m_app.reset();
         for (auto &[family, unit] : m_units) {
