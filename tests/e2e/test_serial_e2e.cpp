@@ -104,7 +104,29 @@ private slots:
         second.open(m_port, [&](bool ok) { ok2 = ok; });
         QVERIFY(!ok2);
         QVERIFY(!log.lines().isEmpty());
+        // The failed open took nothing with it: once the other holder lets go, the port opens.
         first.currentLink()->close();
+        QTRY_VERIFY([&] {
+            second.open(m_port, [&](bool ok) { ok2 = ok; });
+            return ok2;
+        }());
+        QVERIFY(second.currentLink()->isConnected());
+        second.currentLink()->close();
+    }
+
+    void transmitSequenceWraps()
+    {
+        startUnit(QStringLiteral("tk2Sv2"));
+        SerialLink link(QStringLiteral(TW_VSERIAL_LIBRARY));
+        link.open(m_port, [](bool ok) { QVERIFY(ok); });
+        const int start = link.txSequence();
+        // Sequences run 0..254; 255 is never used.
+        for (int sent = 0; sent < 255; ++sent) {
+            QCOMPARE(link.txSequence(), (start + sent) % 255);
+            link.currentLink()->send({0}); // the authentication channel: the unit ignores it
+        }
+        QCOMPARE(link.txSequence(), start);
+        link.currentLink()->close();
     }
 
     // Connect, identify, poll; then each way a connection ends returns home with its reason.
