@@ -10,6 +10,13 @@ const QString kMinimumFirmware = QStringLiteral("2.3.4");
 constexpr auto kOk = TwModbusAdapterError::noError;
 } // namespace
 
+quint16 reloadDefaultsKeySetting()
+{
+    bool ok = false;
+    const uint key = qEnvironmentVariable("TW_RELOAD_DEFAULTS_KEY").toUInt(&ok, 0);
+    return ok && key <= 0xFFFF ? static_cast<quint16>(key) : RegisterWrites::kReloadDefaultsKey;
+}
+
 bool firmwareUpdateRequired(const std::optional<QString> &firmwareVersion)
 {
     return firmwareVersion && !firmwareVersionAtLeast(*firmwareVersion, kMinimumFirmware);
@@ -411,7 +418,7 @@ void ModelController::rebootUnit(Done done)
 
 void ModelController::reloadDefaults(Done done)
 {
-    write(RegisterWrites::reloadDefaults(), std::move(done));
+    write(RegisterWrites::reloadDefaults(reloadDefaultsKeySetting()), std::move(done));
 }
 
 void ModelController::writeDeviceName(Done done)

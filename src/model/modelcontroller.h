@@ -117,6 +117,10 @@ private:
     ModbusClient m_client;
 };
 
+// The reload-defaults key: TW_RELOAD_DEFAULTS_KEY (decimal, or hexadecimal with 0x) when set
+// to a 16-bit value, else the key the units' firmware ships with.
+quint16 reloadDefaultsKeySetting();
+
 // The firmware-update-required rule: a present firmware version that cannot be read, or that
 // is below 2.3.4, requires an upgrade.
 bool firmwareUpdateRequired(const std::optional<QString> &firmwareVersion);

@@ -351,9 +351,9 @@ RegisterWriteRequest rebootUnit()
     return oneWord(0, 1);
 }
 
-RegisterWriteRequest reloadDefaults()
+RegisterWriteRequest reloadDefaults(quint16 key)
 {
-    return oneWord(1, kReloadDefaultsKey);
+    return oneWord(1, key);
 }
 
 RegisterWriteRequest writeDeviceName(const QString &name)

@@ -121,11 +121,11 @@ Opt<double> gainHistoryValue(const GainPath &path);
 
 namespace RegisterWrites {
 // Holding register 1 restores the factory settings only when written with this key. The
-// unit's firmware defines it.
+// unit's firmware defines it; the program takes it from its settings (this is the default).
 inline constexpr quint16 kReloadDefaultsKey = 0xDEF0;
 
 RegisterWriteRequest rebootUnit();
-RegisterWriteRequest reloadDefaults();
+RegisterWriteRequest reloadDefaults(quint16 key = kReloadDefaultsKey);
 // UTF-8, two bytes per word, first byte high; an odd last byte high with a zero low half;
 // zero words up to at least 10 words.
 RegisterWriteRequest writeDeviceName(const QString &name);

@@ -269,7 +269,6 @@ private slots:
     void mx2OnUsbPower()
     {
         command(QStringLiteral("mx2"), "power usb");
-        command(QStringLiteral("mx2"), "swap-uid"); // the swapped ID stays for this connection
         m_route = nullptr;
         m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
         QVERIFY(m_route);

@@ -344,6 +344,35 @@ private slots:
         QCOMPARE(countWrites() > 0, sent);
     }
 
+    void reloadDefaultsKeyComesFromTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<int>("key");
+        QTest::newRow("unset: the units' key") << QByteArray() << 0xDEF0;
+        QTest::newRow("hexadecimal") << QByteArray("0x1234") << 0x1234;
+        QTest::newRow("decimal") << QByteArray("4660") << 0x1234;
+        QTest::newRow("not a 16-bit value") << QByteArray("0x12345") << 0xDEF0;
+        QTest::newRow("not a number") << QByteArray("key") << 0xDEF0;
+    }
+    void reloadDefaultsKeyComesFromTheSettings()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(int, key);
+        if (setting.isEmpty())
+            qunsetenv("TW_RELOAD_DEFAULTS_KEY");
+        else
+            qputenv("TW_RELOAD_DEFAULTS_KEY", setting);
+        Line line;
+        line.identify();
+        line.session->reloadDefaults([](TwModelControllerError) {});
+        line.clock.advance(500);
+        qunsetenv("TW_RELOAD_DEFAULTS_KEY");
+        const UnitSimulator::Request &write = line.lastRequest();
+        QCOMPARE(int(write.function), int(kWrite));
+        QCOMPARE(int(write.start), 1);
+        QCOMPARE(write.values, std::vector<quint16>{quint16(key)});
+    }
+
     void writesAreKeptByTheUnit()
     {
         Line line;
