@@ -106,10 +106,13 @@ private slots:
         QVERIFY(!log.lines().isEmpty());
         // The failed open took nothing with it: once the other holder lets go, the port opens.
         first.currentLink()->close();
-        QTRY_VERIFY([&] {
-            second.open(m_port, [&](bool ok) { ok2 = ok; });
-            return ok2;
-        }());
+        bool reopened = false;
+        for (int attempt = 0; attempt < 50 && !reopened; ++attempt) {
+            second.open(m_port, [&](bool ok) { reopened = ok; });
+            if (!reopened)
+                QTest::qWait(100); // the unit notices the first holder's hang-up
+        }
+        QVERIFY(reopened);
         QVERIFY(second.currentLink()->isConnected());
         second.currentLink()->close();
     }
