@@ -1,6 +1,8 @@
 #include "link/crc16.h"
 #include "link/rupframe.h"
 
+#include "support/exactcopy.h"
+
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -22,13 +24,10 @@ Bytes withCrc(Bytes packet)
     return packet;
 }
 
-// Decodes from a heap block of exactly the packet's size, so that the address sanitizer
-// catches any read past the end.
+// Decodes from a block of exactly the input's size (see ExactCopy).
 RupFrame decodeExact(const Bytes &packet)
 {
-    const auto block = std::make_unique<std::uint8_t[]>(packet.size());
-    std::copy(packet.begin(), packet.end(), block.get());
-    return decodeRupFrame(std::span<const std::uint8_t>(block.get(), packet.size()));
+    return decodeRupFrame(ExactCopy(packet).span());
 }
 
 const QStringList kKnownTexts = {

@@ -1,5 +1,7 @@
 #include "modbus/modbuspdu.h"
 
+#include "support/exactcopy.h"
+
 #include <QTest>
 #include <memory>
 
@@ -16,13 +18,10 @@ QByteArray toHex(const Bytes &bytes)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).toHex(' ');
 }
 
-// Decodes from a heap block of exactly the PDU's size, so that the address sanitizer catches
-// any read past the end.
+// Decodes from a block of exactly the input's size (see ExactCopy).
 ModbusResponse decodeExact(const Bytes &pdu)
 {
-    const auto block = std::make_unique<std::uint8_t[]>(pdu.size());
-    std::copy(pdu.begin(), pdu.end(), block.get());
-    return decodeResponse(std::span<const std::uint8_t>(block.get(), pdu.size()));
+    return decodeResponse(ExactCopy(pdu).span());
 }
 
 const QStringList kKnownTexts = {
