@@ -1,6 +1,7 @@
 #include "link/crc16.h"
 #include "link/rupframe.h"
 
+#include "support/decodefailure.h"
 #include "support/exactcopy.h"
 
 #include <QTest>
@@ -172,15 +173,7 @@ private slots:
     {
         QFETCH(QByteArray, packet);
         QFETCH(QString, text);
-        try {
-            decodeExact(hex(packet));
-            QFAIL("decoded");
-        } catch (const DecodeError &error) {
-            if (text.isEmpty())
-                QVERIFY2(!kKnownTexts.contains(error.text()), qPrintable(error.text()));
-            else
-                QCOMPARE(error.text(), text);
-        }
+        checkDecodeFailure([&] { decodeExact(hex(packet)); }, text, kKnownTexts);
     }
 };
 

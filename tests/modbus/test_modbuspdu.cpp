@@ -1,5 +1,6 @@
 #include "modbus/modbuspdu.h"
 
+#include "support/decodefailure.h"
 #include "support/exactcopy.h"
 
 #include <QTest>
@@ -180,15 +181,7 @@ private slots:
     {
         QFETCH(QByteArray, pdu);
         QFETCH(QString, text);
-        try {
-            decodeExact(hex(pdu));
-            QFAIL("decoded");
-        } catch (const DecodeError &error) {
-            if (text.isEmpty())
-                QVERIFY2(!kKnownTexts.contains(error.text()), qPrintable(error.text()));
-            else
-                QCOMPARE(error.text(), text);
-        }
+        checkDecodeFailure([&] { decodeExact(hex(pdu)); }, text, kKnownTexts);
     }
 
     void properResponse_data()
