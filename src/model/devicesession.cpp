@@ -1,6 +1,7 @@
 #include "devicesession.h"
 
 #include "app/devicelink.h"
+#include "ble/bletagclient.h"
 #include "link/channelhalf.h"
 #include "model/demodevice.h"
 #include "model/devicestate.h"
@@ -62,11 +63,21 @@ void DeviceSession::startSerialSession()
         },
         m_channels->sender(TwNetAppAppsEnum::modbus));
     m_channels->setReceiver(TwNetAppAppsEnum::modbus, [this](const Bytes &data) { m_controller->onResponse(data); });
+    m_bleTags = std::make_unique<BleTagClient>(m_channels->sender(TwNetAppAppsEnum::bleTag),
+                                               [this](const std::vector<BleTagReport> &tags) {
+                                                   m_state.network.ble.tags = tags;
+                                                   m_state.notify();
+                                               });
+    m_channels->setReceiver(TwNetAppAppsEnum::bleTag, [this](const Bytes &data) { m_bleTags->onMessage(data); });
     m_channels->startSilenceTimer();
 }
 
 void DeviceSession::showScreen(int index)
 {
+    if (index == 3)
+        startTagSubscription();
+    else
+        endTagSubscription();
     if (index == 0 || index == 1) {
         m_state.gainHistory.clear();
         m_state.rfPowerHistory.clear();
@@ -114,6 +125,22 @@ void DeviceSession::showScreen(int index)
         m_controller->startPoll(block);
     if (index == 0)
         m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+}
+
+void DeviceSession::startTagSubscription()
+{
+    if (m_bleTags) {
+        m_bleTags->subscribe();
+        return;
+    }
+    m_state.network.ble.tags.clear();
+    m_state.notify();
+}
+
+void DeviceSession::endTagSubscription()
+{
+    if (m_bleTags)
+        m_bleTags->unsubscribe();
 }
 
 void DeviceSession::disconnect(std::function<void(bool)> done)

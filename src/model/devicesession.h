@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BleTagClient;
 class ChannelHalf;
 class DemoDevice;
 class DeviceLink;
@@ -33,6 +34,12 @@ public:
     // Screen index in the workspace's tab order (0 "Overview" .. 9 "Firmware").
     void showScreen(int index);
 
+    // Asks the unit to stop sending tag reports (a serial unit only); the tag list stays.
+    // showScreen does it for every tab but "BLE tags"; a firmware transfer does it around
+    // the transfer.
+    void endTagSubscription();
+    BleTagClient *bleTags() const { return m_bleTags.get(); }
+
     // Stops every send, poll and timer and closes the link; done gets the close result.
     void disconnect(std::function<void(bool)> done = {});
 
@@ -50,6 +57,8 @@ public:
 
 private:
     void startSerialSession();
+    // The "BLE tags" tab: an empty list, and reports from a serial unit.
+    void startTagSubscription();
     // Runs a controller write and maps its result for the screens.
     template <typename Write>
     void settings(Write write, Done done);
@@ -60,5 +69,6 @@ private:
     std::unique_ptr<DemoDevice> m_demo;
     std::unique_ptr<ChannelHalf> m_channels;
     std::unique_ptr<ModelController> m_controller;
+    std::unique_ptr<BleTagClient> m_bleTags;
     bool m_disconnected = false;
 };

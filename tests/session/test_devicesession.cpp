@@ -3,6 +3,7 @@
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
 #include "model/productinfo.h"
+#include "ble/bletagclient.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 
@@ -469,6 +470,95 @@ private slots:
         line.session.reset();
         line.clock.advance(60'000);
         QCOMPARE(line.clock.armedCount(), std::size_t(0));
+    }
+
+    // The bleTag requests as the unit receives them while the technician moves between tabs.
+    void tagSubscriptionFollowsTheTabs_data()
+    {
+        QTest::addColumn<QList<int>>("tabs");
+        QTest::addColumn<std::vector<int>>("opcodes"); // 1 subscribe, 0 unsubscribe
+        QTest::newRow("overview") << QList<int>{0} << std::vector<int>{0};
+        QTest::newRow("BLE tags, then alarms") << QList<int>{0, 3, 4} << std::vector<int>{0, 1, 0};
+        QTest::newRow("every other tab ends it")
+            << QList<int>{1, 2, 4, 5, 6, 7, 8, 9} << std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("BLE tags twice") << QList<int>{3, 3} << std::vector<int>{1, 1};
+    }
+    void tagSubscriptionFollowsTheTabs()
+    {
+        QFETCH(QList<int>, tabs);
+        QFETCH(std::vector<int>, opcodes);
+        Line line;
+        line.identify();
+        QCOMPARE(line.unit.messageCount(UnitChannel::bleTag), 0);
+        for (int tab : tabs) {
+            line.session->showScreen(tab);
+            line.clock.advance(100);
+        }
+        QCOMPARE(line.unit.tags().subscriptionOpcodes(), opcodes);
+        QCOMPARE(line.unit.tags().subscribed(), tabs.back() == 3);
+    }
+
+    void tagsReachTheRecordWhileTheTabIsOpen()
+    {
+        Line line;
+        line.identify();
+        auto tickUnit = [&line](int seconds) {
+            for (int i = 0; i < seconds; ++i) {
+                for (const Bytes &m : line.unit.tick(1.0))
+                    line.link->pushIncoming(m);
+                line.clock.advance(1000);
+            }
+        };
+        line.session->showScreen(3);
+        tickUnit(8);
+        const auto &tags = line.state.network.ble.tags;
+        QCOMPARE(tags.size(), std::size_t(6));
+        QCOMPARE(tags[0].tagType, TwBleTagTypeEnum::ibeacon);
+
+        // Leaving the tab stops the reports and keeps the last list.
+        line.session->showScreen(4);
+        tickUnit(10);
+        QCOMPARE(tags.size(), std::size_t(6));
+        QCOMPARE(line.unit.tags().reportsSent(), 32);
+
+        // Coming back clears it at once, before any report, and tells the screens.
+        int notified = 0;
+        QObject::connect(&line.state, &Notifier::changed, [&] { ++notified; });
+        line.session->showScreen(3);
+        QVERIFY(tags.empty());
+        QVERIFY(notified >= 1);
+        tickUnit(1);
+        QCOMPARE(tags.size(), std::size_t(1));
+    }
+
+    void endTagSubscriptionUnsubscribes()
+    {
+        Line line;
+        line.identify();
+        line.session->showScreen(3);
+        line.clock.advance(100);
+        line.session->endTagSubscription();
+        line.clock.advance(100);
+        QCOMPARE(line.unit.tags().subscriptionOpcodes(), (std::vector<int>{1, 0}));
+        QVERIFY(!line.unit.tags().subscribed());
+    }
+
+    void demoTagListIsClearedWhenTheTabOpens()
+    {
+        VirtualScheduler clock;
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"),
+                                                 [] { return true; });
+        link->setConnected(true);
+        DeviceState state;
+        DeviceSession session(link, state, clock);
+        QVERIFY(!session.bleTags());
+        clock.advance(16'000); // the demo cycle holds its iBeacon
+        QVERIFY(!state.network.ble.tags.empty());
+        int notified = 0;
+        QObject::connect(&state, &Notifier::changed, [&] { ++notified; });
+        session.showScreen(3);
+        QVERIFY(state.network.ble.tags.empty());
+        QCOMPARE(notified, 1);
     }
 
 private:

@@ -29,13 +29,14 @@ std::optional<bool> onOff(const QStringList &words)
 
 QString status(const UnitSimulator &sim, const SimServer &server)
 {
-    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6")
+    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7")
         .arg(unitFamilyName(sim.family()))
         .arg(qint64(sim.uptime()))
         .arg(server.hasClient() ? 1 : 0)
         .arg(server.plugged() ? 1 : 0)
         .arg(sim.messageCount(UnitChannel::modbus))
-        .arg(sim.invalidFrameCount());
+        .arg(sim.invalidFrameCount())
+        .arg(sim.tags().subscribed() ? 1 : 0);
 }
 
 } // namespace
@@ -70,6 +71,14 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
     }
     if (words.size() == 1 && command == QLatin1String("swap-uid")) {
         sim.swapUniqueId();
+        return ok(whole);
+    }
+    if (command == QLatin1String("bad-tags") && words.size() <= 2) {
+        bool valid = true;
+        const int count = words.size() == 2 ? words[1].toInt(&valid) : 1;
+        if (!valid || count < 1 || count > 1000)
+            return error(QStringLiteral("bad-tags takes a count from 1 to 1000"));
+        sim.tags().queueMalformedReports(count);
         return ok(whole);
     }
     if (command == QLatin1String("power")) {

@@ -6,6 +6,7 @@
 //   undecodable on|off  answer with truncated Modbus PDUs
 //   exception on|off    answer every Modbus request with an exception
 //   swap-uid            report another unique ID (again: the original one)
+//   bad-tags [count]    send count malformed tag reports (default 1) among the next ones
 //   power usb|main      the main power source the unit reports
 //   unplug              drop the connection; the port is gone until "plug"
 //   plug                the port is back

@@ -30,7 +30,8 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
       m_readings(initialReadings(m_profile)),
       m_input(makeInputSpace()),
       m_holding(makeHoldingSpace()),
-      m_random(options.seed)
+      m_random(options.seed),
+      m_tags(options.seed)
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
     refreshInputs();
@@ -53,8 +54,12 @@ std::vector<Bytes> UnitSimulator::handleMessage(std::span<const std::uint8_t> me
     switch (channel) {
     case UnitChannel::modbus:
         return handleModbus(data);
+    case UnitChannel::bleTag: {
+        std::vector<Bytes> replies = m_tags.handleMessage(data);
+        return m_silent ? std::vector<Bytes>{} : onBleTagChannel(std::move(replies));
+    }
     default:
-        // Authentication is ignored by both sides; firmware and BLE tags are not simulated yet.
+        // Authentication is ignored by both sides; firmware is not simulated yet.
         return {};
     }
 }
@@ -201,7 +206,15 @@ std::vector<Bytes> UnitSimulator::tick(double seconds)
 {
     advanceReadings(m_readings, m_profile, seconds, gainFloorFromHolding(m_holding), m_random);
     refreshInputs();
-    return {};
+    std::vector<Bytes> reports = m_tags.tick(seconds);
+    return m_silent ? std::vector<Bytes>{} : onBleTagChannel(std::move(reports));
+}
+
+std::vector<Bytes> UnitSimulator::onBleTagChannel(std::vector<Bytes> replies) const
+{
+    for (Bytes &reply : replies)
+        reply.insert(reply.begin(), UnitChannel::bleTag);
+    return replies;
 }
 
 // --- Record ---

@@ -10,6 +10,7 @@
 #include "model/enumerations.h"
 #include "modbusserverpdu.h"
 #include "registerspace.h"
+#include "tagreporter.h"
 #include "unitprofile.h"
 #include "unitreadings.h"
 
@@ -65,7 +66,8 @@ public:
     // --- Time ---
 
     // Moves the unit's clock on: the uptime counts, gains and powers wander, the cycling alarm
-    // comes and goes. Returns the messages the unit sends unasked (none on the modbus channel).
+    // comes and goes. Returns the messages the unit sends unasked: tag reports while the tool
+    // is subscribed (none on the modbus channel).
     std::vector<Bytes> tick(double seconds);
     double uptime() const { return m_readings.uptime; }
     const UnitReadings &readings() const { return m_readings; }
@@ -73,6 +75,10 @@ public:
     // --- Registers (what a read would return now) ---
     const RegisterSpace &inputRegisters() const { return m_input; }
     const RegisterSpace &holdingRegisters() const { return m_holding; }
+
+    // --- BLE tags: the subscription, what was received, malformed reports on request ---
+    TagReporter &tags() { return m_tags; }
+    const TagReporter &tags() const { return m_tags; }
 
     // --- What it received ---
     const std::vector<Request> &requests() const { return m_requests; } // in arrival order
@@ -109,6 +115,7 @@ public:
 
 private:
     std::vector<Bytes> handleModbus(std::span<const std::uint8_t> pdu);
+    std::vector<Bytes> onBleTagChannel(std::vector<Bytes> replies) const;
     Bytes answerModbus(const Request &request);
     Bytes answerWrite(const Request &request);
     Bytes garble(const Bytes &message);
@@ -121,6 +128,7 @@ private:
     RegisterSpace m_input;
     RegisterSpace m_holding;
     QRandomGenerator m_random;
+    TagReporter m_tags;
 
     SlipCodec m_slip;
     std::uint8_t m_txSequence = 0;
