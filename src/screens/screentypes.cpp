@@ -1,6 +1,7 @@
 #include "screentypes.h"
 
 #include "screens/alarmspresenter.h"
+#include "screens/bletagspresenter.h"
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
@@ -13,6 +14,9 @@ void registerScreenTypes()
     qmlRegisterType<OverviewPresenter>(uri, 1, 0, "OverviewPresenter");
     qmlRegisterType<AlarmsPresenter>(uri, 1, 0, "AlarmsPresenter");
     qmlRegisterType<HwDiagnosticsPresenter>(uri, 1, 0, "HwDiagnosticsPresenter");
+    qmlRegisterType<BleTagsPresenter>(uri, 1, 0, "BleTagsPresenter");
+    qmlRegisterUncreatableType<BleTagListModel>(uri, 1, 0, "BleTagListModel",
+                                                QStringLiteral("owned by the BLE tags presenter"));
     qmlRegisterUncreatableType<HistoryChartModel>(uri, 1, 0, "HistoryChartModel",
                                                   QStringLiteral("owned by a screen presenter"));
 }
