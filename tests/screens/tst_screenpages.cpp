@@ -136,6 +136,46 @@ void everySeverity(DeviceState &s)
     set(9, TwAlarmSeverity::minor, 76, std::nullopt, false);
 }
 
+// One tag of every kind, a report that lacks most fields, and a MAC and a UUID cut short.
+void everyTagKind(DeviceState &s)
+{
+    using T = TwBleTagTypeEnum;
+    auto tag = [](std::optional<T> type, std::uint8_t last, int rssi) {
+        BleTagReport r;
+        r.tagType = type;
+        r.macAddress = {0xC4, 0x7C, 0x8D, 0x6A, 0x3F, last};
+        r.eventType = TwBleTagEventTypeEnum::dwell;
+        r.averageRssi = rssi;
+        return r;
+    };
+    BleTagReport ibeacon = tag(T::ibeacon, 0x01, -65);
+    ibeacon.proximityUuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98, 0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
+    ibeacon.major = 10;
+    ibeacon.minor = 7;
+    ibeacon.factoryRssi1m = -59;
+    BleTagReport uid = tag(T::eddystoneUid, 0x02, -61);
+    uid.namespaceUuid = {0xED, 0xD1, 0xEB, 0xEA, 0xC0, 0x4E, 0x5D, 0xEF, 0xA0, 0x17};
+    uid.instanceUuid = {0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
+    uid.factoryRssi0m = -20;
+    BleTagReport tlm = tag(T::eddystoneTlm, 0x02, -62);
+    tlm.batteryVoltage = 2.95;
+    tlm.temperature = 23.25;
+    tlm.advCount = 48210;
+    tlm.uptimeSeconds = 86400.0;
+    BleTagReport lamp = tag(T::varerLamp, 0x10, -55);
+    lamp.name = QStringLiteral("Lamp B2-14");
+    BleTagReport forklift = tag(T::varerTag, 0xE3, -72);
+    forklift.name = QStringLiteral("Forklift <7> & co");
+    BleTagReport other = tag(std::nullopt, 0xC2, -80);
+    BleTagReport sparse = tag(T::eddystoneTlm, 0x03, 0);
+    sparse.averageRssi.reset();
+    BleTagReport cut = tag(T::ibeacon, 0, -90);
+    cut.macAddress = {0xC4, 0x7C};
+    cut.proximityUuid = {0xF7, 0x82, 0x6D};
+    cut.factoryRssi1m = -59;
+    s.network.ble.tags = {ibeacon, uid, tlm, lamp, forklift, other, sparse, cut};
+}
+
 void nothingReadYet(DeviceState &s)
 {
     s.family = TwProductFamilyEnum::bda;
@@ -246,7 +286,7 @@ void TestScreenPages::pages_data()
     QTest::addColumn<bool>("dark");
 
     const QStringList pages{QStringLiteral("OverviewPage.qml"), QStringLiteral("AlarmsPage.qml"),
-                            QStringLiteral("HwDiagnosticsPage.qml")};
+                            QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("BleTagsPage.qml")};
     const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"),
                              QStringLiteral("Fourway 2")};
     for (const QString &page : pages) {
@@ -263,6 +303,8 @@ void TestScreenPages::pages_data()
         {QStringLiteral("AlarmsPage.qml"), QStringLiteral("severities")},
         {QStringLiteral("AlarmsPage.qml"), QStringLiteral("unread")},
         {QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("BleTagsPage.qml"), QStringLiteral("tags")},
+        {QStringLiteral("BleTagsPage.qml"), QStringLiteral("unread")},
     };
     for (const auto &[page, fixture] : fixtures) {
         for (bool dark : {false, true}) {
@@ -287,6 +329,8 @@ void TestScreenPages::pages()
         scheduler.advance(15'000); // identity, a few ticks, the demo's minor alarm
     } else if (fixture == QLatin1String("critical")) {
         criticalUnitWithOldFirmware(route.state);
+    } else if (fixture == QLatin1String("tags")) {
+        everyTagKind(route.state);
     } else if (fixture == QLatin1String("severities")) {
         everySeverity(route.state);
     } else {
