@@ -40,7 +40,6 @@ Item {
         anchors.bottomMargin: 8
         model: presenter.tags
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
 
         delegate: Item {

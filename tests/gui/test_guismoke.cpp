@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +113,48 @@ class TestGuiSmoke : public QObject
         return nullptr;
     }
     QQuickItem *findItem(const QString &name) { return findIn(m_window->contentItem(), name); }
+
+    // A tag card on show (the list view keeps removed cards hidden for reuse).
+    static QQuickItem *findShownIn(QQuickItem *item, const QString &name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findShownIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *findCard(const QString &name) { return findShownIn(m_window->contentItem(), name); }
+
+    // What a tag card shows: its lines with the markup taken out, fields by "|", then the RSSI box.
+    QString cardText(const QString &cardName)
+    {
+        QQuickItem *card = findCard(cardName);
+        if (!card)
+            return QStringLiteral("no card ") + cardName;
+        QStringList texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->isVisible() && item->inherits("QQuickText")) {
+                QString text = item->property("text").toString().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+                texts << text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+                             .replace(QLatin1String("&amp;"), QLatin1String("&"));
+            }
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(card);
+        return texts.join(QLatin1Char('|'));
+    }
+    // The unit's status line (asked on its standard input).
+    QString unitStatus(const QString &family)
+    {
+        command(family, "status");
+        m_units[family]->waitForReadyRead(1000);
+        return QString::fromUtf8(m_units[family]->readAll());
+    }
 
     void checkNoQmlWarnings()
     {
@@ -286,6 +329,102 @@ private slots:
         ws->disconnectFromDrawer();
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         command(QStringLiteral("mx2"), "power main");
+        checkNoQmlWarnings();
+    }
+
+    // The BLE tags tab of each demo model: the demo's iBeacon, then its Eddystone UID, as cards.
+    void bleTagsOnEveryDemoModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("waitForEddystone");
+        QTest::newRow("Coaxer") << "Coaxer" << true;
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << false;
+        QTest::newRow("Fourway 2") << "Fourway 2" << false;
+    }
+    void bleTagsOnEveryDemoModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, waitForEddystone);
+        m_route = nullptr;
+        m_app->home()->selectSource(1);
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
+        m_app->home()->connectEntry(model);
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE(ws->page(), QStringLiteral("ready"));
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        ws->selectTab(3);
+        QTRY_COMPARE(ws->title(), QStringLiteral("DEMO - BLE tags"));
+
+        // The demo's cycle brings its iBeacon within 30 s of the connection.
+        QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_01:02:03:04:05:01")), 32000);
+        const QString ibeacon = cardText(QStringLiteral("tagCard_01:02:03:04:05:01"));
+        QVERIFY2(ibeacon.contains(QLatin1String("MAC: 01:02:03:04:05:01")), qPrintable(ibeacon));
+        QVERIFY2(ibeacon.contains(QLatin1String("Major: 0|Minor: 0")), qPrintable(ibeacon));
+        QVERIFY2(ibeacon.contains(QLatin1String("UUID: 01010101-0202-0202-0303-030304040404")), qPrintable(ibeacon));
+        // RSSI N(-60, -50) against -50 at 1 m: 1.1 m to 3.2 m.
+        QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|[1-3]\\.\\dm$")).match(ibeacon).hasMatch(),
+                 qPrintable(ibeacon));
+        if (waitForEddystone) {
+            QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_01:02:03:04:05:02")), 15000);
+            const QString uid = cardText(QStringLiteral("tagCard_01:02:03:04:05:02"));
+            QVERIFY2(uid.contains(QLatin1String("NS: 01010301010203010102|Instance: 010103010102")), qPrintable(uid));
+            QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|0\\.\\dm$")).match(uid).hasMatch(), qPrintable(uid));
+        }
+        shoot(QStringLiteral("bletags-demo-") + QString(model).replace(QLatin1Char(' '), QString()));
+        checkNoQmlWarnings();
+        ws->disconnectFromDrawer();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+    }
+
+    // A simulated unit's tags arrive, move and leave on the tab; leaving it ends the reports.
+    void bleTagsOnSimulatedUnit()
+    {
+        const QString family = QStringLiteral("bda");
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY(!m_app->home()->entries().isEmpty());
+        m_route = nullptr;
+        m_app->home()->connectEntry(portOf(family));
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ready"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        ws->selectTab(3);
+        QTRY_COMPARE(ws->title(), QStringLiteral("BLE tags"));
+
+        // One tag a second from the subscription; the last of the six kinds comes at 7 s.
+        QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_5A:33:90:01:7E:C2")), 12000);
+        command(family, "bad-tags 6"); // dropped by the tool, the cards stay
+        const QString ibeacon = cardText(QStringLiteral("tagCard_C4:7C:8D:6A:3F:01"));
+        QVERIFY2(ibeacon.contains(QLatin1String("UUID: f7826da6-4fa2-4e98-8024-bc5b71e0893e")), qPrintable(ibeacon));
+        QVERIFY2(ibeacon.contains(QLatin1String("Major: 10|Minor: 7")), qPrintable(ibeacon));
+        QVERIFY2(QRegularExpression(QStringLiteral("\\|-\\d\\d\\|\\d+\\.\\dm$")).match(ibeacon).hasMatch(),
+                 qPrintable(ibeacon));
+        const QString forklift = cardText(QStringLiteral("tagCard_D0:4B:1C:72:05:E3"));
+        QVERIFY2(forklift.contains(QLatin1String("Name: Forklift 7")), qPrintable(forklift));
+        const QString lamp = cardText(QStringLiteral("tagCard_D0:4B:1C:72:05:10"));
+        QVERIFY2(lamp.contains(QLatin1String("Name: Lamp B2-14")), qPrintable(lamp));
+        QTest::qWait(1500);
+        shoot(QStringLiteral("bletags-sim-") + family);
+        QCOMPARE(m_route->state().network.ble.tags.size(), std::size_t(6));
+        // The TLM shares the UID's MAC: both cards are there, the telemetry in the second.
+        QStringList kinds;
+        for (const BleTagReport &t : m_route->state().network.ble.tags)
+            kinds << (t.tagType ? enumName(*t.tagType) : QStringLiteral("none"));
+        QCOMPARE(kinds, (QStringList{"ibeacon", "eddystoneUid", "eddystoneTlm", "varerTag", "varerLamp", "none"}));
+
+        // The forklift leaves at 14 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!findCard(QStringLiteral("tagCard_D0:4B:1C:72:05:E3")), 12000);
+        QVERIFY(findCard(QStringLiteral("tagCard_D0:4B:1C:72:05:10")));
+        checkNoQmlWarnings();
+
+        // Leaving the tab unsubscribes: the unit says so.
+        ws->selectTab(4);
+        QTRY_COMPARE(ws->title(), QStringLiteral("Alarms"));
+        m_units[family]->readAll();
+        QTRY_VERIFY(unitStatus(family).contains(QLatin1String("tags-subscribed=0")));
+        ws->disconnectFromDrawer();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         checkNoQmlWarnings();
     }
 
