@@ -2,8 +2,15 @@
 
 #include "ble/bletagclient.h"
 #include "ble/bletagcodec.h"
+#include "base/debuglog.h"
 
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setDebugLogSink([](const QString &) {}); // the client logs every message it drops
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

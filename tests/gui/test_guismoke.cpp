@@ -102,32 +102,23 @@ class TestGuiSmoke : public QObject
     }
 
     // Walks the visual tree: pages created by the stack view have no QObject parent chain.
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    // shownOnly: only among visible items (a list view keeps removed delegates hidden for a while).
+    static QQuickItem *findIn(QQuickItem *item, const QString &name, bool shownOnly = false)
     {
+        if (shownOnly && !item->isVisible())
+            return nullptr;
         if (item->objectName() == name)
             return item;
         for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findIn(child, name))
+            if (QQuickItem *found = findIn(child, name, shownOnly))
                 return found;
         }
         return nullptr;
     }
     QQuickItem *findItem(const QString &name) { return findIn(m_window->contentItem(), name); }
 
-    // A tag card on show (the list view keeps removed cards hidden for reuse).
-    static QQuickItem *findShownIn(QQuickItem *item, const QString &name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findShownIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *findCard(const QString &name) { return findShownIn(m_window->contentItem(), name); }
+    // A tag card on show.
+    QQuickItem *findCard(const QString &name) { return findIn(m_window->contentItem(), name, true); }
 
     // What a tag card shows: its lines with the markup taken out, fields by "|", then the RSSI box.
     QString cardText(const QString &cardName)
