@@ -74,6 +74,17 @@ private slots:
             return !v.plugged() && !v.isListening();
         });
         QTest::newRow("status") << "status" << true << untouched;
+        QTest::newRow("bad-tags") << "bad-tags" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.tags().pendingMalformedReports() == 1;
+        });
+        QTest::newRow("bad-tags 5") << "bad-tags 5" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.tags().pendingMalformedReports() == 5;
+        });
+        const auto noBadTags = SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.tags().pendingMalformedReports() == 0;
+        });
+        QTest::newRow("bad-tags none") << "bad-tags 0" << false << noBadTags;
+        QTest::newRow("bad-tags many") << "bad-tags lots" << false << noBadTags;
         QTest::newRow("silence without a switch") << "silence" << false << untouched;
         QTest::newRow("silence maybe") << "silence maybe" << false << untouched;
         QTest::newRow("power from the sun") << "power solar" << false << untouched;
