@@ -28,7 +28,7 @@ inline LastError lastError()
 }
 
 // Opens by name and applies the tool's line settings; nullptr when any checked step failed.
-inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullptr)
+inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullptr, sp_mode mode = SP_MODE_READ_WRITE)
 {
     sp_port *port = nullptr;
     if (sp_get_port_by_name(name.constData(), &port) < 0) {
@@ -37,7 +37,7 @@ inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullpt
         return nullptr;
     }
     sp_close(port);
-    sp_open(port, SP_MODE_READ_WRITE);
+    sp_open(port, mode);
     sp_port_config *config = nullptr;
     sp_new_config(&config);
     sp_set_config_baudrate(config, 115200);

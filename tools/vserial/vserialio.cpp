@@ -1,6 +1,7 @@
 // Opening, configuring, reading, writing and waiting on a port: a connection to the
 // simulated unit's socket.
 
+#include "vserialsettings.h"
 #include "vserialport.h"
 #include "vserialprotocol.h"
 
@@ -111,10 +112,12 @@ bool peerClosed(int socket)
 
 extern "C" {
 
-sp_return sp_open(sp_port *port, sp_mode)
+sp_return sp_open(sp_port *port, sp_mode flags)
 {
     if (!port)
         return nullArgument();
+    if (flags != SP_MODE_READ && flags != SP_MODE_WRITE && flags != SP_MODE_READ_WRITE)
+        return Vserial::fail(SP_ERR_ARG, EINVAL, "Invalid flags");
     std::lock_guard lock(port->mutex);
     if (port->socket >= 0)
         return Vserial::fail(SP_ERR_ARG, EBUSY, "Port already open");
@@ -127,6 +130,7 @@ sp_return sp_open(sp_port *port, sp_mode)
     }
     ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
     port->socket = s;
+    port->mode = flags;
     return SP_OK;
 }
 
@@ -141,6 +145,7 @@ sp_return sp_close(sp_port *port)
     ::shutdown(port->socket, SHUT_RDWR);
     port->retired.push_back(port->socket);
     port->socket = -1;
+    port->mode = 0;
     return SP_OK;
 }
 
@@ -164,7 +169,11 @@ sp_return sp_set_config(sp_port *port, const sp_port_config *config)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
-    port->config = *config;
+    const sp_port_config merged = Vserial::mergedConfig(port->config, *config);
+    const std::string mismatch = Vserial::lineMismatch(merged);
+    if (!mismatch.empty())
+        return Vserial::fail(SP_ERR_FAIL, EINVAL, "Line settings refused: " + mismatch);
+    port->config = merged;
     return SP_OK;
 }
 
@@ -253,6 +262,11 @@ sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_WRITE))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Write failed");
+    // Bytes sent at other line settings would reach the unit as noise.
+    if (!Vserial::lineMismatch(port->config).empty())
+        return Vserial::fail(SP_ERR_FAIL, EIO, "Write failed: the line is not set up as the unit's");
     if (count == 0)
         return SP_OK;
     const ssize_t n = ::send(port->socket, buf, count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -270,6 +284,8 @@ sp_return sp_nonblocking_read(sp_port *port, void *buf, size_t count)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_READ))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Read failed");
     if (count == 0)
         return SP_OK;
     const ssize_t n = ::recv(port->socket, buf, count, MSG_DONTWAIT);
@@ -287,6 +303,8 @@ sp_return sp_input_waiting(sp_port *port)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_READ))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Input count failed");
     int waiting = 0;
     if (::ioctl(port->socket, FIONREAD, &waiting) != 0)
         return Vserial::failWithErrno(SP_ERR_FAIL, errno, "Input count failed");
