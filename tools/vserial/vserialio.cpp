@@ -11,15 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kDrainLimitMs = 2000;
 
 sp_return notOpen()
 {
@@ -251,8 +254,24 @@ sp_return sp_end_break(sp_port *port)
 
 sp_return sp_drain(sp_port *port)
 {
-    // Written bytes are with the unit at once: nothing to wait for.
-    return sp_end_break(port);
+    if (!port)
+        return nullArgument();
+    int socket = -1;
+    {
+        std::lock_guard lock(port->mutex);
+        if (port->socket < 0)
+            return notOpen();
+        socket = port->socket; // a closed socket is only released with the handle
+    }
+    // Written bytes wait in the socket until the unit has taken them, as a port's output waits
+    // until it is on the line; without this wait a burst of writes would overflow the socket
+    // and lose frames that a real line would have carried. A unit that stops reading ends
+    // the wait after a while.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    int queued = 0;
+    while (::ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return SP_OK;
 }
 
 sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count)
