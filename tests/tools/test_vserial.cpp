@@ -254,12 +254,7 @@ private slots:
         QCOMPARE(lastError().message, QStringLiteral("Write failed: the line is not set up as the unit's"));
 
         // The unit's own settings are taken, and the line works.
-        sp_set_config_baudrate(config, 115200);
-        sp_set_config_bits(config, 8);
-        sp_set_config_stopbits(config, 1);
-        sp_set_config_parity(config, SP_PARITY_NONE);
-        sp_set_config_flowcontrol(config, SP_FLOWCONTROL_NONE);
-        sp_set_config_dtr(config, SP_DTR_ON);
+        setUnitLine(config);
         QCOMPARE(sp_set_config(port, config), SP_OK);
         sp_free_config(config);
         QCOMPARE(writeFrame(port, kReadIdentity, 0), 14);
