@@ -268,10 +268,14 @@ class TestGuiSmoke : public QObject
         QCOMPARE(findItem(QStringLiteral("noAlarmsText"))->isVisible(), shown.isEmpty());
     }
 
+    // Each warning is reported once, by the first check after it.
     void checkNoQmlWarnings()
     {
-        if (!qmlWarnings().isEmpty())
-            QFAIL(qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+        if (!qmlWarnings().isEmpty()) {
+            const QString all = qmlWarnings().join(QLatin1Char('\n'));
+            qmlWarnings().clear();
+            QFAIL(qPrintable(all));
+        }
     }
 
 private slots:
@@ -296,6 +300,16 @@ private slots:
         QVERIFY(m_window);
         QTRY_VERIFY(m_window->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    // A test that failed half-way leaves its workspace open: close it, so the next one starts
+    // at home and checks its own workspace.
+    void cleanup()
+    {
+        if (m_route && findItem(QStringLiteral("workspaceScreen"))) {
+            m_route->workspace()->disconnectFromDrawer();
+            QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        }
     }
 
     void homeScreen()
