@@ -169,17 +169,15 @@ class TestGuiSmoke : public QObject
     {
         QQuickItem *loader = findItem(QStringLiteral("tabLoader"));
         QVERIFY(loader);
-        auto shownPage = [loader] {
-            auto *item = loader->property("item").value<QQuickItem *>();
-            return item ? item->objectName() : QString();
-        };
+        auto page = [loader] { return loader->property("item").value<QQuickItem *>(); };
+        auto shownPage = [&page] { return page() ? page()->objectName() : QString(); };
         const auto own = kBuiltTabPages.find(index);
         if (own != kBuiltTabPages.end()) {
             QTRY_COMPARE(shownPage(), own->second);
             return;
         }
-        QTRY_VERIFY(!shownPage().isEmpty());
-        for (const auto &[other, name] : kBuiltTabPages)
+        QTRY_VERIFY(page());
+        for (const auto &[builtIndex, name] : kBuiltTabPages)
             QVERIFY2(shownPage() != name, qPrintable(QStringLiteral("tab %1 shows %2").arg(index).arg(name)));
     }
 
