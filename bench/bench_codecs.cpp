@@ -1,4 +1,6 @@
-// Receive-path throughput: SLIP stream decoding and RUP packet decoding.
+// Receive-path throughput: SLIP stream decoding and RUP packet decoding. Each throughput is
+// also printed as a multiple of the serial line's own rate (115200 baud, 8N1: 11,520 bytes a
+// second), so the figure says how far above the wire the decoders are.
 
 #include "link/rupframe.h"
 #include "link/slipcodec.h"
@@ -70,6 +72,33 @@ void slipAndRupDecode(benchmark::State &state)
 }
 BENCHMARK(slipAndRupDecode);
 
+// The console output with one more column per run: bytes per second over the line's rate.
+class LineRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    static constexpr double kLineBytesPerSecond = 11520.0;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        std::vector<Run> withRatio = runs;
+        for (Run &run : withRatio) {
+            const auto rate = run.counters.find("bytes_per_second");
+            if (rate != run.counters.end())
+                run.counters["x_line_11520B/s"] = benchmark::Counter(rate->second.value / kLineBytesPerSecond);
+        }
+        ConsoleReporter::ReportRuns(withRatio);
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    LineRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,7 @@ import Tarnwell
 // or a single line when none is set.
 Item {
     id: page
+    objectName: "alarmsPage"
     property var route
     property string title
 

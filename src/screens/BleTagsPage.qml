@@ -7,6 +7,7 @@ import Tarnwell
 // busy indicator and, after 5 s, "No tags in range".
 Item {
     id: page
+    objectName: "bleTagsPage"
     property var route
     property string title
 

@@ -6,6 +6,7 @@ import Tarnwell
 // collapsible sections of info rows.
 Item {
     id: page
+    objectName: "hwDiagnosticsPage"
     property var route
     property string title
 

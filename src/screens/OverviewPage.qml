@@ -8,6 +8,7 @@ import Tarnwell
 // Amplifier card and the VHF Diagnostics card. Every text and choice comes from the presenter.
 Item {
     id: page
+    objectName: "overviewPage"
     property var route
     property string title
 

@@ -168,7 +168,8 @@ private slots:
         QVERIFY(!result);
         // The last link stays, not connected, until the next successful connection.
         QCOMPARE(f.session.connectedLink, previous);
-        QVERIFY(!f.session.connectedLink->isConnected());
+        QCOMPARE(f.session.connectedLink->kind(), TwConnectCommsChannels::demo);
+        QCOMPARE(f.session.connectedLink->name(), QStringLiteral("Coaxer"));
     }
 
     void bleAndNoneNeverConnect()

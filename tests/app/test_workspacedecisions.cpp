@@ -46,9 +46,15 @@ private slots:
         using O = TwFittedOptions;
         QTest::newRow("bda, nothing optional") << Unit{F::bda, P::main, false, std::nullopt, std::nullopt, {}} << std::vector<int>{0, 1, 4, 6, 8, 9}
                                                << NetappScreenId::overview;
-        QTest::newRow("bda, absent flags count as false")
-            << Unit{F::bda, P::main, false, std::nullopt, std::nullopt, {}} << std::vector<int>{0, 1, 4, 6, 8, 9}
-            << NetappScreenId::overview;
+        QTest::newRow("bda, false flags") << Unit{F::bda, P::main, false, false, false, {}}
+                                          << std::vector<int>{0, 1, 4, 6, 8, 9} << NetappScreenId::overview;
+        QTest::newRow("Ethernet fitted, BLE absent") << Unit{F::bda, P::main, false, true, std::nullopt, {}}
+                                                     << std::vector<int>{0, 1, 2, 4, 6, 8, 9} << NetappScreenId::overview;
+        QTest::newRow("Ethernet fitted, BLE false") << Unit{F::bda, P::main, false, true, false, {}}
+                                                    << std::vector<int>{0, 1, 2, 4, 6, 8, 9} << NetappScreenId::overview;
+        QTest::newRow("BLE fitted, Ethernet absent") << Unit{F::bda, P::main, false, std::nullopt, true, {}}
+                                                     << std::vector<int>{0, 1, 3, 4, 6, 7, 8, 9}
+                                                     << NetappScreenId::overview;
         QTest::newRow("everything fitted") << Unit{F::bda, P::main, false, true, true, {O::vhfPass}}
                                            << std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
                                            << NetappScreenId::overview;

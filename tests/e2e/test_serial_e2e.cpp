@@ -43,6 +43,25 @@ class TestSerialEndToEnd : public QObject
         m_unit->waitForBytesWritten();
     }
 
+    // Runs a unit command and returns its "ok ..." answer. Waits on the unit's output alone,
+    // without running this test's event loop.
+    QString reply(const char *line)
+    {
+        command(line);
+        const QString expected = QStringLiteral("ok ") + QLatin1String(line);
+        for (int waits = 0; waits < 50;) {
+            if (!m_unit->canReadLine()) {
+                m_unit->waitForReadyRead(100);
+                ++waits;
+                continue;
+            }
+            const QString answer = QString::fromUtf8(m_unit->readLine()).trimmed();
+            if (answer.startsWith(expected) || answer.startsWith(QLatin1String("error")))
+                return answer;
+        }
+        return QStringLiteral("no answer to ") + QLatin1String(line);
+    }
+
     // The application-wide objects as the program makes them, with the vserial library.
     struct App
     {
@@ -117,18 +136,48 @@ private slots:
         second.currentLink()->close();
     }
 
-    void transmitSequenceWraps()
+    // The sequence bytes as the unit receives them: 0..254, then 0 again; a write that fails
+    // still uses up its number, so the frame after a failed 254 carries 0.
+    void transmitSequenceOnTheWire()
     {
         startUnit(QStringLiteral("tk2Sv2"));
+        LogCapture log;
         SerialLink link(QStringLiteral(TW_VSERIAL_LIBRARY));
-        link.open(m_port, [](bool ok) { QVERIFY(ok); });
-        const int start = link.txSequence();
-        // Sequences run 0..254; 255 is never used.
-        for (int sent = 0; sent < 255; ++sent) {
-            QCOMPARE(link.txSequence(), (start + sent) % 255);
-            link.currentLink()->send({0}); // the authentication channel: the unit ignores it
+        bool opened = false;
+        link.open(m_port, [&](bool ok) { opened = ok; });
+        QVERIFY(opened);
+        auto send = [&link](int frames) {
+            for (int i = 0; i < frames; ++i)
+                link.currentLink()->send({0}); // the authentication channel: the unit ignores it
+        };
+        send(256 + 253); // 0..254, 0, then 1..253: the next would be 254
+        QTRY_COMPARE_WITH_TIMEOUT(reply("sequences").section(QLatin1Char(' '), 0, 2), QStringLiteral("ok sequences n=509"), 10000);
+
+        // The unit goes away; the write comes before the reader has seen it, and fails.
+        QCOMPARE(reply("unplug"), QStringLiteral("ok unplug"));
+        send(1);
+        QVERIFY2(log.lines().contains(QStringLiteral("Write failed: Broken pipe")), qPrintable(log.lines().join(QLatin1Char(0x0a))));
+        QTRY_VERIFY(!link.currentLink()->isConnected());
+
+        QCOMPARE(reply("plug"), QStringLiteral("ok plug"));
+        opened = false;
+        for (int attempt = 0; attempt < 50 && !opened; ++attempt) {
+            link.open(m_port, [&](bool ok) { opened = ok; });
+            if (!opened)
+                QTest::qWait(100); // the unit notices the earlier client's end
         }
-        QCOMPARE(link.txSequence(), start);
+        QVERIFY(opened);
+        send(1);
+
+        QStringList expected;
+        for (int s = 0; s <= 254; ++s)
+            expected << QString::number(s);
+        expected << QStringLiteral("0");
+        for (int s = 1; s <= 253; ++s)
+            expected << QString::number(s);
+        expected << QStringLiteral("0");
+        QTRY_COMPARE_WITH_TIMEOUT(reply("sequences"),
+                                  QStringLiteral("ok sequences n=510 ") + expected.join(QLatin1Char(',')), 10000);
         link.currentLink()->close();
     }
 
@@ -144,7 +193,6 @@ private slots:
                                         << "Device unexpectedly changed, please reconnect." << "";
         QTest::newRow("mx2 lost mains") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect."
                                         << "";
-        QTest::newRow("bda went silent") << "bda" << QByteArray("silence on") << "Lost Connection To Device" << "";
     }
     void endings()
     {

@@ -8,8 +8,12 @@
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
+#include "unitfamily.h"
+#include "unitprofile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -32,16 +38,43 @@ QStringList &qmlWarnings()
 
 QtMessageHandler previousHandler = nullptr;
 
-// Any warning from QML or JavaScript (bindings, type errors, missing files) fails the run.
+// Any warning of any category fails the run: QML and JavaScript (bindings, type errors, missing
+// files), but also the image and SVG loaders (a missing icon) and Qt itself. Only the test
+// machine's own notice about its runtime folder is not the program's.
 void catchQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromQml = QString::fromUtf8(context.file ? context.file : "").startsWith(QLatin1String("qrc:"))
-                         || message.contains(QLatin1String("qrc:/"))
-                         || qstrcmp(context.category, "qml") == 0 || qstrcmp(context.category, "js") == 0;
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        qmlWarnings() << message;
+    const bool environment = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !environment)
+        qmlWarnings() << QStringLiteral("[%1] %2").arg(QLatin1String(context.category ? context.category : ""), message);
     if (previousHandler)
         previousHandler(type, context, message);
+}
+
+// The page each built tab loads, by the objectName its file gives it. A tab not listed here
+// must not load any of these.
+const std::map<int, QString> kBuiltTabPages{
+    {0, QStringLiteral("overviewPage")},
+    {3, QStringLiteral("bleTagsPage")},
+    {4, QStringLiteral("alarmsPage")},
+    {6, QStringLiteral("hwDiagnosticsPage")},
+};
+
+// Seconds in a duration text such as "1h 02m 05s" or " 7s".
+qint64 secondsIn(const QString &text)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(?:(\\d+)d, )?(?:(\\d+)h)?\\s*(?:(\\d+)m)?\\s*(\\d+)s")).match(text);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toLongLong() * 86400 + m.captured(2).toLongLong() * 3600 + m.captured(3).toLongLong() * 60
+           + m.captured(4).toLongLong();
+}
+
+// The number in a text such as "Line:   54.2 V"; NaN when there is none.
+double numberIn(const QString &text)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("-?\\d+(\\.\\d+)?")).match(text);
+    return m.hasMatch() ? m.captured(0).toDouble() : std::nan("");
 }
 
 } // namespace
@@ -77,6 +110,24 @@ class TestGuiSmoke : public QObject
         m_units[family]->write(QByteArray(line) + '\n');
         m_units[family]->waitForBytesWritten();
     }
+    // A unit command's "ok ..." answer, or an empty text.
+    QString ask(const QString &family, const char *line)
+    {
+        QProcess &unit = *m_units[family];
+        command(family, line);
+        const QString expected = QStringLiteral("ok ") + QLatin1String(line);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            while (unit.canReadLine()) {
+                const QString answer = QString::fromUtf8(unit.readLine()).trimmed();
+                if (answer.startsWith(expected))
+                    return answer;
+            }
+            unit.waitForReadyRead(100);
+        }
+        return QString();
+    }
 
     // Visits every tab the drawer offers and saves a picture of each.
     void visitEveryTab(WorkspacePresenter *ws, const QString &tag, int settleMs)
@@ -87,6 +138,7 @@ class TestGuiSmoke : public QObject
             const QVariantMap t = tab.toMap();
             ws->selectTab(t[QStringLiteral("index")].toInt());
             QTRY_COMPARE(ws->title(), prefix + t[QStringLiteral("title")].toString());
+            checkTabPage(t[QStringLiteral("index")].toInt());
             QTest::qWait(settleMs); // a serial unit's screen fills with its first polls
             shoot(QStringLiteral("tab-%1-%2").arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
             checkNoQmlWarnings();
@@ -147,10 +199,116 @@ class TestGuiSmoke : public QObject
         return QString::fromUtf8(m_units[family]->readAll());
     }
 
+    // The loaded page is the tab's own: identified by the objectName set in its file.
+    void checkTabPage(int index)
+    {
+        QQuickItem *loader = findItem(QStringLiteral("tabLoader"));
+        QVERIFY(loader);
+        auto page = [loader] { return loader->property("item").value<QQuickItem *>(); };
+        auto shownPage = [&page] { return page() ? page()->objectName() : QString(); };
+        const auto own = kBuiltTabPages.find(index);
+        if (own != kBuiltTabPages.end()) {
+            QTRY_COMPARE(shownPage(), own->second);
+            return;
+        }
+        QTRY_VERIFY(page());
+        for (const auto &[builtIndex, name] : kBuiltTabPages)
+            QVERIFY2(shownPage() != name, qPrintable(QStringLiteral("tab %1 shows %2").arg(index).arg(name)));
+    }
+
+    // Every visible item under root that has the property, in tree order.
+    static void collect(QQuickItem *root, const char *property, QList<QQuickItem *> &out)
+    {
+        if (root->isVisible() && root->property(property).isValid())
+            out << root;
+        for (QQuickItem *child : root->childItems())
+            collect(child, property, out);
+    }
+    // label -> "value unit" of every info table row shown on the page.
+    QMap<QString, QString> shownTableRows(QQuickItem *page)
+    {
+        QList<QQuickItem *> tables;
+        collect(page, "rows", tables);
+        QMap<QString, QString> rows;
+        for (QQuickItem *table : tables) {
+            QMap<int, QString> cells; // by cell index: label, value, unit
+            for (QQuickItem *cell : table->childItems()) {
+                if (cell->property("column").isValid())
+                    cells[cell->property("index").toInt()] = cell->property("text").toString();
+            }
+            for (int i = 0; i + 2 < int(cells.size()); i += 3)
+                rows[cells.value(i)] = cells.value(i + 1) + QLatin1Char(' ') + cells.value(i + 2);
+        }
+        return rows;
+    }
+    QStringList shownAlarmDiagnostics(QQuickItem *page)
+    {
+        QList<QQuickItem *> cards;
+        collect(page, "diagnostic", cards);
+        QStringList texts;
+        for (QQuickItem *card : cards)
+            texts << card->property("diagnostic").toString();
+        return texts;
+    }
+    QString textOf(const QString &objectName)
+    {
+        QQuickItem *item = findItem(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
+    }
+
+    // What the screens of a simulated unit show, against what the unit holds: its profile,
+    // the values it reports unchanged, the ranges its wandering values stay in, its clock.
+    void checkShownValues(WorkspacePresenter *ws, const QString &family)
+    {
+        const UnitProfile profile = defaultProfile(*parseUnitFamily(family));
+
+        ws->selectTab(0);
+        QTRY_VERIFY(findItem(QStringLiteral("overviewPage")));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(QStringLiteral("overviewTitle")), profile.deviceName, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(numberIn(textOf(QStringLiteral("lineVoltageText")))), 5000);
+        const double lineVoltage = numberIn(textOf(QStringLiteral("lineVoltageText")));
+        QVERIFY2(lineVoltage >= 53.8 && lineVoltage <= 54.6, qPrintable(textOf(QStringLiteral("lineVoltageText"))));
+        QTRY_VERIFY_WITH_TIMEOUT(secondsIn(textOf(QStringLiteral("uptimeText"))) > 0, 5000);
+        const qint64 shownUptime = secondsIn(textOf(QStringLiteral("uptimeText")));
+        const QRegularExpressionMatch status =
+            QRegularExpression(QStringLiteral(" uptime=(\\d+) ")).match(ask(family, "status"));
+        QVERIFY(status.hasMatch());
+        const qint64 unitUptime = status.captured(1).toLongLong();
+        // The screen shows a reading at most a poll or two old; a wide margin for slow machines.
+        QVERIFY2(shownUptime <= unitUptime && shownUptime >= unitUptime - 10,
+                 qPrintable(QStringLiteral("shown %1 s, unit %2 s").arg(shownUptime).arg(unitUptime)));
+
+        ws->selectTab(6);
+        QTRY_VERIFY(findItem(QStringLiteral("hwDiagnosticsPage")));
+        QQuickItem *hardware = findItem(QStringLiteral("hwDiagnosticsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownTableRows(hardware).value(QStringLiteral("MCU")), QStringLiteral("3.31 V"), 5000);
+        QCOMPARE(shownTableRows(hardware).value(QStringLiteral("Minor SMPS")), QStringLiteral("6.01 V"));
+        const double railVoltage = numberIn(shownTableRows(hardware).value(QStringLiteral("Line voltage")));
+        QVERIFY2(railVoltage >= 53.8 && railVoltage <= 54.6, qPrintable(QString::number(railVoltage)));
+
+        ws->selectTab(4);
+        QTRY_VERIFY(findItem(QStringLiteral("alarmsPage")));
+        QQuickItem *alarms = findItem(QStringLiteral("alarmsPage"));
+        // The unit's one coming-and-going alarm, and on PoE units an output short of voltage.
+        QStringList possible{QStringLiteral("Beacon weak")};
+        if (profile.fittedOptionsMask & 1) {
+            possible << QStringLiteral("PoE undervoltage");
+            QTRY_VERIFY_WITH_TIMEOUT(shownAlarmDiagnostics(alarms).contains(QStringLiteral("PoE undervoltage")), 5000);
+        }
+        const QStringList shown = shownAlarmDiagnostics(alarms);
+        for (const QString &diagnostic : shown)
+            QVERIFY2(possible.contains(diagnostic), qPrintable(diagnostic));
+        QCOMPARE(findItem(QStringLiteral("noAlarmsText"))->isVisible(), shown.isEmpty());
+    }
+
+    // Each warning is reported once, by the first check after it.
     void checkNoQmlWarnings()
     {
-        if (!qmlWarnings().isEmpty())
-            QFAIL(qPrintable(qmlWarnings().join(QLatin1Char('\n'))));
+        if (!qmlWarnings().isEmpty()) {
+            const QString all = qmlWarnings().join(QLatin1Char('\n'));
+            qmlWarnings().clear();
+            QFAIL(qPrintable(all));
+        }
     }
 
 private slots:
@@ -175,6 +333,16 @@ private slots:
         QVERIFY(m_window);
         QTRY_VERIFY(m_window->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    // A test that failed half-way leaves its workspace open: close it, so the next one starts
+    // at home and checks its own workspace.
+    void cleanup()
+    {
+        if (m_route && findItem(QStringLiteral("workspaceScreen"))) {
+            m_route->workspace()->disconnectFromDrawer();
+            QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        }
     }
 
     void homeScreen()
@@ -283,6 +451,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ready"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
         visitEveryTab(ws, QStringLiteral("sim-") + family, 1200);
+        checkShownValues(ws, family);
+        if (QTest::currentTestFailed())
+            return;
         ws->selectTab(0);
         QTest::qWait(1200);
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");

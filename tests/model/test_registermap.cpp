@@ -581,7 +581,7 @@ private slots:
         QTest::addColumn<Words>("words");
         namespace W = RegisterWrites;
         QTest::newRow("reboot") << W::rebootUnit() << 0 << Words{1};
-        QTest::newRow("reload defaults") << W::reloadDefaults() << 1 << Words{W::kReloadDefaultsKey};
+        QTest::newRow("reload defaults") << W::reloadDefaults() << 1 << Words{0xDEF0};
         QTest::newRow("name, even length") << W::writeDeviceName("AB") << 3 << Words{0x4142, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         QTest::newRow("name, odd last byte high")
             << W::writeDeviceName("ABC") << 3 << Words{0x4142, 0x4300, 0, 0, 0, 0, 0, 0, 0, 0};

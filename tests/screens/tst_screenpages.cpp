@@ -191,6 +191,7 @@ class TestScreenPages : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void pages_data();
     void pages();
     void bannersJump();
@@ -230,10 +231,20 @@ void TestScreenPages::init()
     g_warnings.clear();
 }
 
+// After each test function, its windows gone: warnings raised while a page was torn down count.
+void TestScreenPages::cleanup()
+{
+    QCoreApplication::processEvents(); // deferred deletions of the closed window's items
+    QCOMPARE(g_warnings, QStringList());
+}
+
 void TestScreenPages::cleanupTestCase()
 {
+    g_warnings.clear();
     m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qInstallMessageHandler(g_previousHandler);
+    QCOMPARE(g_warnings, QStringList());
 }
 
 TestScreenPages::Shown TestScreenPages::show(FakeRoute &route, const QString &page, bool dark)

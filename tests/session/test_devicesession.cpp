@@ -2,7 +2,6 @@
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
-#include "model/productinfo.h"
 #include "ble/bletagclient.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
@@ -25,6 +24,7 @@ struct Line
     DeviceState state;
     std::unique_ptr<DeviceSession> session;
     int lineDelayMs = 20;
+    std::size_t messagesSent = 0; // every message the session put on the link
     // Lets a test alter an answer before it arrives.
     std::function<void(Bytes &)> tamper;
 
@@ -36,6 +36,7 @@ struct Line
     {
         link->setConnected(true);
         link->setOutgoingListener([this](const Bytes &message) {
+            ++messagesSent;
             for (Bytes reply : unit.handleMessage(message)) {
                 if (tamper)
                     tamper(reply);
@@ -85,7 +86,7 @@ private slots:
         QVERIFY(line.state.gainSettingsWritable && line.state.vhfSettingsWritable);
         QVERIFY(line.state.maintenanceOperationsAllowed);
         QVERIFY(!line.state.productName);
-        QCOMPARE(line.state.displayProductName(), std::optional<QString>(productTypeNameOf(line)));
+        QCOMPARE(line.state.displayProductName(), std::optional<QString>(QStringLiteral("Coaxer"))); // MERLO-MX-V75
         // The unique ID is saved for the workspace's check.
         for (std::size_t i = 0; i < 6; ++i)
             QCOMPARE(line.state.savedUniqueId[i], line.state.unit.identity.uniqueId.at(i));
@@ -372,6 +373,8 @@ private slots:
         QCOMPARE(int(write.function), int(kWrite));
         QCOMPARE(int(write.start), 1);
         QCOMPARE(write.values, std::vector<quint16>{quint16(key)});
+        // The simulated unit knows only its own key.
+        QCOMPARE(line.unit.reloadDefaultsCount(), key == 0xDEF0 ? 1 : 0);
     }
 
     void writesAreKeptByTheUnit()
@@ -467,8 +470,13 @@ private slots:
             line.session->writeVhfTxPower([](TwModelControllerError) { QFAIL("ran after the session was gone"); });
             line.clock.advance(300);
         }
+        const std::size_t sentBefore = line.messagesSent;
+        QVERIFY(sentBefore > 0);
         line.session.reset();
+        // A live session would have sent again within this time (resend, second identity
+        // half, re-read after the write, polls); a discarded one sends nothing.
         line.clock.advance(60'000);
+        QCOMPARE(line.messagesSent, sentBefore);
         QCOMPARE(line.clock.armedCount(), std::size_t(0));
     }
 
@@ -559,12 +567,6 @@ private slots:
         session.showScreen(3);
         QVERIFY(state.network.ble.tags.empty());
         QCOMPARE(notified, 1);
-    }
-
-private:
-    static QString productTypeNameOf(const Line &line)
-    {
-        return productTypeName(line.state.unit.identity.partNumber);
     }
 };
 

@@ -160,6 +160,9 @@ private slots:
 
         QVERIFY(program.command(QStringLiteral("status")));
         QVERIFY(program.lines().last().contains(QLatin1String("family=tk2Sv2")));
+        // Every frame the tool numbered reached the unit, the unanswered one too.
+        QVERIFY(program.command(QStringLiteral("sequences")));
+        QCOMPARE(program.lines().last(), QStringLiteral("ok sequences n=3 0,1,2"));
 
         program.process().write("quit\n");
         QVERIFY(program.process().waitForFinished(5000));

@@ -84,7 +84,9 @@ private slots:
             QCOMPARE(id.uniqueId[i], p.uniqueId[i]);
         QCOMPARE(id.pcbRevision, TwBrdRev::c);
         QCOMPARE(id.productRevision, TwBrdRev::b);
-        QCOMPARE(id.fittedOptions, fittedOptionsFromMask(p.fittedOptionsMask));
+        using O = TwFittedOptions;
+        const std::vector<O> expectedOptions[] = {{}, {O::poeCtrl, O::vhfPass}, {O::vhfPass}};
+        QCOMPARE(id.fittedOptions, expectedOptions[int(family)]);
         QCOMPARE(enumCode(id.auxBoardType), p.auxBoardType);
         QCOMPARE(id.mainPowerSource, TwMainPowerSource::main);
         QCOMPARE(id.deviceName, p.deviceName);
@@ -252,6 +254,17 @@ private slots:
         QVERIFY(check(state));
     }
 
+    void reloadTakesTheUnitsOwnKey()
+    {
+        UnitSimulator sim(UnitFamily::tk2Sv2);
+        QCOMPARE(sim.profile().reloadDefaultsKey, quint16(0xDEF0));
+        QVERIFY(writeOk(sim, RegisterWriteRequest{1, {0xDEF0}}));
+        QCOMPARE(sim.reloadDefaultsCount(), 1);
+        // The tool's reload write is the one the unit takes.
+        QVERIFY(writeOk(sim, RegisterWrites::reloadDefaults()));
+        QCOMPARE(sim.reloadDefaultsCount(), 2);
+    }
+
     void rebootAndReloadRestartTheUptime()
     {
         UnitSimulator sim(UnitFamily::bda);
@@ -284,6 +297,7 @@ private slots:
         QTest::addColumn<quint16>("value");
         QTest::newRow("reboot with 2") << quint16(0) << quint16(2);
         QTest::newRow("reload with another key") << quint16(1) << quint16(0x1234);
+        QTest::newRow("reload with the key one off") << quint16(1) << quint16(0xDEF1);
     }
     void wrongCommandValuesAreRefused()
     {
@@ -409,6 +423,22 @@ private slots:
         QCOMPARE(next.frames[1].payload.size(), std::size_t(1 + 2 + 42));
     }
 
+    // What arrives on the line is kept: the sequence byte of each data frame, acks left out.
+    void receivedSequencesAreRecorded()
+    {
+        UnitSimulator sim(UnitFamily::bda);
+        Bytes line = lineRequest(kReadIdentityPdu, 254);
+        for (const Bytes &more : {lineRequest(kReadIdentityPdu, 0), SlipCodec::encode(Bytes{0x00, 0x05, 0x4D, 0xAA}),
+                                  SlipCodec::encode(Bytes{0x21, 0x07, 0x00, 0x00}), lineRequest(Bytes{}, 9)})
+            line.insert(line.end(), more.begin(), more.end());
+        sim.receiveBytes(line);
+        // The damaged frame (bad CRC) is not a frame the unit took.
+        QCOMPARE(sim.receivedSequences(), (std::vector<std::uint8_t>{254, 0, 9}));
+        QCOMPARE(sim.invalidFrameCount(), 1);
+        sim.clearRecord();
+        QVERIFY(sim.receivedSequences().empty());
+    }
+
     void transmitSequenceWrapsAfter254()
     {
         UnitSimulator sim(UnitFamily::bda);
@@ -513,10 +543,21 @@ private slots:
         sim.setExceptionAnswers(true);
         QCOMPARE(askUnit(sim, request), answer);
         QCOMPARE(decodeResponse(answer).kind, ModbusBodyKind::exception);
-        QCOMPARE(sim.holdingRegisters().word(45), quint16(7)); // the refused write did nothing
         sim.setExceptionAnswers(false);
         QVERIFY(isProperResponse(decodeResponse(askUnit(sim, kReadIdentityPdu)),
                                  ModbusFunctionCodeEnum::readInputRegisters));
+    }
+
+    void writeRefusedWithAnExceptionChangesNothing()
+    {
+        UnitSimulator sim(UnitFamily::mx2);
+        QCOMPARE(sim.holdingRegisters().word(45), quint16(7)); // the beacon minor the unit leaves the factory with
+        sim.setExceptionAnswers(true);
+        QVERIFY(!writeOk(sim, RegisterWrites::writeBeaconMinor(3)));
+        QCOMPARE(sim.holdingRegisters().word(45), quint16(7));
+        sim.setExceptionAnswers(false);
+        QVERIFY(writeOk(sim, RegisterWrites::writeBeaconMinor(3)));
+        QCOMPARE(sim.holdingRegisters().word(45), quint16(3));
     }
 
     void undecodableAnswersFailTheToolsDecoder_data()

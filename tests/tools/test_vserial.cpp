@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <sys/socket.h>
 #include <thread>
 #include <sys/un.h>
@@ -207,6 +208,111 @@ private slots:
         sp_free_port(again);
     }
 
+    // A unit answers only at its own line settings; every other one is refused where it is
+    // applied, with the library's failure, and the port keeps the settings it had.
+    void refusesLineSettingsOtherThanTheUnits_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("9600 baud") << 0 << 9600 << "Line settings refused: baud rate 9600 (the unit runs at 115200)";
+        QTest::newRow("7 data bits") << 1 << 7 << "Line settings refused: data bits 7 (the unit uses 8)";
+        QTest::newRow("2 stop bits") << 2 << 2 << "Line settings refused: stop bits 2 (the unit uses 1)";
+        QTest::newRow("even parity") << 3 << int(SP_PARITY_EVEN)
+                                     << "Line settings refused: parity 2 (the unit uses none, 0)";
+        QTest::newRow("RTS/CTS flow control") << 4 << int(SP_FLOWCONTROL_RTSCTS)
+                                              << "Line settings refused: flow control 2 (the unit uses none, 0)";
+        QTest::newRow("DTR off") << 5 << int(SP_DTR_OFF) << "Line settings refused: DTR 0 (the unit needs it on, 1)";
+        QTest::newRow("baud rate never set") << 0 << -1
+                                             << "Line settings refused: baud rate unset (the unit runs at 115200)";
+    }
+    void refusesLineSettingsOtherThanTheUnits()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, value);
+        QFETCH(QString, message);
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("line.sock")));
+        sp_port *port = nullptr;
+        QCOMPARE(sp_get_port_by_name(portName("line.sock").constData(), &port), SP_OK);
+        QCOMPARE(sp_open(port, SP_MODE_READ_WRITE), SP_OK);
+
+        sp_port_config *config = nullptr;
+        sp_new_config(&config);
+        if (setting != 0 || value > 0)
+            sp_set_config_baudrate(config, setting == 0 ? value : 115200);
+        sp_set_config_bits(config, setting == 1 ? value : 8);
+        sp_set_config_stopbits(config, setting == 2 ? value : 1);
+        sp_set_config_parity(config, setting == 3 ? sp_parity(value) : SP_PARITY_NONE);
+        sp_set_config_flowcontrol(config, setting == 4 ? sp_flowcontrol(value) : SP_FLOWCONTROL_NONE);
+        sp_set_config_dtr(config, setting == 5 ? sp_dtr(value) : SP_DTR_ON);
+        QCOMPARE(sp_set_config(port, config), SP_ERR_FAIL);
+        const LastError e = lastError();
+        QCOMPARE(e.code, EINVAL);
+        QCOMPARE(e.message, message);
+        // Nothing reaches the unit over a line it cannot understand.
+        QCOMPARE(writeFrame(port, kReadIdentity, 0), int(SP_ERR_FAIL));
+        QCOMPARE(lastError().message, QStringLiteral("Write failed: the line is not set up as the unit's"));
+
+        // The unit's own settings are taken, and the line works.
+        setUnitLine(config);
+        QCOMPARE(sp_set_config(port, config), SP_OK);
+        sp_free_config(config);
+        QCOMPARE(writeFrame(port, kReadIdentity, 0), 14);
+        QCOMPARE(readFrames(port, 1, 5000).size(), std::size_t(1));
+        sp_free_port(port);
+    }
+
+    // The open mode decides which direction works, as with a device file.
+    void openModeLimitsTheDirections_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("read") << int(SP_MODE_READ) << false << true;
+        QTest::newRow("write") << int(SP_MODE_WRITE) << true << false;
+        QTest::newRow("read and write") << int(SP_MODE_READ_WRITE) << true << true;
+    }
+    void openModeLimitsTheDirections()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, writes);
+        QFETCH(bool, reads);
+        ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("mode.sock")));
+        sp_port *port = openConfigured(portName("mode.sock"), nullptr, sp_mode(mode));
+        QVERIFY(port);
+
+        const int written = writeFrame(port, kReadIdentity, 0);
+        if (writes) {
+            QCOMPARE(written, 14);
+        } else {
+            QCOMPARE(written, int(SP_ERR_FAIL));
+            QCOMPARE(lastError().message, QStringLiteral("Write failed: Bad file descriptor"));
+        }
+        std::uint8_t byte = 0;
+        const int waiting = sp_input_waiting(port);
+        const int read = sp_nonblocking_read(port, &byte, 1);
+        if (reads) {
+            QVERIFY(waiting >= 0);
+            QVERIFY(read >= 0);
+        } else {
+            QCOMPARE(waiting, int(SP_ERR_FAIL));
+            QCOMPARE(read, int(SP_ERR_FAIL));
+            QCOMPARE(lastError().message, QStringLiteral("Read failed: Bad file descriptor"));
+        }
+        sp_free_port(port);
+    }
+
+    void openWithoutADirectionIsRefused()
+    {
+        ServedUnit unit(UnitFamily::mx2, m_dir.filePath(QStringLiteral("nomode.sock")));
+        sp_port *port = nullptr;
+        QCOMPARE(sp_get_port_by_name(portName("nomode.sock").constData(), &port), SP_OK);
+        QCOMPARE(sp_open(port, sp_mode(0)), SP_ERR_ARG);
+        QCOMPARE(lastError().message, QStringLiteral("Invalid flags"));
+        QCOMPARE(sp_input_waiting(port), SP_ERR_FAIL); // still not open
+        sp_free_port(port);
+    }
+
     void unpluggingEndsTheLine()
     {
         ServedUnit unit(UnitFamily::tk2Sv2, m_dir.filePath(QStringLiteral("plug.sock")));
@@ -222,7 +328,8 @@ private slots:
         QVERIFY(!e.message.isEmpty());
         // Writing to the gone unit fails too, without blocking or a signal.
         const Bytes frame = SlipCodec::encode(encodeDataFrame(kReadIdentity, 1));
-        QVERIFY(sp_nonblocking_write(port, frame.data(), frame.size()) < 0 || sp_input_waiting(port) < 0);
+        QCOMPARE(sp_nonblocking_write(port, frame.data(), frame.size()), SP_ERR_FAIL);
+        QVERIFY(lastError().message.startsWith(QStringLiteral("Write failed: ")));
         sp_close(port);
         sp_free_port(port);
 

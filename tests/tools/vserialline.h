@@ -27,8 +27,19 @@ inline LastError lastError()
     return e;
 }
 
+// The unit's line, as the tool sets it up: 115200 baud, 8N1, no flow control, DTR on.
+inline void setUnitLine(sp_port_config *config)
+{
+    sp_set_config_baudrate(config, 115200);
+    sp_set_config_bits(config, 8);
+    sp_set_config_stopbits(config, 1);
+    sp_set_config_parity(config, SP_PARITY_NONE);
+    sp_set_config_flowcontrol(config, SP_FLOWCONTROL_NONE);
+    sp_set_config_dtr(config, SP_DTR_ON);
+}
+
 // Opens by name and applies the tool's line settings; nullptr when any checked step failed.
-inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullptr)
+inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullptr, sp_mode mode = SP_MODE_READ_WRITE)
 {
     sp_port *port = nullptr;
     if (sp_get_port_by_name(name.constData(), &port) < 0) {
@@ -37,15 +48,10 @@ inline sp_port *openConfigured(const QByteArray &name, LastError *error = nullpt
         return nullptr;
     }
     sp_close(port);
-    sp_open(port, SP_MODE_READ_WRITE);
+    sp_open(port, mode);
     sp_port_config *config = nullptr;
     sp_new_config(&config);
-    sp_set_config_baudrate(config, 115200);
-    sp_set_config_bits(config, 8);
-    sp_set_config_stopbits(config, 1);
-    sp_set_config_parity(config, SP_PARITY_NONE);
-    sp_set_config_flowcontrol(config, SP_FLOWCONTROL_NONE);
-    sp_set_config_dtr(config, SP_DTR_ON);
+    setUnitLine(config);
     const sp_return configured = sp_set_config(port, config);
     sp_free_config(config);
     if (configured < 0) {

@@ -39,6 +39,15 @@ QString status(const UnitSimulator &sim, const SimServer &server)
         .arg(sim.tags().subscribed() ? 1 : 0);
 }
 
+// "n=3 0,1,2"
+QString sequences(const UnitSimulator &sim)
+{
+    QStringList list;
+    for (std::uint8_t s : sim.receivedSequences())
+        list << QString::number(s);
+    return QStringLiteral("n=%1 %2").arg(list.size()).arg(list.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &server)
@@ -102,6 +111,8 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
     }
     if (words.size() == 1 && command == QLatin1String("status"))
         return ok(QStringLiteral("status ") + status(sim, server));
+    if (words.size() == 1 && command == QLatin1String("sequences"))
+        return ok(QStringLiteral("sequences ") + sequences(sim));
     if (words.size() == 1 && command == QLatin1String("quit"))
         return {true, true, QStringLiteral("ok quit")};
     return error(QStringLiteral("unknown command: %1").arg(whole));

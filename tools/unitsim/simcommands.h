@@ -12,6 +12,7 @@
 //   plug                the port is back
 //   pacing on|off       hold the answers to the pace of a 115200-baud line
 //   status              one line with what the unit received
+//   sequences           the sequence bytes of the data frames received, in order
 //   quit                end the program
 
 #include <QString>

@@ -11,6 +11,7 @@ UnitProfile commonProfile()
     p.productRevision = 2; // B
     p.auxBoardRevision = 1;
     p.auxBoardType = 1; // LED board
+    p.reloadDefaultsKey = 0xDEF0;
     p.downlinkBaseSteps = 12000; // 150.000 MHz
     p.uplinkBaseSteps = 12400;   // 155.000 MHz
     p.downlinkChannel = 96;

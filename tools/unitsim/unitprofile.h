@@ -51,6 +51,8 @@ struct UnitProfile
     QString firmwareVersion;
     int auxBoardRevision = 0;
     int auxBoardType = 0; // TwAuxBrdType
+    // The word its firmware takes in the reload-defaults register; any other is refused.
+    quint16 reloadDefaultsKey = 0;
 
     // Fitted hardware.
     bool blePresent = false;

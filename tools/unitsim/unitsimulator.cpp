@@ -2,7 +2,6 @@
 
 #include "base/decodeerror.h"
 #include "link/rupframe.h"
-#include "model/registermap.h"
 #include "registerlayout.h"
 
 #include <algorithm>
@@ -115,7 +114,7 @@ Bytes UnitSimulator::answerWrite(const Request &request)
     if (writesReboot && request.values[HoldingAddress::reboot - request.start] != 1)
         return exceptionAnswer(request.function, kIllegalDataValue);
     if (writesReload
-        && request.values[HoldingAddress::reloadDefaults - request.start] != RegisterWrites::kReloadDefaultsKey)
+        && request.values[HoldingAddress::reloadDefaults - request.start] != m_profile.reloadDefaultsKey)
         return exceptionAnswer(request.function, kIllegalDataValue);
 
     m_holding.write(request.start, request.values);
@@ -152,8 +151,10 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
     m_slip.decode(chunk, [&](const Bytes &frame) {
         try {
             RupFrame packet = decodeRupFrame(frame);
-            if (packet.header.type == RupFrameType::data)
+            if (packet.header.type == RupFrameType::data) {
+                m_rxSequences.push_back(packet.sequence);
                 messages.push_back(std::move(packet.payload));
+            }
         } catch (const std::exception &) {
             ++m_invalidFrames; // DecodeError or a frame too short for its fields
         }
@@ -250,6 +251,7 @@ int UnitSimulator::messageCount(std::uint8_t channel) const
 void UnitSimulator::clearRecord()
 {
     m_requests.clear();
+    m_rxSequences.clear();
     m_messagesPerChannel.clear();
     m_invalidFrames = 0;
     m_reboots = 0;

@@ -88,6 +88,8 @@ public:
     int requestCount(ModbusFunctionCodeEnum function, quint16 start) const;
     int messageCount(std::uint8_t channel) const;
     int invalidFrameCount() const { return m_invalidFrames; } // SLIP/RUP frames that failed to decode
+    // The sequence byte of every data frame received on the line, in arrival order.
+    const std::vector<std::uint8_t> &receivedSequences() const { return m_rxSequences; }
     int rebootCount() const { return m_reboots; }
     int reloadDefaultsCount() const { return m_reloads; }
     void clearRecord();
@@ -134,6 +136,7 @@ private:
     std::uint8_t m_txSequence = 0;
 
     std::vector<Request> m_requests;
+    std::vector<std::uint8_t> m_rxSequences;
     std::map<std::uint8_t, int> m_messagesPerChannel;
     int m_invalidFrames = 0;
     int m_reboots = 0;

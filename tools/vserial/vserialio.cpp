@@ -1,6 +1,7 @@
 // Opening, configuring, reading, writing and waiting on a port: a connection to the
 // simulated unit's socket.
 
+#include "vserialsettings.h"
 #include "vserialport.h"
 #include "vserialprotocol.h"
 
@@ -10,15 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kDrainLimitMs = 2000;
 
 sp_return notOpen()
 {
@@ -111,10 +115,12 @@ bool peerClosed(int socket)
 
 extern "C" {
 
-sp_return sp_open(sp_port *port, sp_mode)
+sp_return sp_open(sp_port *port, sp_mode flags)
 {
     if (!port)
         return nullArgument();
+    if (flags != SP_MODE_READ && flags != SP_MODE_WRITE && flags != SP_MODE_READ_WRITE)
+        return Vserial::fail(SP_ERR_ARG, EINVAL, "Invalid flags");
     std::lock_guard lock(port->mutex);
     if (port->socket >= 0)
         return Vserial::fail(SP_ERR_ARG, EBUSY, "Port already open");
@@ -127,6 +133,7 @@ sp_return sp_open(sp_port *port, sp_mode)
     }
     ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
     port->socket = s;
+    port->mode = flags;
     return SP_OK;
 }
 
@@ -141,6 +148,7 @@ sp_return sp_close(sp_port *port)
     ::shutdown(port->socket, SHUT_RDWR);
     port->retired.push_back(port->socket);
     port->socket = -1;
+    port->mode = 0;
     return SP_OK;
 }
 
@@ -164,7 +172,11 @@ sp_return sp_set_config(sp_port *port, const sp_port_config *config)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
-    port->config = *config;
+    const sp_port_config merged = Vserial::mergedConfig(port->config, *config);
+    const std::string mismatch = Vserial::lineMismatch(merged);
+    if (!mismatch.empty())
+        return Vserial::fail(SP_ERR_FAIL, EINVAL, "Line settings refused: " + mismatch);
+    port->config = merged;
     return SP_OK;
 }
 
@@ -242,8 +254,24 @@ sp_return sp_end_break(sp_port *port)
 
 sp_return sp_drain(sp_port *port)
 {
-    // Written bytes are with the unit at once: nothing to wait for.
-    return sp_end_break(port);
+    if (!port)
+        return nullArgument();
+    int socket = -1;
+    {
+        std::lock_guard lock(port->mutex);
+        if (port->socket < 0)
+            return notOpen();
+        socket = port->socket; // a closed socket is only released with the handle
+    }
+    // Written bytes wait in the socket until the unit has taken them, as a port's output waits
+    // until it is on the line; without this wait a burst of writes would overflow the socket
+    // and lose frames that a real line would have carried. A unit that stops reading ends
+    // the wait after a while.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    int queued = 0;
+    while (::ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return SP_OK;
 }
 
 sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count)
@@ -253,6 +281,11 @@ sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_WRITE))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Write failed");
+    // Bytes sent at other line settings would reach the unit as noise.
+    if (!Vserial::lineMismatch(port->config).empty())
+        return Vserial::fail(SP_ERR_FAIL, EIO, "Write failed: the line is not set up as the unit's");
     if (count == 0)
         return SP_OK;
     const ssize_t n = ::send(port->socket, buf, count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -270,6 +303,8 @@ sp_return sp_nonblocking_read(sp_port *port, void *buf, size_t count)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_READ))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Read failed");
     if (count == 0)
         return SP_OK;
     const ssize_t n = ::recv(port->socket, buf, count, MSG_DONTWAIT);
@@ -287,6 +322,8 @@ sp_return sp_input_waiting(sp_port *port)
     std::lock_guard lock(port->mutex);
     if (port->socket < 0)
         return notOpen();
+    if (!(port->mode & SP_MODE_READ))
+        return Vserial::failWithErrno(SP_ERR_FAIL, EBADF, "Input count failed");
     int waiting = 0;
     if (::ioctl(port->socket, FIONREAD, &waiting) != 0)
         return Vserial::failWithErrno(SP_ERR_FAIL, errno, "Input count failed");

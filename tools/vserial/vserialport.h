@@ -28,6 +28,7 @@ struct sp_port
 
     mutable std::mutex mutex;
     int socket = -1;          // the connection while open
+    int mode = 0;             // sp_mode of the open connection
     sp_port_config config;    // as last applied
     // Sockets of earlier connections: shut down at sp_close (which wakes any waiter) but only
     // released in sp_free_port, so a waiter never polls a descriptor number that was reused.
