@@ -17,6 +17,10 @@ Page {
         function onCloseRequested() { page.closeRequested() }
     }
 
+    // The reason page is not to be hidden behind the drawer.
+    readonly property bool ending: !!page.ws && page.ws.page === "ending"
+    onEndingChanged: if (ending) drawer.close()
+
     header: ToolBar {
         visible: page.ws && page.ws.page !== "ending"
         Material.background: "#002D72"
@@ -84,7 +88,8 @@ Page {
     }
 
     // The page of each tab, by tab index; a tab without a page of its own shows its title.
-    readonly property var tabPages: ({ 0: "OverviewPage.qml", 4: "AlarmsPage.qml", 6: "HwDiagnosticsPage.qml" })
+    readonly property var tabPages: ({ 0: "OverviewPage.qml", 1: "AmplifierPage.qml", 2: "NetworkPage.qml",
+        4: "AlarmsPage.qml", 5: "VhfPage.qml", 6: "HwDiagnosticsPage.qml", 8: "MaintenancePage.qml" })
     readonly property var tabTitles: ["Overview", "Amplifier", "Network", "BLE tags", "Alarms",
         "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"]
 

@@ -1,6 +1,10 @@
 #include "screentypes.h"
 
 #include "screens/alarmspresenter.h"
+#include "screens/amplifierpresenter.h"
+#include "screens/maintenancepresenter.h"
+#include "screens/networkpresenter.h"
+#include "screens/vhfpresenter.h"
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
@@ -13,6 +17,16 @@ void registerScreenTypes()
     qmlRegisterType<OverviewPresenter>(uri, 1, 0, "OverviewPresenter");
     qmlRegisterType<AlarmsPresenter>(uri, 1, 0, "AlarmsPresenter");
     qmlRegisterType<HwDiagnosticsPresenter>(uri, 1, 0, "HwDiagnosticsPresenter");
+    qmlRegisterType<AmplifierPresenter>(uri, 1, 0, "AmplifierPresenter");
+    qmlRegisterType<NetworkPresenter>(uri, 1, 0, "NetworkPresenter");
+    qmlRegisterType<VhfPresenter>(uri, 1, 0, "VhfPresenter");
+    qmlRegisterType<MaintenancePresenter>(uri, 1, 0, "MaintenancePresenter");
+    qmlRegisterUncreatableType<SettingRow>(uri, 1, 0, "SettingRow", QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<SettingTextRow>(uri, 1, 0, "SettingTextRow",
+                                               QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<SettingDropdownRow>(uri, 1, 0, "SettingDropdownRow",
+                                                   QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<ScreenSession>(uri, 1, 0, "ScreenSession", QStringLiteral("owned by the route"));
     qmlRegisterUncreatableType<HistoryChartModel>(uri, 1, 0, "HistoryChartModel",
                                                   QStringLiteral("owned by a screen presenter"));
 }
