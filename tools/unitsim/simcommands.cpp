@@ -29,13 +29,14 @@ std::optional<bool> onOff(const QStringList &words)
 
 QString status(const UnitSimulator &sim, const SimServer &server)
 {
-    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6")
+    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 restarting=%7")
         .arg(unitFamilyName(sim.family()))
         .arg(qint64(sim.uptime()))
         .arg(server.hasClient() ? 1 : 0)
         .arg(server.plugged() ? 1 : 0)
         .arg(sim.messageCount(UnitChannel::modbus))
-        .arg(sim.invalidFrameCount());
+        .arg(sim.invalidFrameCount())
+        .arg(sim.restarting() ? 1 : 0);
 }
 
 } // namespace
