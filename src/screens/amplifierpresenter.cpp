@@ -155,9 +155,10 @@ void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completi
         done();
         return;
     }
+    // The row locks and shows the value being saved.
+    state->amplifier.gainControl.downlink.pendingGainFloor = text.toDouble();
     m_applying = true;
     redraw();
-    state->amplifier.gainControl.downlink.pendingGainFloor = text.toDouble();
     DeviceSession &deviceSession = screenSession->session();
     deviceSession.writeGainFloor([self = QPointer(this), &deviceSession, done](TwModelControllerError) {
         if (!self)
