@@ -41,35 +41,16 @@ Item {
                     width: column.width - 16
                     row: presenter.nameRow
                 }
+                Item {
+                    width: 1
+                    height: 8
+                }
                 InfoTable {
                     objectName: "identityTable"
                     x: 8
                     width: column.width - 16
                     rows: presenter.identityRows
                     gap: 5
-                }
-                // One line per fitted option, right-aligned, the label beside the first.
-                GridLayout {
-                    objectName: "fittedOptions"
-                    x: 8
-                    width: column.width - 16
-                    columns: 2
-                    columnSpacing: 8
-                    rowSpacing: 0
-                    Repeater {
-                        model: presenter.fittedOptions.length * 2
-                        delegate: Label {
-                            required property int index
-                            readonly property int line: Math.floor(index / 2)
-                            text: index % 2 === 0 ? (line === 0 ? "Fitted options" : "")
-                                                  : presenter.fittedOptions[line]
-                            font.bold: index % 2 === 0
-                            horizontalAlignment: index % 2 === 0 ? Text.AlignLeft : Text.AlignRight
-                            Layout.fillWidth: index % 2 === 0
-                            Layout.rightMargin: index % 2 === 0 ? 0 : 36
-                            Layout.bottomMargin: 5
-                        }
-                    }
                 }
             }
 

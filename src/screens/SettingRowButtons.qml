@@ -31,6 +31,12 @@ RowLayout {
         }
         onClicked: buttons.row.editOrSave()
     }
+    // A locked idle row has no button, but its value stays in line with the other rows.
+    Item {
+        visible: !buttons.row.saving && !buttons.row.editing && buttons.row.locked
+        implicitWidth: 48
+        implicitHeight: 48
+    }
     Item {
         visible: buttons.row.saving
         implicitWidth: 48

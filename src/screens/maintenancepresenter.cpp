@@ -74,7 +74,12 @@ MaintenancePresenter::MaintenancePresenter(QObject *parent)
 
 QVariantList MaintenancePresenter::identityRows() const
 {
-    return infoRowsToVariant(m_view.identityRows);
+    // The fitted options continue the table, one a line, the label beside the first only.
+    std::vector<InfoRow> rows = m_view.identityRows;
+    for (const QString &option : m_view.fittedOptions)
+        rows.push_back(InfoRow{rows.size() == m_view.identityRows.size() ? QStringLiteral("Fitted options") : QString(),
+                               option, std::nullopt});
+    return infoRowsToVariant(rows);
 }
 
 QVariantList MaintenancePresenter::operationRows() const

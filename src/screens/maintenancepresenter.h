@@ -30,8 +30,8 @@ class MaintenancePresenter : public SettingsPresenter
 {
     Q_OBJECT
     Q_PROPERTY(SettingTextRow *nameRow READ nameRow CONSTANT)
+    // The identity table, the fitted options at its end.
     Q_PROPERTY(QVariantList identityRows READ identityRows NOTIFY changed)
-    Q_PROPERTY(QStringList fittedOptions READ fittedOptions NOTIFY changed)
     Q_PROPERTY(QVariantList operationRows READ operationRows NOTIFY changed)
     Q_PROPERTY(bool reloadDefaultsShown READ reloadDefaultsShown NOTIFY changed)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
@@ -46,7 +46,6 @@ public:
     const MaintenanceView &view() const { return m_view; }
     SettingTextRow *nameRow() const { return m_nameRow; }
     QVariantList identityRows() const;
-    QStringList fittedOptions() const { return m_view.fittedOptions; }
     QVariantList operationRows() const;
     bool reloadDefaultsShown() const { return m_view.reloadDefaultsShown; }
     bool locked() const { return m_locked; }
