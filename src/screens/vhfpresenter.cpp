@@ -95,10 +95,14 @@ void VhfPresenter::write(void (DeviceSession::*operation)(std::function<void(TwM
 
 void VhfPresenter::saveTxPower(const QString &text, SettingRow::Completion done)
 {
-    if (!session() || !device())
+    // Without the unit's bounds the validator lets any text of digits, dots and minus signs
+    // through; one that is no number ("1-2") is not written as 0 dBm.
+    bool isNumber = false;
+    const double dBm = text.toDouble(&isNumber);
+    if (!session() || !device() || !isNumber)
         return done();
     m_busy = true;
-    device()->network.vhf.pendingTxPower = text.toDouble();
+    device()->network.vhf.pendingTxPower = dBm;
     redraw();
     write(&DeviceSession::writeVhfTxPower, std::move(done));
 }

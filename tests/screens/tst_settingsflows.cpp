@@ -192,6 +192,23 @@ private slots:
         QCOMPARE(bench.messages->size(), 2);
     }
 
+    // Before the unit's bounds are known any text of the allowed characters passes the
+    // validator; one that is no number is not written (as 0 dBm, say).
+    void unreadableTxPowerWritesNothing()
+    {
+        Bench bench;
+        VhfPresenter vhf;
+        bench.attach(vhf, 5);
+        bench.state.network.vhf.txPowerMinimum.reset();
+        bench.state.notify();
+        const std::size_t from = bench.unit.requests().size();
+        type(*vhf.txPowerRow(), QStringLiteral("1-2"));
+        QCOMPARE(vhf.txPowerRow()->state(), QStringLiteral("idle"));
+        QVERIFY(!vhf.busy());
+        QVERIFY(bench.writesSince(from).empty());
+        QVERIFY(!bench.state.network.vhf.pendingTxPower);
+    }
+
     void nameOf21CharactersWritesNothing()
     {
         Bench bench;
