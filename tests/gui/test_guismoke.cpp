@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -547,6 +548,38 @@ private slots:
         shoot(QStringLiteral("settings-rebooting"));
         QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        checkNoQmlWarnings();
+    }
+
+    // The link falls while the drawer is open: the drawer closes over the reason page, which
+    // keeps the real reason.
+    void drawerClosesWhenTheLinkFalls()
+    {
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries())
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(QStringLiteral("mx2")))
+                    return true;
+            return false;
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("mx2")));
+        QVERIFY(ws);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        // Gone with the workspace page when the route closes: the drawer must close before.
+        QPointer<QObject> drawer =
+            findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        command(QStringLiteral("mx2"), "unplug");
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
+        QTRY_VERIFY(drawer && !drawer->property("visible").toBool());
+        ws->disconnectFromDrawer(); // too late: changes nothing
+        QCOMPARE(ws->reasonText(), QStringLiteral("Lost Connection To Device"));
+        QCOMPARE(findItem(QStringLiteral("reasonText"))->property("text").toString(),
+                 QStringLiteral("Lost Connection To Device"));
+        shoot(QStringLiteral("drawer-closed-over-reason"));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(QStringLiteral("mx2"), "plug");
         checkNoQmlWarnings();
     }
 };
