@@ -97,6 +97,8 @@ Page {
         id: tabLoader
         objectName: "tabLoader"
         anchors.fill: parent
+        // A scrolled page stays under the app bar.
+        clip: true
         active: page.ws && page.ws.page === "ready"
         readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
         source: page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
