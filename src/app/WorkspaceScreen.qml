@@ -17,6 +17,10 @@ Page {
         function onCloseRequested() { page.closeRequested() }
     }
 
+    // The reason page is not to be hidden behind the drawer.
+    readonly property bool ending: !!page.ws && page.ws.page === "ending"
+    onEndingChanged: if (ending) drawer.close()
+
     header: ToolBar {
         visible: page.ws && page.ws.page !== "ending"
         Material.background: "#002D72"
@@ -84,8 +88,9 @@ Page {
     }
 
     // The page of each tab, by tab index; a tab without a page of its own shows its title.
-    readonly property var tabPages: ({ 0: "OverviewPage.qml", 3: "BleTagsPage.qml", 4: "AlarmsPage.qml",
-        6: "HwDiagnosticsPage.qml" })
+    readonly property var tabPages: ({ 0: "OverviewPage.qml", 1: "AmplifierPage.qml", 2: "NetworkPage.qml",
+        3: "BleTagsPage.qml", 4: "AlarmsPage.qml", 5: "VhfPage.qml", 6: "HwDiagnosticsPage.qml",
+        8: "MaintenancePage.qml" })
     readonly property var tabTitles: ["Overview", "Amplifier", "Network", "BLE tags", "Alarms",
         "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"]
 
@@ -93,6 +98,8 @@ Page {
         id: tabLoader
         objectName: "tabLoader"
         anchors.fill: parent
+        // A scrolled page stays under the app bar.
+        clip: true
         active: page.ws && page.ws.page === "ready"
         readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
         source: page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"

@@ -85,6 +85,9 @@ void WorkspacePresenter::selectTab(int index)
 
 void WorkspacePresenter::disconnectFromDrawer()
 {
+    // Once the connection has ended, its reason stays: a late press changes nothing.
+    if (!m_link.isConnected())
+        return;
     m_reasonText = QString::fromUtf8(kDisconnected);
     m_session.disconnect();
 }

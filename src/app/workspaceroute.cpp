@@ -1,23 +1,28 @@
 #include "workspaceroute.h"
 
 #include "app/devicelink.h"
+#include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
+#include "screens/screensession.h"
 
 WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                                QObject *parent)
     : QObject(parent), m_link(std::move(link)), m_state(std::make_unique<DeviceState>())
 {
-    Q_UNUSED(messages)
     m_session = std::make_unique<DeviceSession>(m_link, *m_state, scheduler);
     m_workspace = new WorkspacePresenter(*m_session, *m_state, *m_link, scheduler, this);
+    m_screenSession = new ScreenSession(*m_session, scheduler, this);
+    connect(m_screenSession, &ScreenSession::messageRequested, &messages,
+            [&messages](const QString &text, int durationMs) { messages.show(text, durationMs); });
 }
 
 WorkspaceRoute::~WorkspaceRoute()
 {
     // Presenters go first: they listen to the record and the link.
     delete m_workspace;
+    delete m_screenSession;
     m_session.reset();
     m_state.reset();
 }

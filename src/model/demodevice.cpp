@@ -291,7 +291,9 @@ void DemoDevice::gainTick()
 void DemoDevice::initEthernet()
 {
     EthernetSwitch &sw = m_state.network.ethernet.ethSwitch;
-    sw.ethernetPresent = false;
+    // Both Ethernet variants fill every Ethernet value, so they report Ethernet present and
+    // the Network tab that shows those values can be opened.
+    sw.ethernetPresent = true;
     sw.passThroughEnabled = true;
     sw.vlansEnabled = false;
     sw.ports[0] = {true, false, false, TwEthSpeed::unknown};

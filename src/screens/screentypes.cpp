@@ -2,6 +2,10 @@
 
 #include "screens/alarmspresenter.h"
 #include "screens/bletagspresenter.h"
+#include "screens/amplifierpresenter.h"
+#include "screens/maintenancepresenter.h"
+#include "screens/networkpresenter.h"
+#include "screens/vhfpresenter.h"
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
@@ -17,6 +21,16 @@ void registerScreenTypes()
     qmlRegisterType<BleTagsPresenter>(uri, 1, 0, "BleTagsPresenter");
     qmlRegisterUncreatableType<BleTagListModel>(uri, 1, 0, "BleTagListModel",
                                                 QStringLiteral("owned by the BLE tags presenter"));
+    qmlRegisterType<AmplifierPresenter>(uri, 1, 0, "AmplifierPresenter");
+    qmlRegisterType<NetworkPresenter>(uri, 1, 0, "NetworkPresenter");
+    qmlRegisterType<VhfPresenter>(uri, 1, 0, "VhfPresenter");
+    qmlRegisterType<MaintenancePresenter>(uri, 1, 0, "MaintenancePresenter");
+    qmlRegisterUncreatableType<SettingRow>(uri, 1, 0, "SettingRow", QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<SettingTextRow>(uri, 1, 0, "SettingTextRow",
+                                               QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<SettingDropdownRow>(uri, 1, 0, "SettingDropdownRow",
+                                                   QStringLiteral("owned by a screen presenter"));
+    qmlRegisterUncreatableType<ScreenSession>(uri, 1, 0, "ScreenSession", QStringLiteral("owned by the route"));
     qmlRegisterUncreatableType<HistoryChartModel>(uri, 1, 0, "HistoryChartModel",
                                                   QStringLiteral("owned by a screen presenter"));
 }

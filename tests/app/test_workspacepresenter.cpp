@@ -115,6 +115,7 @@ private slots:
         QCOMPARE(app.ws().alarmIndicatorName(), QString());
     }
 
+    // The Ethernet demo models report Ethernet present, so their Network tab can be opened.
     void fourwayDrawerHasNoAmplifier()
     {
         App app;
@@ -123,8 +124,50 @@ private slots:
         QStringList titles;
         for (const QVariant &tab : app.ws().drawerTabs())
             titles << tab.toMap()[QStringLiteral("title")].toString();
-        QCOMPARE(titles, (QStringList{"Overview", "BLE tags", "Alarms", "VHF diagnostics", "HW diagnostics",
-                                      "Bluetooth", "Maintenance", "Firmware"}));
+        QCOMPARE(titles, (QStringList{"Overview", "Network", "BLE tags", "Alarms", "VHF diagnostics",
+                                      "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"}));
+    }
+
+    void ethernetDemoModelsOfferNetwork_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("Coaxer") << "Coaxer" << false;
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << true;
+        QTest::newRow("Fourway 2") << "Fourway 2" << true;
+    }
+    void ethernetDemoModelsOfferNetwork()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, network);
+        App app;
+        app.connectDemo(model);
+        app.clock.advance(2500);
+        QStringList titles;
+        for (const QVariant &tab : app.ws().drawerTabs())
+            titles << tab.toMap()[QStringLiteral("title")].toString();
+        QCOMPARE(titles.contains(QStringLiteral("Network")), network);
+    }
+
+    // The link falls first; a Disconnect pressed afterwards (from a drawer still open)
+    // leaves the real reason on the page.
+    void disconnectAfterTheLinkFellKeepsTheReason()
+    {
+        App app;
+        app.uart->ports = {QStringLiteral("COM1")};
+        app.home.refresh();
+        app.home.connectEntry(QStringLiteral("COM1"));
+        QVERIFY(app.route);
+        DeviceState &state = app.route->state();
+        state.family = TwProductFamilyEnum::bda;
+        state.unit.identity.partNumber = QStringLiteral("MERLO-MX-V75");
+        state.notify();
+        app.clock.runDue();
+        QCOMPARE(app.ws().page(), QStringLiteral("ready"));
+        app.session.connectedLink->close();
+        QCOMPARE(app.ws().page(), QStringLiteral("ending"));
+        app.ws().disconnectFromDrawer();
+        QCOMPARE(app.ws().reasonText(), QStringLiteral("Lost Connection To Device"));
     }
 
     void drawerDisconnectShowsReasonThenCloses()

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -54,9 +55,13 @@ void catchQmlWarnings(QtMsgType type, const QMessageLogContext &context, const Q
 // must not load any of these.
 const std::map<int, QString> kBuiltTabPages{
     {0, QStringLiteral("overviewPage")},
+    {1, QStringLiteral("amplifierPage")},
+    {2, QStringLiteral("networkPage")},
     {3, QStringLiteral("bleTagsPage")},
     {4, QStringLiteral("alarmsPage")},
+    {5, QStringLiteral("vhfPage")},
     {6, QStringLiteral("hwDiagnosticsPage")},
+    {8, QStringLiteral("maintenancePage")},
 };
 
 // Seconds in a duration text such as "1h 02m 05s" or " 7s".
@@ -606,6 +611,280 @@ private slots:
                 unit->kill();
         }
         qInstallMessageHandler(previousHandler);
+        checkNoQmlWarnings();
+    }
+
+    // ---- The settings screens: what they show and editing through the real rows.
+
+    // Every visible text under an item, in tree order.
+    static void textsIn(QQuickItem *item, QStringList &out)
+    {
+        if (!item->isVisible())
+            return;
+        const QVariant text = item->property("text");
+        if (text.isValid() && !text.toString().isEmpty())
+            out.append(text.toString());
+        for (QQuickItem *child : item->childItems())
+            textsIn(child, out);
+    }
+    QStringList shownTexts(const QString &name)
+    {
+        QStringList out;
+        if (QQuickItem *item = findItem(name))
+            textsIn(item, out);
+        return out;
+    }
+    QQuickItem *partOf(const QString &row, const QString &part)
+    {
+        QQuickItem *item = findItem(row);
+        return item ? findIn(item, part) : nullptr;
+    }
+    // Scrolls the page that holds the item so that the item is in the window.
+    static void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->property("contentY").isValid() || !p->property("contentHeight").isValid())
+                continue;
+            auto *content = p->property("contentItem").value<QQuickItem *>();
+            const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", qBound<qreal>(0, y - p->height() / 2, maxY));
+            return;
+        }
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item && item->isVisible() && item->isEnabled());
+        scrollIntoView(item);
+        QTest::qWait(50);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    QString rowValue(const QString &row)
+    {
+        QQuickItem *value = partOf(row, QStringLiteral("valueText"));
+        return value && value->isVisible() ? value->property("text").toString() : QStringLiteral("<hidden>");
+    }
+    // Keys into whatever has the focus, one at a time.
+    void typeText(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    bool offered(WorkspacePresenter *ws, int index)
+    {
+        for (const QVariant &tab : ws->drawerTabs()) {
+            if (tab.toMap()[QStringLiteral("index")].toInt() == index)
+                return true;
+        }
+        return false;
+    }
+    WorkspacePresenter *connectTo(const QString &entry)
+    {
+        m_route = nullptr;
+        m_app->home()->connectEntry(entry);
+        if (!m_route)
+            return nullptr;
+        WorkspacePresenter *ws = m_route->workspace();
+        if (!QTest::qWaitFor([ws] { return ws->page() == QLatin1String("ready"); }, 10000))
+            return nullptr;
+        return ws;
+    }
+    void leave(WorkspacePresenter *ws)
+    {
+        ws->disconnectFromDrawer();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+    }
+
+    void settingsScreensOfDemoModels_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("amplifier");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("Coaxer") << "Coaxer" << true << false;
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << true << true;
+        QTest::newRow("Fourway 2") << "Fourway 2" << false << true;
+    }
+    void settingsScreensOfDemoModels()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, amplifier);
+        QFETCH(bool, network);
+        m_app->home()->selectSource(1);
+        WorkspacePresenter *ws = connectTo(model);
+        QVERIFY(ws);
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        QCOMPARE(offered(ws, 1), amplifier);
+        QCOMPARE(offered(ws, 2), network);
+        if (amplifier) {
+            ws->selectTab(1);
+            QTRY_COMPARE(rowValue(QStringLiteral("gainFloorRow")), QStringLiteral("-30.0"));
+            // The demo cannot write: no edit button.
+            QVERIFY(!partOf(QStringLiteral("gainFloorRow"), QStringLiteral("editButton"))->isVisible());
+            QVERIFY(shownTexts(QStringLiteral("gainTable")).contains(QStringLiteral("Auto")));
+        }
+        if (network) {
+            ws->selectTab(2);
+            QTRY_VERIFY(shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("FF:FF:FF:FF:FF:FF")));
+            QVERIFY(shownTexts(QStringLiteral("eocTable")).contains(QStringLiteral("Up")));
+        }
+        ws->selectTab(5);
+        QTRY_VERIFY(shownTexts(QStringLiteral("frequencyTable")).contains(QStringLiteral("145.0000")));
+        QCOMPARE(rowValue(QStringLiteral("pilotFrequencyRow")), QStringLiteral("177.5000"));
+        QVERIFY(!partOf(QStringLiteral("txPowerRow"), QStringLiteral("editButton"))->isVisible());
+        ws->selectTab(8);
+        QTRY_VERIFY(shownTexts(QStringLiteral("identityTable")).contains(QStringLiteral("DEMO1")));
+        QVERIFY(findItem(QStringLiteral("rebootButton"))->isVisible());
+        QVERIFY(!findItem(QStringLiteral("reloadDefaultsButton"))->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    void settingsScreensOfSimulatedUnits_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bda") << "bda" << "Tunnel A bay 3";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform 2 north";
+        QTest::newRow("mx2") << "mx2" << "Shaft 4 level 2";
+    }
+    void settingsScreensOfSimulatedUnits()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, name);
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries())
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
+                    return true;
+            return false;
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        const bool tk2 = family == QLatin1String("tk2Sv2");
+        QCOMPARE(offered(ws, 1), !tk2);
+        QCOMPARE(offered(ws, 2), tk2);
+        if (!tk2) {
+            ws->selectTab(1);
+            QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("gainFloorRow")), QStringLiteral("10.0"), 5000);
+            QVERIFY(partOf(QStringLiteral("gainFloorRow"), QStringLiteral("editButton"))->isVisible());
+        } else {
+            ws->selectTab(2);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("00:1A:2B:3C:4D:5E")),
+                                     5000);
+            shoot(QStringLiteral("settings-sim-network-") + family);
+        }
+        ws->selectTab(5);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("pilotFrequencyRow")), QStringLiteral("157.5000"), 5000);
+        QCOMPARE(rowValue(QStringLiteral("txPowerRow")), QStringLiteral("10.0"));
+        ws->selectTab(8);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("nameRow")), name, 5000);
+        QVERIFY(findItem(QStringLiteral("reloadDefaultsButton"))->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    // Typing into the gain-floor row of a simulated amplifier: a rejected value shows its
+    // message, Esc cancels, Enter saves and the value read back from the unit shows. Then the
+    // name row is cancelled with its button, and Reboot ends the connection 3 s later.
+    void editingThroughTheRealRows()
+    {
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            return !m_app->home()->entries().isEmpty();
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("bda")));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        ws->selectTab(1);
+        const QString row = QStringLiteral("gainFloorRow");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("10.0"), 5000);
+        shoot(QStringLiteral("settings-row-idle"));
+
+        click(partOf(row, QStringLiteral("editButton")));
+        QQuickItem *editor = partOf(row, QStringLiteral("editor"));
+        QTRY_VERIFY(editor->isVisible() && editor->hasActiveFocus());
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("10.0"));
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("11"));
+        QQuickItem *message = partOf(row, QStringLiteral("validatorMessage"));
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->property("text").toString(), QStringLiteral("-1.0 .. 10.0"));
+        shoot(QStringLiteral("settings-row-rejected"));
+        QTest::keyClick(m_window, Qt::Key_Return); // rejected: stays in the editor
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(rowValue(row), QStringLiteral("10.0"));
+        QVERIFY(findItem(QStringLiteral("workspaceScreen"))); // Esc stayed in the row
+
+        click(partOf(row, QStringLiteral("editButton")));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("2.5"));
+        shoot(QStringLiteral("settings-row-editing"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(partOf(row, QStringLiteral("savingIndicator"))->isVisible());
+        QCOMPARE(rowValue(row), QStringLiteral("2.5"));
+        shoot(QStringLiteral("settings-row-saving"));
+        QTRY_VERIFY_WITH_TIMEOUT(partOf(row, QStringLiteral("editButton"))->isVisible(), 10000);
+        QCOMPARE(rowValue(row), QStringLiteral("2.5"));
+        QCOMPARE(m_route->state().amplifier.gainControl.downlink.gainFloor, std::optional(2.5));
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("Applying Changes..."));
+        shoot(QStringLiteral("settings-applying-changes"));
+
+        ws->selectTab(8);
+        const QString nameRow = QStringLiteral("nameRow");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"), 5000);
+        click(partOf(nameRow, QStringLiteral("editButton")));
+        QTRY_VERIFY(partOf(nameRow, QStringLiteral("editor"))->hasActiveFocus());
+        typeText(QStringLiteral(" x"));
+        QTRY_VERIFY(partOf(nameRow, QStringLiteral("validatorMessage"))->isVisible());
+        click(partOf(nameRow, QStringLiteral("cancelButton")));
+        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"));
+
+        click(findItem(QStringLiteral("rebootButton")));
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("Rebooting..."));
+        QVERIFY(!findItem(QStringLiteral("rebootButton"))->isEnabled());
+        shoot(QStringLiteral("settings-rebooting"));
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        checkNoQmlWarnings();
+    }
+
+    // The link falls while the drawer is open: the drawer closes over the reason page, which
+    // keeps the real reason.
+    void drawerClosesWhenTheLinkFalls()
+    {
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries())
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(QStringLiteral("mx2")))
+                    return true;
+            return false;
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("mx2")));
+        QVERIFY(ws);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        // Gone with the workspace page when the route closes: the drawer must close before.
+        QPointer<QObject> drawer =
+            findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        command(QStringLiteral("mx2"), "unplug");
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
+        QTRY_VERIFY(drawer && !drawer->property("visible").toBool());
+        ws->disconnectFromDrawer(); // too late: changes nothing
+        QCOMPARE(ws->reasonText(), QStringLiteral("Lost Connection To Device"));
+        QCOMPARE(findItem(QStringLiteral("reasonText"))->property("text").toString(),
+                 QStringLiteral("Lost Connection To Device"));
+        shoot(QStringLiteral("drawer-closed-over-reason"));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(QStringLiteral("mx2"), "plug");
         checkNoQmlWarnings();
     }
 };

@@ -5,6 +5,7 @@
 #include "model/demodevice.h"
 #include "model/devicestate.h"
 #include "screens/screentypes.h"
+#include "screens/settingrow.h"
 #include "screens/tintedsvgprovider.h"
 #include "support/virtualscheduler.h"
 
@@ -197,6 +198,8 @@ private slots:
     void bannersJump();
     void sectionStaysClosedAcrossUpdates();
     void noAlarmsText();
+    void settingRowStates_data();
+    void settingRowStates();
     void cleanupTestCase();
 
 private:
@@ -296,8 +299,10 @@ void TestScreenPages::pages_data()
     QTest::addColumn<QString>("fixture"); // hand-made unit
     QTest::addColumn<bool>("dark");
 
-    const QStringList pages{QStringLiteral("OverviewPage.qml"), QStringLiteral("AlarmsPage.qml"),
-                            QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("BleTagsPage.qml")};
+    const QStringList pages{QStringLiteral("OverviewPage.qml"),    QStringLiteral("AlarmsPage.qml"),
+                            QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("BleTagsPage.qml"),
+                            QStringLiteral("AmplifierPage.qml"),     QStringLiteral("NetworkPage.qml"),
+                            QStringLiteral("VhfPage.qml"),           QStringLiteral("MaintenancePage.qml")};
     const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"),
                              QStringLiteral("Fourway 2")};
     for (const QString &page : pages) {
@@ -316,6 +321,11 @@ void TestScreenPages::pages_data()
         {QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("unread")},
         {QStringLiteral("BleTagsPage.qml"), QStringLiteral("tags")},
         {QStringLiteral("BleTagsPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("AmplifierPage.qml"), QStringLiteral("critical")},
+        {QStringLiteral("AmplifierPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("NetworkPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("VhfPage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("MaintenancePage.qml"), QStringLiteral("unread")},
     };
     for (const auto &[page, fixture] : fixtures) {
         for (bool dark : {false, true}) {
@@ -430,6 +440,127 @@ void TestScreenPages::noAlarmsText()
     route.state.unit.alarms.minorPresent = true;
     route.state.notify();
     QVERIFY(!text->isVisible());
+    QCOMPARE(g_warnings, QStringList());
+}
+
+namespace {
+
+// Every state of the two setting rows, one under the other.
+const char *kRowsWrapper = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+ApplicationWindow {
+    property bool dark: false
+    property var rows: []
+    width: 640
+    height: 480
+    visible: true
+    Material.theme: dark ? Material.Dark : Material.Light
+    Material.accent: "#2196F3"
+    Column {
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 12
+        SettingTextField { objectName: "idle"; width: parent.width; row: rows[0] }
+        SettingTextField { objectName: "editing"; width: parent.width; row: rows[1] }
+        SettingTextField { objectName: "rejected"; width: parent.width; row: rows[2] }
+        SettingTextField { objectName: "saving"; width: parent.width; row: rows[3] }
+        SettingTextField { objectName: "locked"; width: parent.width; row: rows[4] }
+        SettingTextField { objectName: "lockedWhileEditing"; width: parent.width; row: rows[5] }
+        SettingDropdownField { objectName: "dropdownIdle"; width: parent.width; row: rows[6] }
+        SettingDropdownField { objectName: "dropdownEditing"; width: parent.width; row: rows[7] }
+    }
+}
+)";
+
+} // namespace
+
+void TestScreenPages::settingRowStates_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("rows-light") << false;
+    QTest::newRow("rows-dark") << true;
+}
+
+void TestScreenPages::settingRowStates()
+{
+    QFETCH(bool, dark);
+    std::vector<SettingRow::Completion> pending;
+    auto keep = [&pending](const auto &, SettingRow::Completion done) { pending.push_back(std::move(done)); };
+    QObject owner;
+    auto text = [&](const QString &label, const QString &value, ValidationMessage (*validator)(const QString &)) {
+        auto *row = new SettingTextRow(label, validator, keep, &owner);
+        row->setValues(value, QString(), false);
+        return row;
+    };
+    SettingTextRow *idle = text(QStringLiteral("Downlink gain floor (dB)"), QStringLiteral("7.0"), validateGainFloor);
+    SettingTextRow *editing = text(QStringLiteral("Name"), QStringLiteral("Tunnel_A"), validateDeviceName);
+    editing->editOrSave();
+    SettingTextRow *rejected = text(QStringLiteral("Name"), QStringLiteral("Tunnel_A"), validateDeviceName);
+    rejected->editOrSave();
+    rejected->setEditorText(QStringLiteral("Tunnel A"));
+    SettingTextRow *saving = text(QStringLiteral("Downlink gain floor (dB)"), QStringLiteral("7.0"), validateGainFloor);
+    saving->editOrSave();
+    saving->setEditorText(QStringLiteral("2.5"));
+    saving->editOrSave();
+    saving->setValues(QStringLiteral("7.0"), QStringLiteral("2.5"), true);
+    SettingTextRow *locked = text(QStringLiteral("TX power (dBm)"), QStringLiteral("10.0"), nullptr);
+    locked->setLocked(true);
+    SettingTextRow *lockedEditing = text(QStringLiteral("TX power (dBm)"), QStringLiteral("10.0"), nullptr);
+    lockedEditing->editOrSave();
+    lockedEditing->setLocked(true);
+    const QStringList options{QStringLiteral("-20 dBm"), QStringLiteral("-10 dBm"), QStringLiteral("0 dBm")};
+    auto *dropIdle = new SettingDropdownRow(QStringLiteral("TX power"), options, keep, &owner);
+    dropIdle->setValues(2, 2, false);
+    auto *dropEditing = new SettingDropdownRow(QStringLiteral("TX power"), options, keep, &owner);
+    dropEditing->setValues(2, 2, false);
+    dropEditing->editOrSave();
+    dropEditing->setSelectedIndex(1);
+
+    QQmlComponent component(m_engine.get());
+    component.setData(kRowsWrapper, QUrl(QStringLiteral("qrc:/qml/SettingRowsTest.qml")));
+    QVariantList rows;
+    for (QObject *row : std::initializer_list<QObject *>{idle, editing, rejected, saving, locked, lockedEditing,
+                                                          dropIdle, dropEditing})
+        rows.append(QVariant::fromValue(row));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+        component.createWithInitialProperties({{QStringLiteral("dark"), dark}, {QStringLiteral("rows"), rows}})));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // The buttons a row shows now, at its right.
+    auto visibleButtons = [&](const QString &rowName) {
+        QQuickItem *row = findItem(window->contentItem(), rowName);
+        QStringList out;
+        for (const QString &button : {QStringLiteral("cancelButton"), QStringLiteral("editButton"),
+                                      QStringLiteral("savingIndicator")}) {
+            QQuickItem *item = findItem(row, button);
+            if (item && item->isVisible())
+                out.append(button);
+        }
+        return out;
+    };
+    QCOMPARE(visibleButtons(QStringLiteral("idle")), QStringList{"editButton"});
+    QCOMPARE(visibleButtons(QStringLiteral("editing")), (QStringList{"cancelButton", "editButton"}));
+    QCOMPARE(visibleButtons(QStringLiteral("saving")), QStringList{"savingIndicator"});
+    QCOMPARE(visibleButtons(QStringLiteral("locked")), QStringList());
+    QCOMPARE(visibleButtons(QStringLiteral("lockedWhileEditing")), (QStringList{"cancelButton", "editButton"}));
+    QVERIFY(!findItem(findItem(window->contentItem(), QStringLiteral("lockedWhileEditing")),
+                      QStringLiteral("editButton"))->isEnabled());
+    QQuickItem *message = findItem(findItem(window->contentItem(), QStringLiteral("rejected")),
+                                   QStringLiteral("validatorMessage"));
+    QVERIFY(message && message->isVisible());
+    QCOMPARE(message->property("text").toString(),
+             QStringLiteral("Name has invalid characters (Only A-Z,a-z,-,_ and 0-9 allowed)"));
+    QCOMPARE(findItem(findItem(window->contentItem(), QStringLiteral("saving")), QStringLiteral("valueText"))
+                 ->property("text").toString(),
+             QStringLiteral("2.5"));
+
+    grab(*window, QString::fromUtf8(QTest::currentDataTag()));
+    window.reset();
     QCOMPARE(g_warnings, QStringList());
 }
 

@@ -260,28 +260,41 @@ private slots:
         QCOMPARE(sim.profile().reloadDefaultsKey, quint16(0xDEF0));
         QVERIFY(writeOk(sim, RegisterWriteRequest{1, {0xDEF0}}));
         QCOMPARE(sim.reloadDefaultsCount(), 1);
+        sim.tick(UnitSimulator::kRestartSeconds);
         // The tool's reload write is the one the unit takes.
         QVERIFY(writeOk(sim, RegisterWrites::reloadDefaults()));
         QCOMPARE(sim.reloadDefaultsCount(), 2);
     }
 
-    void rebootAndReloadRestartTheUptime()
+    void rebootAndReloadRestartTheUnit()
     {
         UnitSimulator sim(UnitFamily::bda);
         sim.tick(100.0);
         QVERIFY(writeOk(sim, RegisterWrites::writeDeviceName(QStringLiteral("Renamed"))));
         QVERIFY(writeOk(sim, RegisterWrites::writeGainFloor(15.0)));
 
+        // The reboot is answered; then the unit is silent while it restarts.
         QVERIFY(writeOk(sim, RegisterWrites::rebootUnit()));
         QCOMPARE(sim.rebootCount(), 1);
+        QVERIFY(sim.restarting());
+        QVERIFY(askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::readInputRegisters,
+                                           RegisterReadRequest{RegisterBlocks::alarms.start, RegisterBlocks::alarms.count}))
+                    .empty());
+        sim.tick(UnitSimulator::kRestartSeconds - 1.0);
+        QVERIFY(sim.restarting());
+        sim.tick(1.0);
+        QVERIFY(!sim.restarting());
         DeviceState state;
         readState(sim, state);
         QCOMPARE(state.unit.uptime, qint64(0));
         QCOMPARE(state.unit.identity.deviceName, QStringLiteral("Renamed")); // a reboot keeps settings
+        QCOMPARE(*state.amplifier.gainControl.downlink.gainFloor, 15.0);
 
         sim.tick(20.0);
         QVERIFY(writeOk(sim, RegisterWrites::reloadDefaults()));
         QCOMPARE(sim.reloadDefaultsCount(), 1);
+        QVERIFY(sim.restarting());
+        sim.tick(UnitSimulator::kRestartSeconds);
         readState(sim, state);
         QCOMPARE(state.unit.uptime, qint64(0));
         QCOMPARE(state.unit.identity.deviceName, sim.profile().deviceName);

@@ -69,8 +69,8 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
     if (!request)
         return {};
     m_requests.push_back(*request);
-    // A unit drops what it cannot parse; the tool's resend covers it.
-    if (!request->wellFormed || m_silent)
+    // A unit drops what it cannot parse; the tool's resend covers it. A restarting unit hears nothing.
+    if (!request->wellFormed || m_silent || restarting())
         return {};
 
     Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure) : answerModbus(*request);
@@ -130,14 +130,21 @@ Bytes UnitSimulator::answerWrite(const Request &request)
 void UnitSimulator::reboot()
 {
     ++m_reboots;
-    restartReadings(m_readings);
-    refreshInputs();
+    startRestart();
 }
 
 void UnitSimulator::reloadDefaults()
 {
     ++m_reloads;
+    // The settings go back to the factory's; the readings restart with the unit.
     encodeDefaultHoldingRegisters(m_profile, m_holding);
+    startRestart();
+}
+
+void UnitSimulator::startRestart()
+{
+    // The written settings live in the holding registers and survive the restart.
+    m_restartRemaining = kRestartSeconds;
     restartReadings(m_readings);
     refreshInputs();
 }
@@ -205,6 +212,15 @@ Bytes UnitSimulator::garble(const Bytes &message)
 
 std::vector<Bytes> UnitSimulator::tick(double seconds)
 {
+    if (restarting()) {
+        m_restartRemaining -= seconds;
+        if (!restarting()) {
+            m_restartRemaining = 0.0;
+            restartReadings(m_readings); // up again: the uptime counts from here
+            refreshInputs();
+        }
+        return {};
+    }
     advanceReadings(m_readings, m_profile, seconds, gainFloorFromHolding(m_holding), m_random);
     refreshInputs();
     std::vector<Bytes> reports = m_tags.tick(seconds);

@@ -39,6 +39,9 @@ class UnitSimulator
 {
 public:
     using Request = ModbusServerPdu::Request;
+    // A reboot or a reload of the defaults: the unit answers the write, then is silent for
+    // this long (of its own clock, see tick) before it answers again from an uptime of 0.
+    static constexpr double kRestartSeconds = 4.0;
 
     explicit UnitSimulator(UnitFamily family, const UnitOptions &options = {});
 
@@ -91,6 +94,8 @@ public:
     // The sequence byte of every data frame received on the line, in arrival order.
     const std::vector<std::uint8_t> &receivedSequences() const { return m_rxSequences; }
     int rebootCount() const { return m_reboots; }
+    // Between the restart command and the end of the restart: nothing is answered.
+    bool restarting() const { return m_restartRemaining > 0.0; }
     int reloadDefaultsCount() const { return m_reloads; }
     void clearRecord();
 
@@ -123,6 +128,7 @@ private:
     Bytes garble(const Bytes &message);
     void reboot();
     void reloadDefaults();
+    void startRestart();
     void refreshInputs();
 
     UnitProfile m_profile;
@@ -141,6 +147,7 @@ private:
     int m_invalidFrames = 0;
     int m_reboots = 0;
     int m_reloads = 0;
+    double m_restartRemaining = 0.0; // seconds of silence left in a restart
 
     bool m_silent = false;
     int m_garbleCount = 0;

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tarnwell
+
+// The Amplifier tab: gain control with its chart, composite RF power with its chart, and the
+// downlink gain floor setting. A tap on the gain-control table shows or hides the beacon rows.
+Item {
+    id: page
+    objectName: "amplifierPage"
+    property var route
+    property string title
+
+    AmplifierPresenter {
+        id: presenter
+        device: page.route ? page.route.device : null
+        session: page.route && page.route.session ? page.route.session : null
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(flick.width - 32, 640)
+            x: (flick.width - width) / 2
+            y: 12
+
+            Section {
+                width: column.width
+                title: "Gain Control"
+
+                Row {
+                    x: 8
+                    spacing: 8
+                    height: 40
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Status "
+                        font.bold: true
+                    }
+                    StatusChip {
+                        objectName: "gainChip"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: presenter.gainChipText
+                        colour: presenter.gainChipColour
+                    }
+                }
+                InfoTable {
+                    objectName: "gainTable"
+                    x: 8
+                    width: column.width - 16
+                    rows: presenter.gainRows
+                    gap: 5
+                    TapHandler { onTapped: presenter.toggleBeaconRows() }
+                }
+                HistoryChart {
+                    width: column.width
+                    height: 150
+                    source: presenter.gainChart
+                    axisTitle: "Gain (dB)"
+                }
+                HistoryLegend {
+                    x: 8
+                    width: column.width - 16
+                    entries: presenter.gainChart.legend
+                }
+            }
+
+            Section {
+                width: column.width
+                title: "Composite RF Power"
+
+                InfoTable {
+                    objectName: "rfPowerTable"
+                    x: 8
+                    width: column.width - 16
+                    rows: presenter.rfPowerRows
+                    gap: 5
+                }
+                HistoryChart {
+                    width: column.width
+                    height: 150
+                    source: presenter.rfPowerChart
+                    axisTitle: "RF power (dBm)"
+                }
+                HistoryLegend {
+                    x: 8
+                    width: column.width - 16
+                    entries: presenter.rfPowerChart.legend
+                }
+            }
+
+            Section {
+                width: column.width
+                title: "Settings"
+
+                SettingTextField {
+                    objectName: "gainFloorRow"
+                    x: 8
+                    width: column.width - 16
+                    row: presenter.gainFloorRow
+                }
+            }
+        }
+    }
+}

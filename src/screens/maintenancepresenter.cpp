@@ -1,0 +1,144 @@
+#include "maintenancepresenter.h"
+
+#include "model/devicesession.h"
+#include "model/productinfo.h"
+#include "screens/amplifierpresenter.h"
+
+#include <QPointer>
+
+TwBrdRev shownProductRevision(const DeviceIdentity &identity)
+{
+    if (identity.productRevision != TwBrdRev::unknown)
+        return identity.productRevision;
+    switch (identity.pcbRevision) {
+    case TwBrdRev::a:
+    case TwBrdRev::b:
+    case TwBrdRev::c:
+        return TwBrdRev::proto;
+    default:
+        return TwBrdRev::unknown;
+    }
+}
+
+MaintenanceView maintenanceView(const DeviceState &state)
+{
+    const DeviceIdentity &id = state.unit.identity;
+    MaintenanceView v;
+    v.nameText = id.deviceName.value_or(QStringLiteral("-"));
+    v.pendingNameText = id.pendingDeviceName.value_or(QString());
+    v.identityRows = {
+        InfoRow{QStringLiteral("Product type"), productTypeName(id.partNumber), std::nullopt},
+        InfoRow{QStringLiteral("Product revision"), enumText(shownProductRevision(id)), std::nullopt},
+        InfoRow{QStringLiteral("PCB revision"), enumText(id.pcbRevision), std::nullopt},
+        InfoRow::fromText(QStringLiteral("Part number"), id.partNumber),
+        InfoRow::fromText(QStringLiteral("Serial number"), id.serialNumber),
+        InfoRow{QStringLiteral("Unique ID"), identityWordsText(id.uniqueId), std::nullopt},
+        InfoRow::fromText(QStringLiteral("FW version"), id.firmwareVersion),
+        InfoRow{QStringLiteral("AUX board type"), enumText(id.auxBoardType), std::nullopt},
+        InfoRow{QStringLiteral("AUX board revision"), enumText(id.auxBoardRevision), std::nullopt},
+    };
+    for (TwFittedOptions option : id.fittedOptions)
+        v.fittedOptions.append(enumText(option));
+    if (v.fittedOptions.isEmpty())
+        v.fittedOptions.append(QStringLiteral("-"));
+
+    v.operationRows = {InfoRow{QStringLiteral("Uptime"),
+                               state.unit.uptime ? durationText(*state.unit.uptime) : QStringLiteral("-"),
+                               QStringLiteral("    ")}};
+    v.reloadDefaultsShown = state.maintenanceOperationsAllowed;
+
+    const auto &counts = state.unit.taskMemory.counts;
+    auto memoryRow = [&](std::size_t i) {
+        const QString value = counts[i] ? QString::number(*counts[i]) : QStringLiteral("-");
+        v.memoryRows.push_back(InfoRow{QString::fromLatin1(TaskMemory::kLabels[i]), value, QStringLiteral("bytes")});
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        memoryRow(i);
+    if (id.hasOption(TwFittedOptions::vhfPass)) {
+        for (std::size_t i = 4; i < 8; ++i)
+            memoryRow(i);
+    }
+    if (id.hasOption(TwFittedOptions::poeCtrl))
+        memoryRow(8);
+    return v;
+}
+
+MaintenancePresenter::MaintenancePresenter(QObject *parent)
+    : SettingsPresenter(parent),
+      m_nameRow(new SettingTextRow(
+          QStringLiteral("Name"), validateDeviceName,
+          [this](const QString &text, SettingRow::Completion done) { saveName(text, std::move(done)); }, this))
+{
+    m_nameRow->setLocked(true);
+}
+
+QVariantList MaintenancePresenter::identityRows() const
+{
+    // The fitted options continue the table, one a line, the label beside the first only.
+    std::vector<InfoRow> rows = m_view.identityRows;
+    for (const QString &option : m_view.fittedOptions)
+        rows.push_back(InfoRow{rows.size() == m_view.identityRows.size() ? QStringLiteral("Fitted options") : QString(),
+                               option, std::nullopt});
+    return infoRowsToVariant(rows);
+}
+
+QVariantList MaintenancePresenter::operationRows() const
+{
+    return infoRowsToVariant(m_view.operationRows);
+}
+
+QVariantList MaintenancePresenter::memoryRows() const
+{
+    return infoRowsToVariant(m_view.memoryRows);
+}
+
+void MaintenancePresenter::rebuild(DeviceState &state)
+{
+    m_view = maintenanceView(state);
+    m_nameRow->setValues(m_view.nameText, m_view.pendingNameText, m_locked || !session());
+}
+
+void MaintenancePresenter::restarting(const QString &message)
+{
+    m_locked = true;
+    redraw();
+    session()->showMessage(message);
+    session()->disconnectAfterRestart();
+}
+
+MaintenancePresenter::WriteDone MaintenancePresenter::flagUpgradeApplied()
+{
+    return [state = QPointer(device())](TwModelControllerError) {
+        if (!state)
+            return;
+        state->upgradeApplied = true;
+        state->notify();
+    };
+}
+
+// The three operations that restart the unit lock the screen and tell the user at once, and
+// end the connection 3 s after the press, so they end the same way when the unit never answers.
+void MaintenancePresenter::reboot()
+{
+    if (m_locked || !session() || !device())
+        return;
+    restarting(QString::fromUtf8(kRebooting));
+    session()->session().rebootUnit(flagUpgradeApplied());
+}
+
+void MaintenancePresenter::reloadDefaults()
+{
+    if (m_locked || !session() || !device() || !device()->maintenanceOperationsAllowed)
+        return;
+    restarting(QString::fromUtf8(kReloading));
+    session()->session().reloadDefaults(flagUpgradeApplied());
+}
+
+void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
+{
+    if (m_locked || !session() || !device())
+        return done();
+    device()->unit.identity.pendingDeviceName = text;
+    restarting(QString::fromUtf8(kNameChanged));
+    session()->session().writeDeviceName([done](TwModelControllerError) { done(); });
+}

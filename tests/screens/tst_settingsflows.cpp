@@ -1,0 +1,311 @@
+// The settings screens save through the device session to a simulated unit, in virtual time:
+// what goes out on the line, what is read back, the busy and locked states on the way, the
+// messages, and the disconnect that follows an operation that restarts the unit.
+
+#include "app/devicelink.h"
+#include "model/devicesession.h"
+#include "model/devicestate.h"
+#include "screens/amplifierpresenter.h"
+#include "screens/maintenancepresenter.h"
+#include "screens/screensession.h"
+#include "screens/vhfpresenter.h"
+#include "support/virtualscheduler.h"
+#include "unitsimulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr quint8 kWrite = 16;
+
+// A serial unit at the other end of the line, with the route's session for the screens.
+// The unit's own clock ticks once a virtual second, so a restart ends by itself.
+struct Bench
+{
+    VirtualScheduler clock;
+    UnitSimulator unit;
+    std::shared_ptr<DeviceLink> link;
+    DeviceState state;
+    std::unique_ptr<DeviceSession> session;
+    std::unique_ptr<ScreenSession> screens;
+    std::unique_ptr<QSignalSpy> messages;
+
+    explicit Bench(UnitFamily family = UnitFamily::bda)
+        : unit(family),
+          link(std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM3"), [] { return true; }))
+    {
+        link->setConnected(true);
+        link->setOutgoingListener([this](const Bytes &message) {
+            for (const Bytes &reply : unit.handleMessage(message))
+                clock.arm(20, [this, reply] { link->pushIncoming(reply); });
+        });
+        tickUnit();
+        session = std::make_unique<DeviceSession>(link, state, clock);
+        screens = std::make_unique<ScreenSession>(*session, clock);
+        messages = std::make_unique<QSignalSpy>(screens.get(), &ScreenSession::messageRequested);
+        clock.advance(2000); // identification
+    }
+    ~Bench()
+    {
+        screens.reset();
+        session.reset();
+    }
+    void tickUnit()
+    {
+        clock.arm(1000, [this] {
+            unit.tick(1.0);
+            tickUnit();
+        });
+    }
+    template <typename Presenter>
+    void attach(Presenter &presenter, int screen)
+    {
+        session->showScreen(screen);
+        clock.advance(2000); // the screen's first polls
+        presenter.setDevice(&state);
+        presenter.setSession(screens.get());
+    }
+    // The writes the unit received since the given request count: (start, words).
+    std::vector<std::pair<int, std::vector<quint16>>> writesSince(std::size_t from) const
+    {
+        std::vector<std::pair<int, std::vector<quint16>>> out;
+        for (std::size_t i = from; i < unit.requests().size(); ++i) {
+            const auto &r = unit.requests()[i];
+            if (r.function == kWrite)
+                out.emplace_back(r.start, r.values);
+        }
+        return out;
+    }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto &m : *messages)
+            out.append(m.at(0).toString() + QLatin1Char('/') + QString::number(m.at(1).toInt()));
+        return out;
+    }
+};
+
+using Writes = std::vector<std::pair<int, std::vector<quint16>>>;
+
+void type(SettingTextRow &row, const QString &text)
+{
+    row.editOrSave();
+    QCOMPARE(row.state(), QStringLiteral("editing"));
+    row.setEditorText(text);
+    row.editOrSave();
+}
+
+} // namespace
+
+class TestSettingsFlows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gainFloorWrittenAndReadBack()
+    {
+        Bench bench;
+        AmplifierPresenter amplifier;
+        bench.attach(amplifier, 1);
+        SettingTextRow &row = *amplifier.gainFloorRow();
+        QCOMPARE(row.currentText(), QStringLiteral("10.0"));
+        QVERIFY(!row.locked());
+
+        const std::size_t from = bench.unit.requests().size();
+        type(row, QStringLiteral("2.5"));
+        QCOMPARE(row.state(), QStringLiteral("saving"));
+        QCOMPARE(row.pendingText(), QStringLiteral("2.5"));
+        QVERIFY(amplifier.applying());
+        bench.clock.advance(100);
+        QCOMPARE(bench.writesSince(from), (Writes{{61, {25}}}));
+        QCOMPARE(row.state(), QStringLiteral("saving")); // the write waits 1 s and re-reads
+        QVERIFY(bench.messages->isEmpty());
+
+        bench.clock.advance(1200);
+        QCOMPARE(row.state(), QStringLiteral("idle"));
+        QVERIFY(!amplifier.applying());
+        QCOMPARE(row.currentText(), QStringLiteral("2.5"));
+        QCOMPARE(bench.messageTexts(), QStringList{"Applying Changes.../4000"});
+    }
+
+    void gainFloorRejectedTextWritesNothing()
+    {
+        Bench bench;
+        AmplifierPresenter amplifier;
+        bench.attach(amplifier, 1);
+        const std::size_t from = bench.unit.requests().size();
+        type(*amplifier.gainFloorRow(), QStringLiteral("10.05"));
+        QCOMPARE(amplifier.gainFloorRow()->state(), QStringLiteral("editing"));
+        QCOMPARE(amplifier.gainFloorRow()->message(), QStringLiteral("-1.0 .. 10.0"));
+        bench.clock.advance(3000);
+        QVERIFY(bench.writesSince(from).empty());
+    }
+
+    void pilotFrequencyGoesOutAsItsChannel()
+    {
+        Bench bench; // uplink base 155 MHz, pilot on at channel 200
+        VhfPresenter vhf;
+        bench.attach(vhf, 5);
+        SettingTextRow &row = *vhf.pilotFrequencyRow();
+        QCOMPARE(row.currentText(), QStringLiteral("157.5000"));
+
+        const std::size_t from = bench.unit.requests().size();
+        type(row, QStringLiteral("155.0375"));
+        QCOMPARE(bench.state.network.vhf.pendingPilotChannel, std::optional(3));
+        QVERIFY(vhf.busy());
+        QVERIFY(vhf.txPowerRow()->locked());
+        QVERIFY(!vhf.pilotSwitchEnabled());
+        QCOMPARE(row.pendingText(), QStringLiteral("155.0375"));
+        bench.clock.advance(1300);
+        QCOMPARE(bench.writesSince(from), (Writes{{32, {0x8003}}}));
+        QCOMPARE(bench.state.network.vhf.pilotChannel, std::optional(3));
+        QCOMPARE(row.currentText(), QStringLiteral("155.0375"));
+        QCOMPARE(row.state(), QStringLiteral("idle"));
+        QVERIFY(!vhf.busy());
+        QCOMPARE(bench.messageTexts(), QStringList{"Applying Changes.../4000"});
+    }
+
+    void txPowerAndPilotSwitch()
+    {
+        Bench bench;
+        VhfPresenter vhf;
+        bench.attach(vhf, 5);
+        SettingTextRow &tx = *vhf.txPowerRow();
+        QCOMPARE(tx.currentText(), QStringLiteral("10.0"));
+        tx.editOrSave();
+        tx.setEditorText(QStringLiteral("25"));
+        QCOMPARE(tx.message(), QStringLiteral("-10.0 .. 20.0"));
+        tx.setEditorText(QStringLiteral("-7.5"));
+        const std::size_t from = bench.unit.requests().size();
+        tx.editOrSave();
+        bench.clock.advance(1300);
+        QCOMPARE(bench.writesSince(from), (Writes{{31, {quint16(-75)}}}));
+        QCOMPARE(tx.currentText(), QStringLiteral("-7.5"));
+
+        // Switching the pilot off rewrites the channel with it.
+        QVERIFY(vhf.pilotEnabled());
+        vhf.setPilotEnabled(false);
+        vhf.setPilotEnabled(false); // busy: ignored
+        bench.clock.advance(1300);
+        QCOMPARE(bench.writesSince(from), (Writes{{31, {quint16(-75)}}, {32, {200}}}));
+        QVERIFY(!vhf.pilotEnabled());
+        QCOMPARE(bench.messages->size(), 2);
+    }
+
+    // Before the unit's bounds are known any text of the allowed characters passes the
+    // validator; one that is no number is not written (as 0 dBm, say).
+    void unreadableTxPowerWritesNothing()
+    {
+        Bench bench;
+        VhfPresenter vhf;
+        bench.attach(vhf, 5);
+        bench.state.network.vhf.txPowerMinimum.reset();
+        bench.state.notify();
+        const std::size_t from = bench.unit.requests().size();
+        type(*vhf.txPowerRow(), QStringLiteral("1-2"));
+        QCOMPARE(vhf.txPowerRow()->state(), QStringLiteral("idle"));
+        QVERIFY(!vhf.busy());
+        QVERIFY(bench.writesSince(from).empty());
+        QVERIFY(!bench.state.network.vhf.pendingTxPower);
+    }
+
+    void nameOf21CharactersWritesNothing()
+    {
+        Bench bench;
+        MaintenancePresenter maintenance;
+        bench.attach(maintenance, 8);
+        SettingTextRow &row = *maintenance.nameRow();
+        QCOMPARE(row.currentText(), QStringLiteral("Tunnel A bay 3"));
+        const std::size_t from = bench.unit.requests().size();
+        type(row, QStringLiteral("abcdefghijklmnopqrstu"));
+        QCOMPARE(row.message(), QStringLiteral("Name is too long (Max 20 Characters)"));
+        QCOMPARE(row.state(), QStringLiteral("editing"));
+        bench.clock.advance(5000);
+        QVERIFY(bench.writesSince(from).empty());
+        QVERIFY(!maintenance.locked());
+        QVERIFY(bench.link->isConnected());
+        QVERIFY(bench.messages->isEmpty());
+    }
+
+    // Each restart locks the screen and tells the user at once, and the connection ends 3 s
+    // after the press, whether the unit answers or not.
+    void restartsDisconnectAfter3s_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("writeStart");
+        QTest::newRow("reboot") << 0 << false << "Rebooting.../4000" << 0;
+        QTest::newRow("reboot, unit never answers") << 0 << true << "Rebooting.../4000" << 0;
+        QTest::newRow("reload defaults") << 1 << false << "Reloading defaults. rebooting.../4000" << 1;
+        QTest::newRow("reload defaults, unit never answers") << 1 << true << "Reloading defaults. rebooting.../4000" << 1;
+        QTest::newRow("name") << 2 << false << "Device name modified, module rebooting.../4000" << 3;
+        QTest::newRow("name, unit never answers") << 2 << true << "Device name modified, module rebooting.../4000" << 3;
+    }
+    void restartsDisconnectAfter3s()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, silent);
+        QFETCH(QString, message);
+        QFETCH(int, writeStart);
+        Bench bench;
+        MaintenancePresenter maintenance;
+        bench.attach(maintenance, 8);
+        bench.unit.setSilent(silent);
+        const std::size_t from = bench.unit.requests().size();
+        switch (operation) {
+        case 0: maintenance.reboot(); break;
+        case 1: maintenance.reloadDefaults(); break;
+        case 2: type(*maintenance.nameRow(), QStringLiteral("Shaft-B_07")); break;
+        }
+        QVERIFY(maintenance.locked());
+        QVERIFY(maintenance.nameRow()->locked());
+        QCOMPARE(bench.messageTexts(), QStringList{message});
+        maintenance.reboot(); // locked: a second press does nothing
+        bench.clock.advance(2999);
+        QVERIFY(bench.link->isConnected());
+        bench.clock.advance(1);
+        QVERIFY(!bench.link->isConnected());
+        QCOMPARE(bench.messages->size(), 1);
+        const Writes writes = bench.writesSince(from);
+        QVERIFY(!writes.empty());
+        QCOMPARE(writes.front().first, writeStart);
+        QCOMPARE(bench.state.upgradeApplied, operation != 2 && !silent);
+    }
+
+    // A demo connection writes nothing: the rows are locked and show no edit button.
+    void demoRowsAreLocked()
+    {
+        VirtualScheduler clock;
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"), [] { return true; });
+        link->setConnected(true);
+        DeviceState state;
+        DeviceSession session(link, state, clock);
+        ScreenSession screens(session, clock);
+        clock.advance(5000);
+        AmplifierPresenter amplifier;
+        amplifier.setDevice(&state);
+        amplifier.setSession(&screens);
+        VhfPresenter vhf;
+        vhf.setDevice(&state);
+        vhf.setSession(&screens);
+        MaintenancePresenter maintenance;
+        maintenance.setDevice(&state);
+        maintenance.setSession(&screens);
+        QVERIFY(amplifier.gainFloorRow()->locked());
+        QCOMPARE(amplifier.gainFloorRow()->currentText(), QStringLiteral("-30.0"));
+        QVERIFY(vhf.txPowerRow()->locked());
+        QVERIFY(vhf.pilotFrequencyRow()->locked());
+        QVERIFY(!vhf.pilotSwitchEnabled());
+        QVERIFY(!maintenance.reloadDefaultsShown());
+        QVERIFY(!maintenance.nameRow()->locked());
+        // Reboot still ends the demo connection 3 s later.
+        maintenance.reboot();
+        clock.advance(3000);
+        QVERIFY(!link->isConnected());
+        session.disconnect();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFlows)
+#include "tst_settingsflows.moc"
