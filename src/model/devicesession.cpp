@@ -1,6 +1,7 @@
 #include "devicesession.h"
 
 #include "app/devicelink.h"
+#include "fwupgrade/firmwareupgrader.h"
 #include "link/channelhalf.h"
 #include "model/demodevice.h"
 #include "model/devicestate.h"
@@ -62,6 +63,8 @@ void DeviceSession::startSerialSession()
         },
         m_channels->sender(TwNetAppAppsEnum::modbus));
     m_channels->setReceiver(TwNetAppAppsEnum::modbus, [this](const Bytes &data) { m_controller->onResponse(data); });
+    m_upgrader = std::make_unique<FirmwareUpgrader>(m_state, m_scheduler, m_channels->sender(TwNetAppAppsEnum::fwUpgrade));
+    m_channels->setReceiver(TwNetAppAppsEnum::fwUpgrade, [this](const Bytes &data) { m_upgrader->onMessage(data); });
     m_channels->startSilenceTimer();
 }
 
@@ -100,12 +103,12 @@ void DeviceSession::showScreen(int index)
             m_controller->startPoll(P::alarms);
             m_controller->readIdentity([this](std::optional<TwModbusAdapterError>) {
                 if (m_controller)
-                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+                    m_controller->readIdentity(offerWhenRead());
             });
         } else {
             m_controller->readIdentityCompact([this](std::optional<TwModbusAdapterError>) {
                 if (m_controller)
-                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+                    m_controller->readIdentity(offerWhenRead());
             });
         }
         return;
@@ -113,7 +116,7 @@ void DeviceSession::showScreen(int index)
     for (PolledBlock block : kPolls[index])
         m_controller->startPoll(block);
     if (index == 0)
-        m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+        m_controller->readIdentity(offerWhenRead());
 }
 
 void DeviceSession::disconnect(std::function<void(bool)> done)
@@ -127,6 +130,8 @@ void DeviceSession::disconnect(std::function<void(bool)> done)
         m_demo->stop();
     if (m_controller)
         m_controller->stop();
+    if (m_upgrader)
+        m_upgrader->halt();
     const bool closed = m_link->close();
     if (done)
         done(closed);

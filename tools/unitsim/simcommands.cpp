@@ -1,6 +1,7 @@
 #include "simcommands.h"
 
 #include "simserver.h"
+#include "unitfirmwarecommands.h"
 #include "unitsimulator.h"
 
 namespace {
@@ -29,13 +30,14 @@ std::optional<bool> onOff(const QStringList &words)
 
 QString status(const UnitSimulator &sim, const SimServer &server)
 {
-    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6")
+    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 ")
         .arg(unitFamilyName(sim.family()))
         .arg(qint64(sim.uptime()))
         .arg(server.hasClient() ? 1 : 0)
         .arg(server.plugged() ? 1 : 0)
         .arg(sim.messageCount(UnitChannel::modbus))
-        .arg(sim.invalidFrameCount());
+        .arg(sim.invalidFrameCount())
+        + firmwareStatus(sim);
 }
 
 } // namespace
@@ -91,6 +93,8 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
             return error(why);
         return ok(whole);
     }
+    if (command.startsWith(QLatin1String("fw-")))
+        return runFirmwareCommand(words, sim);
     if (words.size() == 1 && command == QLatin1String("status"))
         return ok(QStringLiteral("status ") + status(sim, server));
     if (words.size() == 1 && command == QLatin1String("quit"))

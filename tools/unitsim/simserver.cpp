@@ -146,7 +146,11 @@ void SimServer::readClient()
         const ssize_t n = ::recv(m_clientFd, buffer, sizeof buffer, 0);
         if (n > 0) {
             const auto *bytes = reinterpret_cast<const std::uint8_t *>(buffer);
-            send(m_sim.receiveBytes(std::span(bytes, std::size_t(n))));
+            Bytes answers = m_sim.receiveBytes(std::span(bytes, std::size_t(n)));
+            if (const int delay = m_sim.firmware().answerDelayMs(); delay > 0 && !answers.empty())
+                QTimer::singleShot(delay, this, [this, answers] { send(answers); });
+            else
+                send(answers);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -30,7 +30,8 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
       m_readings(initialReadings(m_profile)),
       m_input(makeInputSpace()),
       m_holding(makeHoldingSpace()),
-      m_random(options.seed)
+      m_random(options.seed),
+      m_firmware(unitHardwareTarget(family))
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
     refreshInputs();
@@ -53,8 +54,10 @@ std::vector<Bytes> UnitSimulator::handleMessage(std::span<const std::uint8_t> me
     switch (channel) {
     case UnitChannel::modbus:
         return handleModbus(data);
+    case UnitChannel::fwUpgrade:
+        return handleFirmware(data);
     default:
-        // Authentication is ignored by both sides; firmware and BLE tags are not simulated yet.
+        // Authentication is ignored by both sides; BLE tags are not simulated yet.
         return {};
     }
 }
@@ -66,7 +69,7 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
         return {};
     m_requests.push_back(*request);
     // A unit drops what it cannot parse; the tool's resend covers it.
-    if (!request->wellFormed || m_silent)
+    if (!request->wellFormed || m_silent || rebooting())
         return {};
 
     Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure) : answerModbus(*request);
@@ -121,6 +124,22 @@ Bytes UnitSimulator::answerWrite(const Request &request)
     else if (writesReboot)
         reboot();
     return writeMultipleAnswer(request.start, request.count);
+}
+
+std::vector<Bytes> UnitSimulator::handleFirmware(std::span<const std::uint8_t> data)
+{
+    if (m_silent || rebooting())
+        return {};
+    const auto reply = m_firmware.handle(data);
+    if (const auto version = m_firmware.takeAcceptedApply()) {
+        m_rebootVersion = *version;
+        m_rebootSecondsLeft = kApplyRebootSeconds;
+    }
+    if (!reply)
+        return {};
+    Bytes message{UnitChannel::fwUpgrade};
+    message.insert(message.end(), reply->begin(), reply->end());
+    return {message};
 }
 
 void UnitSimulator::reboot()
@@ -199,6 +218,14 @@ Bytes UnitSimulator::garble(const Bytes &message)
 
 std::vector<Bytes> UnitSimulator::tick(double seconds)
 {
+    if (rebooting()) {
+        m_rebootSecondsLeft -= seconds;
+        if (!rebooting()) {
+            m_profile.firmwareVersion = m_rebootVersion;
+            reboot();
+        }
+        return {};
+    }
     advanceReadings(m_readings, m_profile, seconds, gainFloorFromHolding(m_holding), m_random);
     refreshInputs();
     return {};

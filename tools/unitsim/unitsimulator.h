@@ -11,6 +11,7 @@
 #include "modbusserverpdu.h"
 #include "registerspace.h"
 #include "unitprofile.h"
+#include "unitfirmware.h"
 #include "unitreadings.h"
 
 #include <QRandomGenerator>
@@ -86,6 +87,13 @@ public:
     int reloadDefaultsCount() const { return m_reloads; }
     void clearRecord();
 
+    // --- Firmware upgrade (the unit's firmware channel, its faults and counts) ---
+    UnitFirmware &firmware() { return m_firmware; }
+    const UnitFirmware &firmware() const { return m_firmware; }
+    // After an accepted apply the unit is silent for this long, then runs the new version.
+    static constexpr double kApplyRebootSeconds = 3.0;
+    bool rebooting() const { return m_rebootSecondsLeft > 0.0; }
+
     // --- Faults, each switchable at any time ---
 
     // Answer nothing at all (requests are still recorded).
@@ -116,6 +124,8 @@ private:
     void reloadDefaults();
     void refreshInputs();
 
+    std::vector<Bytes> handleFirmware(std::span<const std::uint8_t> data);
+
     UnitProfile m_profile;
     UnitReadings m_readings;
     RegisterSpace m_input;
@@ -135,4 +145,8 @@ private:
     int m_garbleCount = 0;
     bool m_exceptionAnswers = false;
     bool m_undecodableAnswers = false;
+
+    UnitFirmware m_firmware;
+    double m_rebootSecondsLeft = 0.0;
+    QString m_rebootVersion;
 };
