@@ -84,7 +84,7 @@ Page {
     }
 
     // The page of each tab, by tab index; a tab without a page of its own shows its title.
-    readonly property var tabPages: ({ 0: "OverviewPage.qml", 4: "AlarmsPage.qml", 6: "HwDiagnosticsPage.qml" })
+    readonly property var tabPages: ({ 0: "OverviewPage.qml", 4: "AlarmsPage.qml", 6: "HwDiagnosticsPage.qml", 9: "FirmwarePage.qml" })
     readonly property var tabTitles: ["Overview", "Amplifier", "Network", "BLE tags", "Alarms",
         "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"]
 

@@ -1,6 +1,7 @@
 #include "workspaceroute.h"
 
 #include "app/devicelink.h"
+#include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
@@ -9,15 +10,17 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
                                QObject *parent)
     : QObject(parent), m_link(std::move(link)), m_state(std::make_unique<DeviceState>())
 {
-    Q_UNUSED(messages)
     m_session = std::make_unique<DeviceSession>(m_link, *m_state, scheduler);
     m_workspace = new WorkspacePresenter(*m_session, *m_state, *m_link, scheduler, this);
+    m_firmware = new FirmwarePresenter(
+        *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()
 {
     // Presenters go first: they listen to the record and the link.
     delete m_workspace;
+    delete m_firmware;
     m_session.reset();
     m_state.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "base/scheduler.h"
 #include "model/devicestate.h"
+#include "screens/firmwarepresenter.h"
 
 #include <QObject>
 #include <memory>
@@ -20,6 +21,8 @@ class WorkspaceRoute : public QObject
     Q_OBJECT
     Q_PROPERTY(WorkspacePresenter *workspace READ workspace CONSTANT)
     Q_PROPERTY(DeviceState *device READ device CONSTANT)
+    // The Firmware tab's presenter: it runs the upgrade's actions, so it lives with the session.
+    Q_PROPERTY(FirmwarePresenter *firmware READ firmware CONSTANT)
 public:
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                    QObject *parent = nullptr);
@@ -29,10 +32,12 @@ public:
     DeviceState *device() const { return m_state.get(); }
     DeviceState &state() { return *m_state; }
     DeviceSession &session() { return *m_session; }
+    FirmwarePresenter *firmware() const { return m_firmware; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
     std::unique_ptr<DeviceState> m_state;
     std::unique_ptr<DeviceSession> m_session;
     WorkspacePresenter *m_workspace = nullptr;
+    FirmwarePresenter *m_firmware = nullptr;
 };

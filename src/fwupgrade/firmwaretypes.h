@@ -164,6 +164,8 @@ struct FirmwareUpgradeStatus
     std::optional<TwFwUpgradeErrorEnum> error;
     std::optional<FwCommandResponse> partitionStatus;
     bool applying = false;
+    // Messages sent again after a missing answer in this transfer: a steady count means a bad cable.
+    int resends = 0;
 
     // bytes sent / image length, when both are known and the image is not empty.
     std::optional<double> progress() const

@@ -48,7 +48,7 @@ TwFwUpgradeError FirmwareUpgrader::startTransfer(std::function<void()> onTransfe
     fw.packetNumber = 0;
     // A stop before this transfer must not swallow this transfer's own end answer.
     m_stopFlag = false;
-    m_resends = 0;
+    fw.resends = 0;
     sendAndWait(fwCommandMessage(TwFwUpgradeOpcodeEnum::startFileTransfer));
     fw.state = State::fileTransfer;
     m_state.notify();
@@ -97,6 +97,11 @@ void FirmwareUpgrader::applyUpgrade(ApplyDone done)
         std::exchange(m_applyWaiter, nullptr)(TwFwUpgradeError::fwUpgradeAlreadyInProgress);
     m_applyWaiter = std::move(done);
     sendAndWait(fwCommandMessage(TwFwUpgradeOpcodeEnum::applyUpgrade));
+}
+
+int FirmwareUpgrader::resendCount() const
+{
+    return m_state.firmware.resends;
 }
 
 void FirmwareUpgrader::halt()
@@ -160,7 +165,7 @@ void FirmwareUpgrader::onAckTimeout()
         m_send(*m_lastPacket);
         armAckTimer();
         --m_retriesLeft;
-        ++m_resends;
+        ++m_state.firmware.resends;
         m_state.notify();
         return;
     }

@@ -39,8 +39,8 @@ public:
     // The session has ended: nothing is sent or run any more.
     void halt();
 
-    // Resends so far in this transfer (the screen's hint at a bad cable).
-    int resendCount() const { return m_resends; }
+    // Resends so far in this transfer.
+    int resendCount() const;
 
 private:
     void sendAndWait(Bytes message);
@@ -59,7 +59,6 @@ private:
     std::optional<int> m_lastChunkLength;
     int m_retriesLeft = kRetries;
     bool m_stopFlag = false;
-    int m_resends = 0;
     std::function<void()> m_onTransferEnd;
     ApplyDone m_applyWaiter;
 };
