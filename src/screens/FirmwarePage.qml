@@ -139,7 +139,7 @@ Item {
                             objectName: "firmwareProgressText"
                             anchors.centerIn: parent
                             text: page.presenter ? page.presenter.progressText : ""
-                            color: "white"
+                            color: "#DD000000"
                             font.bold: true
                         }
                     }
