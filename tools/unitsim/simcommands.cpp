@@ -66,6 +66,8 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
         return toggle([&](bool on) { sim.setExceptionAnswers(on); });
     if (command == QLatin1String("pacing"))
         return toggle([&](bool on) { server.setPacing(on); });
+    if (command == QLatin1String("line-pacing"))
+        return toggle([&](bool on) { server.setLinePacing(on); });
     if (words.size() == 1 && command == QLatin1String("garbage")) {
         sim.garbleNextAnswers(1);
         return ok(whole);

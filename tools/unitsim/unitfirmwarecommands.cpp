@@ -67,11 +67,15 @@ QString firmwareStatus(const UnitSimulator &sim)
 {
     using O = TwFwUpgradeOpcodeEnum;
     const UnitFirmware &fw = sim.firmware();
-    return QStringLiteral("fw-start=%1 fw-packets=%2 fw-end=%3 fw-apply=%4 partition=%5 version=%6")
+    const auto line = sim.lineBytes(UnitChannel::fwUpgrade);
+    return QStringLiteral("fw-start=%1 fw-packets=%2 fw-end=%3 fw-apply=%4 partition=%5 version=%6 "
+                          "fw-line-in=%7 fw-line-out=%8")
         .arg(fw.messageCount(O::startFileTransfer))
         .arg(fw.messageCount(O::continueFileTransfer))
         .arg(fw.messageCount(O::endFileTransfer))
         .arg(fw.messageCount(O::applyUpgrade))
         .arg(enumName(fw.partitionStatus()))
-        .arg(sim.profile().firmwareVersion);
+        .arg(sim.profile().firmwareVersion)
+        .arg(line.in)
+        .arg(line.out);
 }

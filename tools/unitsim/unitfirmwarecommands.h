@@ -12,5 +12,6 @@
 #include <QStringList>
 
 SimCommandResult runFirmwareCommand(const QStringList &words, UnitSimulator &sim);
-// "fw-start=.. fw-packets=.. fw-end=.. fw-apply=.. partition=.. version=..": for the status line.
+// "fw-start=.. fw-packets=.. ... fw-line-in=.. fw-line-out=..": for the status line; the last two
+// are the firmware channel's framed bytes each way.
 QString firmwareStatus(const UnitSimulator &sim);

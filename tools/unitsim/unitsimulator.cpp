@@ -166,8 +166,11 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
     m_slip.decode(chunk, [&](const Bytes &frame) {
         try {
             RupFrame packet = decodeRupFrame(frame);
-            if (packet.header.type == RupFrameType::data)
+            if (packet.header.type == RupFrameType::data) {
+                if (!packet.payload.empty())
+                    m_lineBytes[packet.payload[0]].in += qint64(SlipCodec::encode(frame).size());
                 messages.push_back(std::move(packet.payload));
+            }
         } catch (const std::exception &) {
             ++m_invalidFrames; // DecodeError or a frame too short for its fields
         }
@@ -179,6 +182,8 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
     for (const Bytes &message : messages) {
         for (const Bytes &reply : handleMessage(message)) {
             const Bytes bytes = m_garbleCount > 0 ? garble(reply) : frameMessage(reply);
+            if (!reply.empty())
+                m_lineBytes[reply[0]].out += qint64(bytes.size());
             out.insert(out.end(), bytes.begin(), bytes.end());
         }
     }
@@ -259,6 +264,12 @@ int UnitSimulator::messageCount(std::uint8_t channel) const
 {
     const auto it = m_messagesPerChannel.find(channel);
     return it == m_messagesPerChannel.end() ? 0 : it->second;
+}
+
+UnitSimulator::LineBytes UnitSimulator::lineBytes(std::uint8_t channel) const
+{
+    const auto it = m_lineBytes.find(channel);
+    return it == m_lineBytes.end() ? LineBytes{} : it->second;
 }
 
 void UnitSimulator::clearRecord()

@@ -83,6 +83,13 @@ public:
     int requestCount(ModbusFunctionCodeEnum function, quint16 start) const;
     int messageCount(std::uint8_t channel) const;
     int invalidFrameCount() const { return m_invalidFrames; } // SLIP/RUP frames that failed to decode
+    // Framed bytes of one channel's messages as they crossed the line, each way.
+    struct LineBytes
+    {
+        qint64 in = 0;
+        qint64 out = 0;
+    };
+    LineBytes lineBytes(std::uint8_t channel) const;
     int rebootCount() const { return m_reboots; }
     int reloadDefaultsCount() const { return m_reloads; }
     void clearRecord();
@@ -137,6 +144,7 @@ private:
 
     std::vector<Request> m_requests;
     std::map<std::uint8_t, int> m_messagesPerChannel;
+    std::map<std::uint8_t, LineBytes> m_lineBytes;
     int m_invalidFrames = 0;
     int m_reboots = 0;
     int m_reloads = 0;
