@@ -4,6 +4,7 @@
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
+#include "screens/overviewpresenter.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 
@@ -106,6 +107,28 @@ private slots:
         QCOMPARE(line.state.firmware.state, State::idle);
         line.clock.advance(1000);
         QCOMPARE(line.state.firmware.state, State::fileSelected);
+    }
+
+    void overviewBannerFollowsTheShippedImage_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("banner");
+        QTest::newRow("older than the shipped image") << "2.4.1" << true;
+        QTest::newRow("the shipped version") << "2.5.0" << false;
+        QTest::newRow("newer") << "3.0.0" << false;
+    }
+    void overviewBannerFollowsTheShippedImage()
+    {
+        QFETCH(QString, installed);
+        QFETCH(bool, banner);
+        ImageFolder images;
+        UnitOptions options;
+        options.firmwareVersion = installed;
+        Line line(UnitFamily::tk2Sv2, options);
+        line.session->showScreen(0);
+        line.clock.advance(1500);
+        QVERIFY(line.state.firmware.imageInfo);
+        QCOMPARE(overviewView(line.state).firmwareBanner.has_value(), banner);
     }
 
     void noImageWhenTheFolderHasNone()

@@ -40,8 +40,10 @@ public:
     void answerError(int nth, int code) { m_errorAt = {m_answers + nth, code}; }
     // Refuse any image at apply with "hardware mismatch".
     void setRejectHardware(bool on) { m_rejectHardware = on; }
+    bool rejectsHardware() const { return m_rejectHardware; }
     // Find every transferred image's checksum wrong.
     void setFailChecksum(bool on) { m_failChecksum = on; }
+    bool failsChecksum() const { return m_failChecksum; }
     // Hold each answer back this long (the server and the tests honour it).
     void setAnswerDelayMs(int ms) { m_answerDelayMs = ms; }
     int answerDelayMs() const { return m_answerDelayMs; }
