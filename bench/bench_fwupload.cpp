@@ -13,6 +13,7 @@
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
+#include "referenceupload.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -157,6 +158,19 @@ int main(int argc, char **argv)
                     double(programNs) / turns / 1e6, double(awayNs) / turns / 1e6);
     setDebugLogSink({});
     session.disconnect();
+    QElapsedTimer pause;
+    pause.start();
+    waitFor([&] { return pause.elapsed() > 500; }, 5000, "");
+
+    // The same image once more, from the simplest client, in the same conditions.
+    const auto [in2, out2] = lineBytes(unit);
+    const auto reference = referenceUploadSeconds(QStringLiteral(TW_VSERIAL_LIBRARY), port, image);
+    const auto [in3, out3] = lineBytes(unit);
+    if (!reference)
+        fail("the reference upload failed");
+    const double referenceLimit = double((in3 - in2) + (out3 - out2)) / kLineBytesPerSecond;
+    std::printf("reference client: %.2f s, %.1f %% of the wire limit; the program took %.1f %% of its time\n",
+                *reference, 100.0 * referenceLimit / *reference, 100.0 * seconds / *reference);
     unit.write("quit\n");
     unit.waitForFinished(3000);
     return 0;
