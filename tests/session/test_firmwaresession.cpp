@@ -4,6 +4,7 @@
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
+#include "screens/firmwarepresenter.h"
 #include "screens/overviewpresenter.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
@@ -129,6 +130,82 @@ private slots:
         line.clock.advance(1500);
         QVERIFY(line.state.firmware.imageInfo);
         QCOMPARE(overviewView(line.state).firmwareBanner.has_value(), banner);
+    }
+
+    void screenRedrawsAtMostFourTimesASecondDuringTheTransfer()
+    {
+        ImageFolder images;
+        Line line;
+        FirmwarePresenter screen(*line.session, line.state, line.clock, [](const QString &, int) {});
+        line.showFirmware();
+        int notifications = 0;
+        int redraws = 0;
+        QObject::connect(&line.state, &Notifier::changed, [&] { ++notifications; });
+        QObject::connect(&screen, &FirmwarePresenter::changed, [&] { ++redraws; });
+        screen.startOrStop();
+        QCOMPARE(screen.startStopLabel(), QStringLiteral("Stop upgrade"));
+        const qint64 start = line.clock.elapsedMs();
+        while (line.state.firmware.state == TwFwUpgradeStateEnum::fileTransfer)
+            line.clock.advance(10);
+        const qint64 transferMs = line.clock.elapsedMs() - start;
+        QVERIFY(notifications > 26); // one a packet at least: 2000 bytes are 26 packets
+        // One redraw a 250 ms while the image goes over, plus one for each change of state.
+        QVERIFY2(redraws <= int(transferMs / 250) + 3, qPrintable(QString::number(redraws)));
+        QVERIFY(screen.showConfirm());
+        QCOMPARE(screen.progressText(), QStringLiteral("100.0%"));
+    }
+
+    void applyShowsTheMessageAndDisconnectsThreeSecondsLater()
+    {
+        ImageFolder images;
+        Line line;
+        QStringList messages;
+        FirmwarePresenter screen(*line.session, line.state, line.clock,
+                                 [&](const QString &text, int ms) { messages << QStringLiteral("%1 %2").arg(text).arg(ms); });
+        line.showFirmware();
+        screen.startOrStop();
+        line.clock.advance(10'000);
+        QVERIFY(screen.applyEnabled());
+        screen.apply();
+        QVERIFY(screen.applying());
+        QVERIFY(!screen.applyEnabled() && !screen.cancelEnabled());
+        line.clock.advance(20); // the unit's answer
+        QCOMPARE(messages, QStringList{"Upgrade applied, device rebooting... 4000"});
+        QVERIFY(line.state.upgradeApplied);
+        QVERIFY(!screen.applyEnabled() && !screen.cancelEnabled());
+        line.clock.advance(2999);
+        QVERIFY(line.link->isConnected());
+        line.clock.advance(1);
+        QVERIFY(!line.link->isConnected());
+    }
+
+    void failedApplyClearsTheBusyIndicator_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("clearedAfterMs");
+        QTest::newRow("refused") << false << 20; // the answer's line delay
+        QTest::newRow("no answer") << true << 3000 + 10'000;
+    }
+    void failedApplyClearsTheBusyIndicator()
+    {
+        QFETCH(bool, silent);
+        QFETCH(int, clearedAfterMs);
+        ImageFolder images;
+        Line line;
+        FirmwarePresenter screen(*line.session, line.state, line.clock, [](const QString &, int) {});
+        line.showFirmware();
+        screen.startOrStop();
+        line.clock.advance(10'000);
+        line.unit.firmware().setRejectHardware(true);
+        line.unit.setSilent(silent);
+        screen.apply();
+        line.clock.advance(clearedAfterMs - 1);
+        QVERIFY(screen.applying());
+        line.clock.advance(1);
+        QVERIFY(!screen.applying());
+        QCOMPARE(screen.failedApplyText(), silent ? QStringLiteral("FAILED TO APPLY [ Timeout ]")
+                                                  : QStringLiteral("FAILED TO APPLY [ Hardware mismatch ]"));
+        QVERIFY(screen.cancelEnabled());
     }
 
     void noImageWhenTheFolderHasNone()
