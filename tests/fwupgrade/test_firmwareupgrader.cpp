@@ -271,6 +271,21 @@ private slots:
         QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), answer >= 0 ? 1 : 6);
     }
 
+    void secondApplyWhileOneIsOutstanding()
+    {
+        // Each caller hears once: the first is told an upgrade is in progress, the second gets the answer.
+        Rig rig;
+        rig.select(300);
+        rig.start();
+        rig.complete();
+        std::vector<TwFwUpgradeError> first, second;
+        rig.upgrader.applyUpgrade([&](TwFwUpgradeError e) { first.push_back(e); });
+        rig.upgrader.applyUpgrade([&](TwFwUpgradeError e) { second.push_back(e); });
+        rig.clock.advance(10'000);
+        QCOMPARE(first, std::vector{TwFwUpgradeError::fwUpgradeAlreadyInProgress});
+        QCOMPARE(second, std::vector{TwFwUpgradeError::noError});
+    }
+
     void applyAnswerDuringTransferCompletesIt()
     {
         Rig rig;
