@@ -16,6 +16,8 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
     m_screenSession = new ScreenSession(*m_session, scheduler, this);
     connect(m_screenSession, &ScreenSession::messageRequested, &messages,
             [&messages](const QString &text, int durationMs) { messages.show(text, durationMs); });
+    m_firmware = new FirmwarePresenter(
+        *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()
@@ -23,6 +25,7 @@ WorkspaceRoute::~WorkspaceRoute()
     // Presenters go first: they listen to the record and the link.
     delete m_workspace;
     delete m_screenSession;
+    delete m_firmware;
     m_session.reset();
     m_state.reset();
 }

@@ -3,6 +3,7 @@
 #include "base/scheduler.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
+#include "screens/firmwarepresenter.h"
 
 #include <QObject>
 #include <memory>
@@ -23,6 +24,8 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(DeviceState *device READ device CONSTANT)
     // The session's writes for the settings screens.
     Q_PROPERTY(ScreenSession *session READ screenSession CONSTANT)
+    // The Firmware tab's presenter: it runs the upgrade's actions, so it lives with the session.
+    Q_PROPERTY(FirmwarePresenter *firmware READ firmware CONSTANT)
 public:
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                    QObject *parent = nullptr);
@@ -33,6 +36,7 @@ public:
     DeviceState &state() { return *m_state; }
     DeviceSession &session() { return *m_session; }
     ScreenSession *screenSession() const { return m_screenSession; }
+    FirmwarePresenter *firmware() const { return m_firmware; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -40,4 +44,5 @@ private:
     std::unique_ptr<DeviceSession> m_session;
     WorkspacePresenter *m_workspace = nullptr;
     ScreenSession *m_screenSession = nullptr;
+    FirmwarePresenter *m_firmware = nullptr;
 };

@@ -4,10 +4,13 @@
 
 #include <QHash>
 #include <QObject>
+#include <vector>
 
 class QTimer;
 
-// The program's scheduler: one single-shot QTimer per armed run, on the event loop.
+// The program's scheduler: one single-shot QTimer per armed run, on the event loop. Timers are
+// kept and reused once they have fired or been disarmed: a firmware transfer re-arms two
+// timers for every packet, and making and deleting QTimers each time costs the transfer.
 class QtScheduler : public QObject, public Scheduler
 {
     Q_OBJECT
@@ -20,6 +23,16 @@ public:
     qint64 nowMs() const override;
 
 private:
-    QHash<TimerId, QTimer *> m_timers;
+    struct Armed
+    {
+        QTimer *timer = nullptr;
+        std::function<void()> fn;
+    };
+    QTimer *idleTimer();
+    void fire(QTimer *timer);
+
+    QHash<TimerId, Armed> m_armed;
+    QHash<QTimer *, TimerId> m_idOf;
+    std::vector<QTimer *> m_idle;
     TimerId m_nextId = 1;
 };

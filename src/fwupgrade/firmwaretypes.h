@@ -164,6 +164,8 @@ struct FirmwareUpgradeStatus
     std::optional<TwFwUpgradeErrorEnum> error;
     std::optional<FwCommandResponse> partitionStatus;
     bool applying = false;
+    // Messages sent again after a missing answer in this transfer: a steady count means a bad cable.
+    int resends = 0;
 
     // bytes sent / image length, when both are known and the image is not empty.
     std::optional<double> progress() const
@@ -172,4 +174,59 @@ struct FirmwareUpgradeStatus
             return std::nullopt;
         return static_cast<double>(*bytesSent) / static_cast<double>(image->size());
     }
+};
+
+// Results of the upgrader's operations.
+enum class TwFwUpgradeError {
+    noError, timeout, invalidUpgradeFile, upgradeFileNotSet, fwUpgradeAlreadyInProgress, fwUploadNotCompleted
+};
+template <>
+struct EnumTable<TwFwUpgradeError>
+{
+    static constexpr const char *typeName = "TwFwUpgradeError";
+    static constexpr std::optional<TwFwUpgradeError> fallback = std::nullopt;
+    static constexpr const char *failText = "";
+    static constexpr EnumEntry<TwFwUpgradeError> entries[] = {
+        {TwFwUpgradeError::noError, "noError", 0, "No Error"},
+        {TwFwUpgradeError::timeout, "timeout", 1, "Timeout"},
+        {TwFwUpgradeError::invalidUpgradeFile, "invalidUpgradeFile", 2, "Invalid Upgrade File"},
+        {TwFwUpgradeError::upgradeFileNotSet, "upgradeFileNotSet", 3, "Upgrade file not set"},
+        {TwFwUpgradeError::fwUpgradeAlreadyInProgress, "fwUpgradeAlreadyInProgress", 4, "Upgrade in progress"},
+        {TwFwUpgradeError::fwUploadNotCompleted, "fwUploadNotCompleted", 5, "Upload not complete"},
+    };
+};
+
+// The first byte of every message on the firmware channel.
+enum class TwFwUpgradeOpcodeEnum {
+    partitionStatusRequest, startFileTransfer, continueFileTransfer, endFileTransfer, applyUpgrade, commandResponse
+};
+template <>
+struct EnumTable<TwFwUpgradeOpcodeEnum>
+{
+    static constexpr const char *typeName = "TwFwUpgradeOpcodeEnum";
+    static constexpr std::optional<TwFwUpgradeOpcodeEnum> fallback = std::nullopt;
+    static constexpr const char *failText = "Invalid Opcode";
+    static constexpr EnumEntry<TwFwUpgradeOpcodeEnum> entries[] = {
+        {TwFwUpgradeOpcodeEnum::partitionStatusRequest, "partitionStatusRequest", 0, "Partition Status Request"},
+        {TwFwUpgradeOpcodeEnum::startFileTransfer, "startFileTransfer", 1, "Start File Transfer"},
+        {TwFwUpgradeOpcodeEnum::continueFileTransfer, "continueFileTransfer", 2, "Continue File Transfer"},
+        {TwFwUpgradeOpcodeEnum::endFileTransfer, "endFileTransfer", 3, "End File Transfer"},
+        {TwFwUpgradeOpcodeEnum::applyUpgrade, "applyUpgrade", 4, "Apply Upgrade"},
+        {TwFwUpgradeOpcodeEnum::commandResponse, "commandResponse", 5, "Command Response"},
+    };
+};
+
+// The record tags of a simple-code image file.
+enum class TwSimpleCodeTagsEnum { data, entry, end };
+template <>
+struct EnumTable<TwSimpleCodeTagsEnum>
+{
+    static constexpr const char *typeName = "TwSimpleCodeTagsEnum";
+    static constexpr std::optional<TwSimpleCodeTagsEnum> fallback = std::nullopt;
+    static constexpr const char *failText = "Invalid Tag ID";
+    static constexpr EnumEntry<TwSimpleCodeTagsEnum> entries[] = {
+        {TwSimpleCodeTagsEnum::data, "data", 1, "Data"},
+        {TwSimpleCodeTagsEnum::entry, "entry", 2, "Entry"},
+        {TwSimpleCodeTagsEnum::end, "end", 3, "End"},
+    };
 };

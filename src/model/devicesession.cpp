@@ -2,6 +2,7 @@
 
 #include "app/devicelink.h"
 #include "ble/bletagclient.h"
+#include "fwupgrade/firmwareupgrader.h"
 #include "link/channelhalf.h"
 #include "model/demodevice.h"
 #include "model/devicestate.h"
@@ -69,6 +70,8 @@ void DeviceSession::startSerialSession()
                                                    m_state.notify();
                                                });
     m_channels->setReceiver(TwNetAppAppsEnum::bleTag, [this](const Bytes &data) { m_bleTags->onMessage(data); });
+    m_upgrader = std::make_unique<FirmwareUpgrader>(m_state, m_scheduler, m_channels->sender(TwNetAppAppsEnum::fwUpgrade));
+    m_channels->setReceiver(TwNetAppAppsEnum::fwUpgrade, [this](const Bytes &data) { m_upgrader->onMessage(data); });
     m_channels->startSilenceTimer();
 }
 
@@ -111,12 +114,12 @@ void DeviceSession::showScreen(int index)
             m_controller->startPoll(P::alarms);
             m_controller->readIdentity([this](std::optional<TwModbusAdapterError>) {
                 if (m_controller)
-                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+                    m_controller->readIdentity(offerWhenRead());
             });
         } else {
             m_controller->readIdentityCompact([this](std::optional<TwModbusAdapterError>) {
                 if (m_controller)
-                    m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+                    m_controller->readIdentity(offerWhenRead());
             });
         }
         return;
@@ -124,7 +127,7 @@ void DeviceSession::showScreen(int index)
     for (PolledBlock block : kPolls[index])
         m_controller->startPoll(block);
     if (index == 0)
-        m_controller->readIdentity([](std::optional<TwModbusAdapterError>) {});
+        m_controller->readIdentity(offerWhenRead());
 }
 
 void DeviceSession::startTagSubscription()
@@ -154,6 +157,8 @@ void DeviceSession::disconnect(std::function<void(bool)> done)
         m_demo->stop();
     if (m_controller)
         m_controller->stop();
+    if (m_upgrader)
+        m_upgrader->halt();
     const bool closed = m_link->close();
     if (done)
         done(closed);

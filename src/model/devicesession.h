@@ -1,16 +1,19 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "modbus/modbusclient.h"
 #include "model/modelcontrollererror.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BleTagClient;
 class ChannelHalf;
 class DemoDevice;
 class DeviceLink;
 class DeviceState;
+class FirmwareUpgrader;
 class ModelController;
 
 // Everything that lives as long as one connection. For a serial unit: the model controller
@@ -30,6 +33,7 @@ public:
     const DeviceLink &link() const { return *m_link; }
     DeviceState &state() { return m_state; }
     ModelController *controller() const { return m_controller.get(); }
+    FirmwareUpgrader *upgrader() const { return m_upgrader.get(); }
 
     // Screen index in the workspace's tab order (0 "Overview" .. 9 "Firmware").
     void showScreen(int index);
@@ -55,7 +59,20 @@ public:
     void writeVhfTxPower(Done done);
     void writeGainFloor(Done done);
 
+    // Firmware operations of the Firmware screen (see firmwaresession.cpp).
+    void offerShippedImage();
+    TwModelControllerError reloadFirmwareImage();
+    TwModelControllerError startFirmwareUpgrade();
+    TwModelControllerError stopFirmwareUpgrade();
+    void applyFirmwareUpgrade(Done done);
+
 private:
+    // Around a firmware transfer: no BLE reports, no polls; afterwards the identity is read again.
+    void quietForTransfer();
+    void afterTransfer();
+    // A read's completion that offers the shipped image once the identity has been read.
+    std::function<void(std::optional<TwModbusAdapterError>)> offerWhenRead();
+
     void startSerialSession();
     // The "BLE tags" tab: an empty list, and reports from a serial unit.
     void startTagSubscription();
@@ -70,5 +87,6 @@ private:
     std::unique_ptr<ChannelHalf> m_channels;
     std::unique_ptr<ModelController> m_controller;
     std::unique_ptr<BleTagClient> m_bleTags;
+    std::unique_ptr<FirmwareUpgrader> m_upgrader;
     bool m_disconnected = false;
 };

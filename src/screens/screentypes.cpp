@@ -6,6 +6,7 @@
 #include "screens/maintenancepresenter.h"
 #include "screens/networkpresenter.h"
 #include "screens/vhfpresenter.h"
+#include "screens/firmwarepresenter.h"
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
@@ -31,6 +32,8 @@ void registerScreenTypes()
     qmlRegisterUncreatableType<SettingDropdownRow>(uri, 1, 0, "SettingDropdownRow",
                                                    QStringLiteral("owned by a screen presenter"));
     qmlRegisterUncreatableType<ScreenSession>(uri, 1, 0, "ScreenSession", QStringLiteral("owned by the route"));
+    qmlRegisterUncreatableType<FirmwarePresenter>(uri, 1, 0, "FirmwarePresenter",
+                                                  QStringLiteral("owned by the workspace route"));
     qmlRegisterUncreatableType<HistoryChartModel>(uri, 1, 0, "HistoryChartModel",
                                                   QStringLiteral("owned by a screen presenter"));
 }

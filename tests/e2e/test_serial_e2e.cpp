@@ -6,11 +6,14 @@
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
 #include "base/qtscheduler.h"
+#include "imagewriter.h"
+#include "model/devicesession.h"
 #include "link/seriallink.h"
 #include "model/devicestate.h"
 #include "support/logcapture.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +226,65 @@ private slots:
         if (!logged.isEmpty())
             QVERIFY(log.lines().contains(logged));
         QVERIFY(!app.session.connectedLink->isConnected());
+    }
+
+    // An upgrade from the Firmware tab's presenter down to the unit's scratch partition and
+    // back: the unit reboots into the image's version, which a reconnect then reads.
+    void firmwareUpgradeRebootsIntoTheNewVersion()
+    {
+        QTemporaryDir images;
+        ImageRecipe recipe;
+        recipe.hardwareTarget = TwFwUpgradeHardwareTargetEnum::mx2;
+        recipe.version = QStringLiteral("2.7.1");
+        recipe.size = 6000;
+        const Bytes image = *writeFirmwareImage(recipe);
+        QFile file(images.filePath(QStringLiteral("MX2-latest.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+        file.close();
+        qputenv("TW_FIRMWARE_DIR", images.path().toLocal8Bit());
+
+        startUnit(QStringLiteral("mx2"));
+        command("fw-drop 20"); // one answer lost on the way: resent, and the transfer goes on
+        LogCapture log;
+        App app;
+        QTRY_VERIFY(!app.home.entries().isEmpty());
+        app.home.connectEntry(m_port);
+        QVERIFY(app.route);
+        WorkspacePresenter &ws = *app.route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ready"), 10000);
+        ws.selectTab(9);
+        FirmwarePresenter &screen = *app.route->firmware();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.startStopLabel(), QStringLiteral("Start upgrade"), 10000);
+        QCOMPARE(screen.offerText(), QStringLiteral("New firmware available: 2.4.1 \u2192 2.7.1"));
+
+        screen.startOrStop();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.showConfirm(), 30000);
+        const FirmwareUpgradeStatus &fw = app.route->state().firmware;
+        QCOMPARE(fw.bytesSent, std::optional<qint64>(6000));
+        QCOMPARE(fw.resends, 1);
+        QVERIFY(screen.applyEnabled());
+        QVERIFY(log.lines().contains(QStringLiteral("Received OTA Finished ACK")));
+
+        screen.apply();
+        QTRY_COMPARE_WITH_TIMEOUT(app.messages.text(), QStringLiteral("Upgrade applied, device rebooting..."), 5000);
+        QVERIFY(app.route->state().upgradeApplied);
+        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ending"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.session.connectedLink || !app.session.connectedLink->isConnected(), 5000);
+        QPointer<WorkspaceRoute> closing(app.route);
+        app.home.closeRoute(app.route); // what the workspace screen does after showing the reason
+        QTRY_VERIFY(!closing);
+
+        QTest::qWait(3500); // the unit reboots
+        app.route = nullptr;
+        app.home.connectEntry(m_port);
+        QVERIFY(app.route);
+        QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 10000);
+        QCOMPARE(app.route->state().unit.identity.firmwareVersion, std::optional<QString>(QStringLiteral("2.7.1")));
+        app.route->workspace()->selectTab(9);
+        QTRY_COMPARE_WITH_TIMEOUT(app.route->firmware()->latestText(), QStringLiteral("You have the latest firmware."),
+                                  10000);
+        qunsetenv("TW_FIRMWARE_DIR");
     }
 };
 

@@ -73,6 +73,29 @@ private slots:
         QTest::newRow("unplug") << "unplug" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
             return !v.plugged() && !v.isListening();
         });
+        QTest::newRow("line-pacing on") << "line-pacing on" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
+            return v.linePacing();
+        });
+        QTest::newRow("fw-reject-hardware on") << "fw-reject-hardware on" << true
+                                               << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                                      return s.firmware().rejectsHardware();
+                                                  });
+        QTest::newRow("fw-bad-checksum on") << "fw-bad-checksum on" << true
+                                            << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                                   return s.firmware().failsChecksum();
+                                               });
+        QTest::newRow("fw-delay 250") << "fw-delay 250" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.firmware().answerDelayMs() == 250;
+        });
+        const auto firmwareUntouched = SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return !s.firmware().rejectsHardware() && s.firmware().answerDelayMs() == 0;
+        });
+        QTest::newRow("fw-drop 3") << "fw-drop 3" << true << firmwareUntouched;
+        QTest::newRow("fw-error 2 9") << "fw-error 2 9" << true << firmwareUntouched;
+        QTest::newRow("fw-drop 0") << "fw-drop 0" << false << firmwareUntouched;
+        QTest::newRow("fw-error code too big") << "fw-error 1 256" << false << firmwareUntouched;
+        QTest::newRow("fw-delay minus") << "fw-delay -5" << false << firmwareUntouched;
+        QTest::newRow("fw-reject-hardware maybe") << "fw-reject-hardware maybe" << false << firmwareUntouched;
         QTest::newRow("status") << "status" << true << untouched;
         QTest::newRow("bad-tags") << "bad-tags" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.tags().pendingMalformedReports() == 1;

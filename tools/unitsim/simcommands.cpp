@@ -1,6 +1,7 @@
 #include "simcommands.h"
 
 #include "simserver.h"
+#include "unitfirmwarecommands.h"
 #include "unitsimulator.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::optional<bool> onOff(const QStringList &words)
 
 QString status(const UnitSimulator &sim, const SimServer &server)
 {
-    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7 restarting=%8")
+    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7 restarting=%8 ")
         .arg(unitFamilyName(sim.family()))
         .arg(qint64(sim.uptime()))
         .arg(server.hasClient() ? 1 : 0)
@@ -37,7 +38,8 @@ QString status(const UnitSimulator &sim, const SimServer &server)
         .arg(sim.messageCount(UnitChannel::modbus))
         .arg(sim.invalidFrameCount())
         .arg(sim.tags().subscribed() ? 1 : 0)
-        .arg(sim.restarting() ? 1 : 0);
+        .arg(sim.restarting() ? 1 : 0)
+        + firmwareStatus(sim);
 }
 
 // "n=3 0,1,2"
@@ -75,6 +77,8 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
         return toggle([&](bool on) { sim.setExceptionAnswers(on); });
     if (command == QLatin1String("pacing"))
         return toggle([&](bool on) { server.setPacing(on); });
+    if (command == QLatin1String("line-pacing"))
+        return toggle([&](bool on) { server.setLinePacing(on); });
     if (words.size() == 1 && command == QLatin1String("garbage")) {
         sim.garbleNextAnswers(1);
         return ok(whole);
@@ -110,6 +114,8 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
             return error(why);
         return ok(whole);
     }
+    if (command.startsWith(QLatin1String("fw-")))
+        return runFirmwareCommand(words, sim);
     if (words.size() == 1 && command == QLatin1String("status"))
         return ok(QStringLiteral("status ") + status(sim, server));
     if (words.size() == 1 && command == QLatin1String("sequences"))

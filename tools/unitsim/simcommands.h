@@ -11,6 +11,8 @@
 //   unplug              drop the connection; the port is gone until "plug"
 //   plug                the port is back
 //   pacing on|off       hold the answers to the pace of a 115200-baud line
+//   line-pacing on|off  hold both directions strictly to the line's pace (benchmarks)
+//   fw-...              firmware upgrade faults (see unitfirmwarecommands.h)
 //   status              one line with what the unit received
 //   sequences           the sequence bytes of the data frames received, in order
 //   quit                end the program

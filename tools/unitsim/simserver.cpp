@@ -146,7 +146,11 @@ void SimServer::readClient()
         const ssize_t n = ::recv(m_clientFd, buffer, sizeof buffer, 0);
         if (n > 0) {
             const auto *bytes = reinterpret_cast<const std::uint8_t *>(buffer);
-            send(m_sim.receiveBytes(std::span(bytes, std::size_t(n))));
+            const Bytes chunk(bytes, bytes + n);
+            if (m_line)
+                m_line->toUnit(chunk, [this](const Bytes &arrived) { answer(arrived); });
+            else
+                answer(chunk);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -163,6 +167,8 @@ void SimServer::dropClient()
     m_clientNotifier.reset();
     m_out.clear();
     m_pumpTimer.stop();
+    if (m_line)
+        m_line->clear();
     if (m_clientFd < 0)
         return;
     ::close(m_clientFd);
@@ -200,7 +206,34 @@ void SimServer::tick(double seconds)
     }
 }
 
+void SimServer::answer(const Bytes &chunk)
+{
+    const Bytes answers = m_sim.receiveBytes(chunk);
+    if (const int delay = m_sim.firmware().answerDelayMs(); delay > 0 && !answers.empty())
+        QTimer::singleShot(delay, this, [this, answers] { send(answers); });
+    else
+        send(answers);
+}
+
+void SimServer::setLinePacing(bool on)
+{
+    if (!on)
+        m_line.reset();
+    else if (!m_line)
+        m_line = std::make_unique<PacedLine>();
+}
+
 void SimServer::send(const Bytes &bytes)
+{
+    if (bytes.empty() || m_clientFd < 0)
+        return;
+    if (m_line)
+        m_line->toClient(bytes, [this](const Bytes &arrived) { queueOut(arrived); });
+    else
+        queueOut(bytes);
+}
+
+void SimServer::queueOut(const Bytes &bytes)
 {
     if (bytes.empty() || m_clientFd < 0)
         return;
@@ -221,7 +254,7 @@ void SimServer::pump()
         return;
     }
     qsizetype allowed = m_out.size();
-    if (m_pacing) {
+    if (m_pacing && !m_line) {
         m_credit = std::min(kMaxCredit, m_credit + double(m_sinceLastPump.restart()) * kLineBytesPerSecond / 1000.0);
         allowed = std::min(allowed, qsizetype(m_credit));
     }
@@ -230,7 +263,7 @@ void SimServer::pump()
     const ssize_t n = ::send(m_clientFd, m_out.constData(), std::size_t(allowed), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n > 0) {
         m_out.remove(0, qsizetype(n));
-        if (m_pacing)
+        if (m_pacing && !m_line)
             m_credit -= double(n);
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         dropClient();

@@ -4,6 +4,7 @@
 // port: one client at a time, the unit's answers paced at 115200 baud, the unit's clock
 // ticking every second. The vserial library turns such sockets into serial ports.
 
+#include "pacedline.h"
 #include "unitsimulator.h"
 
 #include <QByteArray>
@@ -39,6 +40,9 @@ public:
 
     void setPacing(bool on) { m_pacing = on; }
     bool pacing() const { return m_pacing; }
+    // Paces both directions strictly, as the wire does (see PacedLine); replaces the answer pacing.
+    void setLinePacing(bool on);
+    bool linePacing() const { return m_line != nullptr; }
 
     // The unit's clock: tick(1.0) every intervalMs (0 stops it; tests tick by hand).
     void setTickInterval(int intervalMs);
@@ -59,6 +63,8 @@ private:
     void readClient();
     void dropClient();
     void send(const Bytes &bytes);
+    void answer(const Bytes &chunk);
+    void queueOut(const Bytes &bytes);
     void pump();
 
     UnitSimulator &m_sim;
@@ -75,4 +81,5 @@ private:
     QElapsedTimer m_sinceLastPump;
     double m_credit = 0.0; // bytes the line could have carried since the last pump
     QTimer m_tickTimer;
+    std::unique_ptr<PacedLine> m_line;
 };

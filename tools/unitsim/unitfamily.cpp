@@ -34,3 +34,16 @@ std::optional<UnitFamily> parseUnitFamily(QStringView name)
     }
     return std::nullopt;
 }
+
+TwFwUpgradeHardwareTargetEnum unitHardwareTarget(UnitFamily family)
+{
+    switch (family) {
+    case UnitFamily::bda:
+        return TwFwUpgradeHardwareTargetEnum::bdaMx;
+    case UnitFamily::tk2Sv2:
+        return TwFwUpgradeHardwareTargetEnum::tk2Sv2;
+    case UnitFamily::mx2:
+        return TwFwUpgradeHardwareTargetEnum::mx2;
+    }
+    return TwFwUpgradeHardwareTargetEnum::unknown;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fwupgrade/firmwaretypes.h"
+
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -12,3 +14,5 @@ int unitFamilyCode(UnitFamily family);
 // "bda", "tk2Sv2", "mx2": the names used on the command line and in the port description.
 QString unitFamilyName(UnitFamily family);
 std::optional<UnitFamily> parseUnitFamily(QStringView name);
+// The hardware target in the family's firmware images.
+TwFwUpgradeHardwareTargetEnum unitHardwareTarget(UnitFamily family);

@@ -5,6 +5,7 @@
 #include "registerlayout.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace ModbusServerPdu;
 
@@ -30,7 +31,8 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
       m_input(makeInputSpace()),
       m_holding(makeHoldingSpace()),
       m_random(options.seed),
-      m_tags(options.seed)
+      m_tags(options.seed),
+      m_firmware(unitHardwareTarget(family))
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
     refreshInputs();
@@ -57,8 +59,10 @@ std::vector<Bytes> UnitSimulator::handleMessage(std::span<const std::uint8_t> me
         std::vector<Bytes> replies = m_tags.handleMessage(data);
         return m_silent ? std::vector<Bytes>{} : onBleTagChannel(std::move(replies));
     }
+    case UnitChannel::fwUpgrade:
+        return handleFirmware(data);
     default:
-        // Authentication is ignored by both sides; firmware is not simulated yet.
+        // Authentication is ignored by both sides.
         return {};
     }
 }
@@ -127,6 +131,23 @@ Bytes UnitSimulator::answerWrite(const Request &request)
     return writeMultipleAnswer(request.start, request.count);
 }
 
+std::vector<Bytes> UnitSimulator::handleFirmware(std::span<const std::uint8_t> data)
+{
+    if (m_silent || restarting())
+        return {};
+    const auto reply = m_firmware.handle(data);
+    if (const auto version = m_firmware.takeAcceptedApply()) {
+        m_versionAfterRestart = *version;
+        ++m_reboots;
+        m_restartRemaining = kApplyRebootSeconds;
+    }
+    if (!reply)
+        return {};
+    Bytes message{UnitChannel::fwUpgrade};
+    message.insert(message.end(), reply->begin(), reply->end());
+    return {message};
+}
+
 void UnitSimulator::reboot()
 {
     ++m_reboots;
@@ -160,6 +181,8 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
             RupFrame packet = decodeRupFrame(frame);
             if (packet.header.type == RupFrameType::data) {
                 m_rxSequences.push_back(packet.sequence);
+                if (!packet.payload.empty())
+                    m_lineBytes[packet.payload[0]].in += qint64(SlipCodec::encode(frame).size());
                 messages.push_back(std::move(packet.payload));
             }
         } catch (const std::exception &) {
@@ -173,6 +196,8 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
     for (const Bytes &message : messages) {
         for (const Bytes &reply : handleMessage(message)) {
             const Bytes bytes = m_garbleCount > 0 ? garble(reply) : frameMessage(reply);
+            if (!reply.empty())
+                m_lineBytes[reply[0]].out += qint64(bytes.size());
             out.insert(out.end(), bytes.begin(), bytes.end());
         }
     }
@@ -216,6 +241,8 @@ std::vector<Bytes> UnitSimulator::tick(double seconds)
         m_restartRemaining -= seconds;
         if (!restarting()) {
             m_restartRemaining = 0.0;
+            if (m_versionAfterRestart) // an applied upgrade: the unit comes up with its new image
+                m_profile.firmwareVersion = *std::exchange(m_versionAfterRestart, std::nullopt);
             restartReadings(m_readings); // up again: the uptime counts from here
             refreshInputs();
         }
@@ -262,6 +289,12 @@ int UnitSimulator::messageCount(std::uint8_t channel) const
 {
     const auto it = m_messagesPerChannel.find(channel);
     return it == m_messagesPerChannel.end() ? 0 : it->second;
+}
+
+UnitSimulator::LineBytes UnitSimulator::lineBytes(std::uint8_t channel) const
+{
+    const auto it = m_lineBytes.find(channel);
+    return it == m_lineBytes.end() ? LineBytes{} : it->second;
 }
 
 void UnitSimulator::clearRecord()

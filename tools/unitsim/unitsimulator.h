@@ -12,6 +12,7 @@
 #include "registerspace.h"
 #include "tagreporter.h"
 #include "unitprofile.h"
+#include "unitfirmware.h"
 #include "unitreadings.h"
 
 #include <QRandomGenerator>
@@ -93,11 +94,25 @@ public:
     int invalidFrameCount() const { return m_invalidFrames; } // SLIP/RUP frames that failed to decode
     // The sequence byte of every data frame received on the line, in arrival order.
     const std::vector<std::uint8_t> &receivedSequences() const { return m_rxSequences; }
+    // Framed bytes of one channel's messages as they crossed the line, each way.
+    struct LineBytes
+    {
+        qint64 in = 0;
+        qint64 out = 0;
+    };
+    LineBytes lineBytes(std::uint8_t channel) const;
     int rebootCount() const { return m_reboots; }
     // Between the restart command and the end of the restart: nothing is answered.
     bool restarting() const { return m_restartRemaining > 0.0; }
     int reloadDefaultsCount() const { return m_reloads; }
     void clearRecord();
+
+    // --- Firmware upgrade (the unit's firmware channel, its faults and counts) ---
+    UnitFirmware &firmware() { return m_firmware; }
+    const UnitFirmware &firmware() const { return m_firmware; }
+    // After an accepted apply the unit restarts (see restarting()) for this long, then runs
+    // the new version.
+    static constexpr double kApplyRebootSeconds = 3.0;
 
     // --- Faults, each switchable at any time ---
 
@@ -131,6 +146,8 @@ private:
     void startRestart();
     void refreshInputs();
 
+    std::vector<Bytes> handleFirmware(std::span<const std::uint8_t> data);
+
     UnitProfile m_profile;
     UnitReadings m_readings;
     RegisterSpace m_input;
@@ -144,6 +161,7 @@ private:
     std::vector<Request> m_requests;
     std::vector<std::uint8_t> m_rxSequences;
     std::map<std::uint8_t, int> m_messagesPerChannel;
+    std::map<std::uint8_t, LineBytes> m_lineBytes;
     int m_invalidFrames = 0;
     int m_reboots = 0;
     int m_reloads = 0;
@@ -153,4 +171,7 @@ private:
     int m_garbleCount = 0;
     bool m_exceptionAnswers = false;
     bool m_undecodableAnswers = false;
+
+    UnitFirmware m_firmware;
+    std::optional<QString> m_versionAfterRestart; // set by an accepted firmware apply
 };

@@ -1,0 +1,177 @@
+// Firmware upload at the speed of the wire: a 256 KiB image through the program's serial path
+// (SerialLink, its reader thread, the vserial library) to a simulated unit in its own process,
+// whose line carries both directions at 115200 8N1 and no faster. Prints the time, the rate and
+// the ratio to the line's limit for the bytes actually framed on the firmware channel.
+//
+//   build-test/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
+
+#include "app/devicelink.h"
+#include "base/debuglog.h"
+#include "base/qtscheduler.h"
+#include "imagewriter.h"
+#include "link/seriallink.h"
+#include "model/devicesession.h"
+#include "model/devicestate.h"
+#include "model/modelcontroller.h"
+#include "referenceupload.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kImageBytes = 256 * 1024;
+constexpr double kLineBytesPerSecond = 11520.0; // 115200 baud, 10 bits a byte
+
+[[noreturn]] void fail(const char *why)
+{
+    std::fprintf(stderr, "tw_bench_fwupload: %s\n", why);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+// Runs the event loop until done() holds, or fails after timeoutMs.
+void waitFor(const std::function<bool()> &done, int timeoutMs, const char *what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            fail(what);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// The unit's own count of the firmware channel's framed bytes, in and out.
+std::pair<qint64, qint64> lineBytes(QProcess &unit)
+{
+    unit.readAllStandardOutput();
+    unit.write("status\n");
+    QByteArray out;
+    static const QRegularExpression pattern(QStringLiteral("fw-line-in=(\\d+) fw-line-out=(\\d+)"));
+    for (;;) {
+        if (!unit.waitForReadyRead(5000))
+            fail("no status from the unit");
+        out += unit.readAllStandardOutput();
+        const auto m = pattern.match(QString::fromLatin1(out));
+        if (m.hasMatch())
+            return {m.captured(1).toLongLong(), m.captured(2).toLongLong()};
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail("no temporary folder");
+
+    ImageRecipe recipe;
+    recipe.version = QStringLiteral("9.9.9");
+    recipe.size = kImageBytes;
+    const Bytes image = *writeFirmwareImage(recipe);
+    QFile file(dir.filePath(QStringLiteral("BDA-latest.bin")));
+    if (!file.open(QIODevice::WriteOnly))
+        fail("cannot write the image");
+    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    file.close();
+    qputenv("TW_FIRMWARE_DIR", dir.path().toLocal8Bit());
+    qputenv("TW_VSERIAL_DIR", dir.path().toLocal8Bit());
+
+    const QString port = dir.filePath(QStringLiteral("bda.sock"));
+    QProcess unit;
+    unit.setProcessChannelMode(QProcess::SeparateChannels);
+    unit.setStandardErrorFile(QProcess::nullDevice());
+    unit.start(QStringLiteral(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), QStringLiteral("bda"),
+                                                    QStringLiteral("--socket"), port,
+                                                    QStringLiteral("--exit-with-parent")});
+    if (!unit.waitForStarted())
+        fail("the simulated unit did not start");
+    waitFor([&] { return QFileInfo::exists(port); }, 5000, "no socket");
+    unit.write("line-pacing on\n");
+
+    SerialLink serial(QStringLiteral(TW_VSERIAL_LIBRARY));
+    bool opened = false;
+    serial.open(port, [&](bool ok) { opened = ok; });
+    waitFor([&] { return opened; }, 5000, "the port did not open");
+    QtScheduler scheduler;
+    DeviceState state;
+    DeviceSession session(serial.currentLink(), state, scheduler);
+    waitFor([&] { return !session.controller()->identifying(); }, 10000, "the unit was not identified");
+    session.showScreen(9);
+    waitFor([&] { return state.firmware.state == TwFwUpgradeStateEnum::fileSelected; }, 10000, "no image offered");
+
+    // Where the time goes: from a chunk's arrival on the event loop to the end of the write it
+    // caused (the program's turn), and from there to the next arrival (line, unit, reader).
+    QElapsedTimer clock;
+    qint64 programNs = 0, awayNs = 0, rxAt = -1, txAt = -1;
+    int turns = 0;
+    // The lines still go to the debug output, as in the program; --no-log drops them.
+    const bool forward = !QCoreApplication::arguments().contains(QStringLiteral("--no-log"));
+    setDebugLogSink([&](const QString &line) {
+        if (forward)
+            qDebug().noquote() << line;
+        const qint64 now = clock.nsecsElapsed();
+        if (line.startsWith(QLatin1String("Serial RX"))) {
+            if (txAt >= 0 && rxAt < 0)
+                awayNs += now - txAt;
+            rxAt = now;
+        } else if (line == QLatin1String("Finish TX") && rxAt >= 0) {
+            programNs += now - rxAt;
+            ++turns;
+            rxAt = -1;
+            txAt = now;
+        }
+    });
+    const auto [in0, out0] = lineBytes(unit);
+    clock.start();
+    if (session.startFirmwareUpgrade() != TwModelControllerError::noError)
+        fail("the upgrade did not start");
+    waitFor([&] { return state.firmware.state != TwFwUpgradeStateEnum::fileTransfer; }, 120'000, "transfer hung");
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (state.firmware.state != TwFwUpgradeStateEnum::uploadComplete)
+        fail("the transfer failed");
+    const auto [in1, out1] = lineBytes(unit);
+
+    const qint64 framed = (in1 - in0) + (out1 - out0);
+    const double limit = double(framed) / kLineBytesPerSecond;
+    std::printf("firmware upload of %zu bytes in %d packets, resends %d\n", image.size(),
+                state.firmware.packetNumber, state.firmware.resends);
+    std::printf("framed on the line: %lld bytes to the unit, %lld back\n", static_cast<long long>(in1 - in0),
+                static_cast<long long>(out1 - out0));
+    std::printf("time %.2f s, %.2f KB/s; the line's limit for those bytes %.2f s (%.2f KB/s)\n", seconds,
+                double(image.size()) / seconds / 1000.0, limit, double(image.size()) / limit / 1000.0);
+    std::printf("ratio to the wire limit: %.1f %%\n", 100.0 * limit / seconds);
+    if (turns > 0)
+        std::printf("per packet: %.3f ms in the program (answer to next write), %.3f ms away (write to next answer)\n",
+                    double(programNs) / turns / 1e6, double(awayNs) / turns / 1e6);
+    setDebugLogSink({});
+    session.disconnect();
+    QElapsedTimer pause;
+    pause.start();
+    waitFor([&] { return pause.elapsed() > 500; }, 5000, "");
+
+    // The same image once more, from the simplest client, in the same conditions.
+    const auto [in2, out2] = lineBytes(unit);
+    const auto reference = referenceUploadSeconds(QStringLiteral(TW_VSERIAL_LIBRARY), port, image);
+    const auto [in3, out3] = lineBytes(unit);
+    if (!reference)
+        fail("the reference upload failed");
+    const double referenceLimit = double((in3 - in2) + (out3 - out2)) / kLineBytesPerSecond;
+    std::printf("reference client: %.2f s, %.1f %% of the wire limit; the program took %.1f %% of its time\n",
+                *reference, 100.0 * referenceLimit / *reference, 100.0 * seconds / *reference);
+    unit.write("quit\n");
+    unit.waitForFinished(3000);
+    return 0;
+}

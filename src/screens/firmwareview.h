@@ -1,0 +1,54 @@
+#pragma once
+
+// What the Firmware screen shows, computed from the device record.
+
+#include "model/devicestate.h"
+#include "screens/screentext.h"
+
+#include <QColor>
+#include <vector>
+
+// How far a running transfer has come, for the figures below the progress bar.
+struct TransferClock
+{
+    qint64 elapsedMs = 0; // since the transfer started
+};
+
+struct FirmwareView
+{
+    bool ready = false; // otherwise only the busy indicator
+    QString updateRequiredText; // empty: no red box
+    std::vector<InfoRow> installedRows;
+    QString latestText; // empty: the upgrade controls are shown
+    QString offerText;
+    QString startStopLabel; // empty: no button
+    bool stopAction = false;
+    QString errorText;
+    bool showProgress = false;
+    double progress = 0.0;
+    QString progressText;
+    // Below the progress bar while the image goes over.
+    QString sentText, rateText, timeLeftText, resendsText;
+    bool showConfirm = false;
+    QString confirmTitle;
+    std::vector<InfoRow> partitionRows;
+    bool applyEnabled = false;
+    bool cancelEnabled = false;
+    bool applying = false;
+    QString failedApplyText;
+};
+
+FirmwareView firmwareView(const DeviceState &state, const TransferClock &clock);
+
+// The installed version is at least the image's; false when either cannot be read.
+bool firmwareIsLatest(const std::optional<QString> &installed, const QString &image);
+// The unit's family and the selected image's hardware target agree.
+bool firmwareHardwareMatches(TwProductFamilyEnum family, const std::optional<FirmwareImageInfo> &image);
+
+namespace FirmwareColour {
+inline const QColor requiredBox = QColor::fromRgba(0xFFF44336);
+inline const QColor offerBox = QColor::fromRgba(0xFFF99F22);
+inline const QColor progressBar = QColor::fromRgba(0xFF2196F3);
+inline const QColor progressTrack = QColor::fromRgba(0xFFB8C7CB);
+inline const QColor error = QColor::fromRgba(0xFFF44336);
+} // namespace FirmwareColour
