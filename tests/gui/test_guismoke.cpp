@@ -745,9 +745,9 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("name");
-        QTest::newRow("bda") << "bda" << "Tunnel A bay 3";
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform 2 north";
-        QTest::newRow("mx2") << "mx2" << "Shaft 4 level 2";
+        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north";
+        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2";
     }
     void settingsScreensOfSimulatedUnits()
     {
@@ -839,13 +839,13 @@ private slots:
 
         ws->selectTab(8);
         const QString nameRow = QStringLiteral("nameRow");
-        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"), 5000);
         click(partOf(nameRow, QStringLiteral("editButton")));
         QTRY_VERIFY(partOf(nameRow, QStringLiteral("editor"))->hasActiveFocus());
         typeText(QStringLiteral(" x"));
         QTRY_VERIFY(partOf(nameRow, QStringLiteral("validatorMessage"))->isVisible());
         click(partOf(nameRow, QStringLiteral("cancelButton")));
-        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"));
+        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"));
 
         click(findItem(QStringLiteral("rebootButton")));
         QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),

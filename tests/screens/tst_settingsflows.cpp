@@ -134,7 +134,7 @@ private slots:
         MaintenancePresenter maintenance;
         bench.attach(maintenance, 8);
         SettingTextRow &row = *maintenance.nameRow();
-        QCOMPARE(row.currentText(), QStringLiteral("Tunnel A bay 3"));
+        QCOMPARE(row.currentText(), QStringLiteral("Tunnel_A_bay_3"));
         const std::size_t from = bench.unit.requests().size();
         type(row, QStringLiteral("abcdefghijklmnopqrstu"));
         QCOMPARE(row.message(), QStringLiteral("Name is too long (Max 20 Characters)"));
