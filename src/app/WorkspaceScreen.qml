@@ -90,7 +90,7 @@ Page {
     // The page of each tab, by tab index; a tab without a page of its own shows its title.
     readonly property var tabPages: ({ 0: "OverviewPage.qml", 1: "AmplifierPage.qml", 2: "NetworkPage.qml",
         3: "BleTagsPage.qml", 4: "AlarmsPage.qml", 5: "VhfPage.qml", 6: "HwDiagnosticsPage.qml",
-        8: "MaintenancePage.qml", 9: "FirmwarePage.qml" })
+        7: "BluetoothPage.qml", 8: "MaintenancePage.qml", 9: "FirmwarePage.qml" })
     readonly property var tabTitles: ["Overview", "Amplifier", "Network", "BLE tags", "Alarms",
         "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"]
 

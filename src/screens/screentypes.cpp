@@ -2,6 +2,7 @@
 
 #include "screens/alarmspresenter.h"
 #include "screens/bletagspresenter.h"
+#include "screens/bluetoothpresenter.h"
 #include "screens/amplifierpresenter.h"
 #include "screens/maintenancepresenter.h"
 #include "screens/networkpresenter.h"
@@ -26,6 +27,7 @@ void registerScreenTypes()
     qmlRegisterType<NetworkPresenter>(uri, 1, 0, "NetworkPresenter");
     qmlRegisterType<VhfPresenter>(uri, 1, 0, "VhfPresenter");
     qmlRegisterType<MaintenancePresenter>(uri, 1, 0, "MaintenancePresenter");
+    qmlRegisterType<BluetoothPresenter>(uri, 1, 0, "BluetoothPresenter");
     qmlRegisterUncreatableType<SettingRow>(uri, 1, 0, "SettingRow", QStringLiteral("owned by a screen presenter"));
     qmlRegisterUncreatableType<SettingTextRow>(uri, 1, 0, "SettingTextRow",
                                                QStringLiteral("owned by a screen presenter"));

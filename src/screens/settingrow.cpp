@@ -151,6 +151,15 @@ void SettingDropdownRow::setValues(int currentIndex, int pendingIndex, bool lock
         emit changed();
 }
 
+void SettingDropdownRow::setUnlistedTexts(const QString &currentText, const QString &pendingText)
+{
+    if (currentText == m_unlistedCurrentText && pendingText == m_unlistedPendingText)
+        return;
+    m_unlistedCurrentText = currentText;
+    m_unlistedPendingText = pendingText;
+    emit changed();
+}
+
 void SettingDropdownRow::beginEditing()
 {
     m_selectedIndex = m_currentIndex;

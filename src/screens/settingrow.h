@@ -119,11 +119,14 @@ public:
     int currentIndex() const { return m_currentIndex; }
     int pendingIndex() const { return m_pendingIndex; }
     int selectedIndex() const { return m_selectedIndex; }
-    QString currentText() const { return m_options.value(m_currentIndex, QStringLiteral("-")); }
-    QString pendingText() const { return m_options.value(m_pendingIndex, QStringLiteral("-")); }
+    QString currentText() const { return m_options.value(m_currentIndex, m_unlistedCurrentText); }
+    QString pendingText() const { return m_options.value(m_pendingIndex, m_unlistedPendingText); }
 
     void setSelectedIndex(int index);
     void setValues(int currentIndex, int pendingIndex, bool locked);
+    // What is shown for an index outside the options (a value the unit has that is no option),
+    // instead of "-".
+    void setUnlistedTexts(const QString &currentText, const QString &pendingText);
 
 protected:
     void beginEditing() override;
@@ -136,4 +139,6 @@ private:
     int m_currentIndex = 0;
     int m_pendingIndex = 0;
     int m_selectedIndex = 0;
+    QString m_unlistedCurrentText = QStringLiteral("-");
+    QString m_unlistedPendingText = QStringLiteral("-");
 };

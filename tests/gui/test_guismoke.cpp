@@ -62,6 +62,7 @@ const std::map<int, QString> kBuiltTabPages{
     {4, QStringLiteral("alarmsPage")},
     {5, QStringLiteral("vhfPage")},
     {6, QStringLiteral("hwDiagnosticsPage")},
+    {7, QStringLiteral("bluetoothPage")},
     {8, QStringLiteral("maintenancePage")},
     {9, QStringLiteral("firmwarePage")},
 };
@@ -946,9 +947,9 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("name");
-        QTest::newRow("bda") << "bda" << "Tunnel A bay 3";
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform 2 north";
-        QTest::newRow("mx2") << "mx2" << "Shaft 4 level 2";
+        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north";
+        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2";
     }
     void settingsScreensOfSimulatedUnits()
     {
@@ -1040,13 +1041,13 @@ private slots:
 
         ws->selectTab(8);
         const QString nameRow = QStringLiteral("nameRow");
-        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"), 5000);
         click(partOf(nameRow, QStringLiteral("editButton")));
         QTRY_VERIFY(partOf(nameRow, QStringLiteral("editor"))->hasActiveFocus());
         typeText(QStringLiteral(" x"));
         QTRY_VERIFY(partOf(nameRow, QStringLiteral("validatorMessage"))->isVisible());
         click(partOf(nameRow, QStringLiteral("cancelButton")));
-        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel A bay 3"));
+        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"));
 
         click(findItem(QStringLiteral("rebootButton")));
         QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
@@ -1088,6 +1089,92 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         command(QStringLiteral("mx2"), "plug");
         checkNoQmlWarnings();
+    }
+
+    // ---- The Bluetooth tab
+
+    // Each demo model's beacon as the tab shows it; a change through the Minor row restarts the
+    // demo's beacon module and ends the connection.
+    void bluetoothOnEveryDemoModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("Coaxer") << "Coaxer";
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet";
+        QTest::newRow("Fourway 2") << "Fourway 2";
+    }
+    void bluetoothOnEveryDemoModel()
+    {
+        QFETCH(QString, model);
+        m_app->home()->selectSource(1);
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
+        WorkspacePresenter *ws = connectTo(model);
+        QVERIFY(ws);
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        ws->selectTab(7);
+        QTRY_COMPARE(ws->title(), QStringLiteral("DEMO - Bluetooth"));
+        QTRY_COMPARE(rowValue(QStringLiteral("minorRow")), QStringLiteral("20"));
+        QCOMPARE(rowValue(QStringLiteral("txPowerRow")), QStringLiteral("0 dBm"));
+        QCOMPARE(rowValue(QStringLiteral("intervalRow")), QStringLiteral("500"));
+        QCOMPARE(rowValue(QStringLiteral("majorRow")), QStringLiteral("10"));
+        QVERIFY(findItem(QStringLiteral("advertisingSwitch"))->property("checked").toBool());
+        QVERIFY(shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("01010101-0202-0202-0303-030304040404")));
+        const QString tag = QString(model).replace(QLatin1Char(' '), QString());
+        shoot(QStringLiteral("bluetooth-demo-") + tag);
+
+        const QString row = QStringLiteral("minorRow");
+        click(partOf(row, QStringLiteral("editButton")));
+        QTRY_VERIFY(partOf(row, QStringLiteral("editor"))->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("21"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("BLE settings modified, module rebooting..."));
+        QVERIFY(!partOf(row, QStringLiteral("editButton"))->isVisible()); // locked
+        shoot(QStringLiteral("bluetooth-demo-rebooting-") + tag);
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        checkNoQmlWarnings();
+    }
+
+    // A simulated unit's beacon: the Minor row is typed into, saved, and what the unit reads
+    // back shows; the connection stays.
+    void bluetoothOnSimulatedUnit()
+    {
+        const QString family = QStringLiteral("bda");
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries())
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
+                    return true;
+            return false;
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        ws->selectTab(7);
+        const QString row = QStringLiteral("minorRow");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("7"), 5000);
+        QCOMPARE(rowValue(QStringLiteral("txPowerRow")), QStringLiteral("-5 dBm"));
+        QVERIFY(shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("f7826da6-4fa2-4e98-8024-bc5b71e0893e")));
+        shoot(QStringLiteral("bluetooth-sim-") + family);
+
+        click(partOf(row, QStringLiteral("editButton")));
+        QQuickItem *editor = partOf(row, QStringLiteral("editor"));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("00042"));
+        shoot(QStringLiteral("bluetooth-sim-editing"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("Applying changes..."));
+        QTRY_VERIFY_WITH_TIMEOUT(partOf(row, QStringLiteral("editButton"))->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("42"), 5000);
+        QCOMPARE(m_route->state().network.ble.beacon.minor, std::optional(42));
+        shoot(QStringLiteral("bluetooth-sim-saved"));
+        QVERIFY(findItem(QStringLiteral("workspaceScreen")));
+        checkNoQmlWarnings();
+        leave(ws);
     }
 };
 

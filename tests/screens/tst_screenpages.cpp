@@ -302,7 +302,8 @@ void TestScreenPages::pages_data()
     const QStringList pages{QStringLiteral("OverviewPage.qml"),    QStringLiteral("AlarmsPage.qml"),
                             QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("BleTagsPage.qml"),
                             QStringLiteral("AmplifierPage.qml"),     QStringLiteral("NetworkPage.qml"),
-                            QStringLiteral("VhfPage.qml"),           QStringLiteral("MaintenancePage.qml")};
+                            QStringLiteral("VhfPage.qml"),           QStringLiteral("MaintenancePage.qml"),
+                            QStringLiteral("BluetoothPage.qml")};
     const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"),
                              QStringLiteral("Fourway 2")};
     for (const QString &page : pages) {
@@ -326,6 +327,7 @@ void TestScreenPages::pages_data()
         {QStringLiteral("NetworkPage.qml"), QStringLiteral("unread")},
         {QStringLiteral("VhfPage.qml"), QStringLiteral("unread")},
         {QStringLiteral("MaintenancePage.qml"), QStringLiteral("unread")},
+        {QStringLiteral("BluetoothPage.qml"), QStringLiteral("unread")},
     };
     for (const auto &[page, fixture] : fixtures) {
         for (bool dark : {false, true}) {

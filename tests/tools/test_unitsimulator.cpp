@@ -4,6 +4,7 @@
 
 #include "link/rupframe.h"
 #include "link/slipcodec.h"
+#include "model/settingvalidators.h"
 #include "registerlayout.h"
 #include "unitsimfixture.h"
 
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(*gain.beaconTarget, -60.0);
         QCOMPARE(state.amplifier.rfPower.output.lastSampleState, TwRfPowerLastSampleStateEnum::inRange);
         QCOMPARE(*state.amplifier.rfPower.output.power, std::round(r.outputPower * 10) / 10);
-        QCOMPARE(*state.amplifier.thresholds.t4, 20.0);
+        QCOMPARE(*state.amplifier.thresholds.t4, 9.0);
 
         const AlarmSummary &alarms = state.unit.alarms;
         QCOMPARE(*alarms.active[0], true);
@@ -199,6 +200,18 @@ private slots:
         decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);
         QCOMPARE(state.unit.identity.firmwareVersion, QStringLiteral("2.3.3"));
         QCOMPARE(state.unit.identity.deviceName, QStringLiteral("Test bench"));
+    }
+
+    // A technician can save a unit's name unchanged: the default names pass the Name check.
+    void defaultNamesCanBeSavedAgain_data() { addFamilyRows(); }
+    void defaultNamesCanBeSavedAgain()
+    {
+        QFETCH(UnitFamily, family);
+        UnitSimulator sim(family);
+        DeviceState state;
+        decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);
+        QVERIFY(state.unit.identity.deviceName.has_value());
+        QCOMPARE(validateDeviceName(*state.unit.identity.deviceName), ValidationMessage());
     }
 
     void writesAreKept_data()

@@ -30,7 +30,8 @@ UnitProfile commonProfile()
     p.beaconMinor = 7;
     p.beaconUuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98, 0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
     p.gainFloor = 10.0;
-    p.rfThresholds = {5.0, 10.0, 15.0, 20.0};
+    // Inside the RF-power chart's range (-11 to 11 dBm), the output in the green band.
+    p.rfThresholds = {-8.0, -4.0, 6.0, 9.0};
     return p;
 }
 
@@ -43,7 +44,7 @@ UnitProfile bdaProfile()
     p.uniqueId = {0x3C, 0x71, 0xBF, 0x12, 0x4A, 0x01};
     p.fittedOptionsMask = 0;
     p.hasHumiditySensor = false; // the line amplifier has a temperature sensor only
-    p.deviceName = QStringLiteral("Tunnel A bay 3");
+    p.deviceName = QStringLiteral("Tunnel_A_bay_3");
     return p;
 }
 
@@ -66,7 +67,7 @@ UnitProfile tk2Profile()
     p.poe = {PoeProfile{true, 4, 6.42}, PoeProfile{true, 4, 3.10}, PoeProfile{true, 6, 0.0}, PoeProfile{false, 0, 0.0}};
     p.eoc1 = EocProfile{{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, QStringLiteral("1.8.2"), {192, 168, 10, 21}, 24,
                         {192, 168, 10, 1}, true, 3, 180, 165};
-    p.deviceName = QStringLiteral("Platform 2 north");
+    p.deviceName = QStringLiteral("Platform_2_north");
     return p;
 }
 
@@ -80,7 +81,7 @@ UnitProfile mx2Profile()
     p.fittedOptionsMask = 2; // VHF diagnostics
     p.blePresent = true;
     p.bleBoardRevision = 1;
-    p.deviceName = QStringLiteral("Shaft 4 level 2");
+    p.deviceName = QStringLiteral("Shaft_4_level_2");
     return p;
 }
 

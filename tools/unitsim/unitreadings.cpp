@@ -73,12 +73,12 @@ UnitReadings initialReadings(const UnitProfile &profile)
     r.agcStateCode = 9;       // locked and saved
     r.downlinkGain = 18.5;
     r.uplinkGain = 12.0;
-    r.rfPowerTarget = 17.0;
+    r.rfPowerTarget = 3.0;
     r.beaconTarget = -60.0;
 
     r.inputSampleStateCode = 1; // in range
     r.outputSampleStateCode = 1;
-    r.outputPower = 16.8;
+    r.outputPower = 2.8;
     r.inputPower = r.outputPower - r.downlinkGain;
 
     for (std::size_t k = 0; k < r.poeWatts.size(); ++k)
@@ -107,7 +107,7 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
     const double floor = std::clamp(gainFloor, -25.6, 25.5);
     r.downlinkGain = wander(std::max(r.downlinkGain, floor), 0.2, std::max(16.0, floor), std::max(20.0, floor), random);
     r.uplinkGain = wander(r.uplinkGain, 0.2, 10.0, 14.0, random);
-    r.outputPower = wander(r.outputPower, 0.1, 16.0, 18.0, random);
+    r.outputPower = wander(r.outputPower, 0.1, 2.0, 4.0, random);
     r.inputPower = r.outputPower - r.downlinkGain;
     if (r.beaconInputLevel)
         r.beaconInputLevel = wander(*r.beaconInputLevel, 0.3, -66.0, -58.0, random);

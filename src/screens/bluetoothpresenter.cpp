@@ -1,0 +1,211 @@
+#include "bluetoothpresenter.h"
+
+#include "app/devicelink.h"
+#include "model/devicesession.h"
+#include "model/devicestate.h"
+#include "screens/amplifierpresenter.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+// The position of a power among the options; 0 dBm stands in for an unknown power.
+int txPowerIndex(std::optional<int> dBm)
+{
+    const int value = dBm.value_or(0);
+    const auto it = std::find(kTxPowerValues.begin(), kTxPowerValues.end(), value);
+    return it == kTxPowerValues.end() ? -1 : int(it - kTxPowerValues.begin());
+}
+
+QString numberOrDash(std::optional<int> value)
+{
+    return value ? QString::number(*value) : QStringLiteral("-");
+}
+
+QString numberOrEmpty(std::optional<int> value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+// A whole decimal number as the validators let it through ("00042" is 42).
+std::optional<int> readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+QStringList txPowerOptions()
+{
+    QStringList options;
+    for (int dBm : kTxPowerValues)
+        options.append(QStringLiteral("%1 dBm").arg(dBm));
+    return options;
+}
+
+QString beaconUuidText(const BeaconSettings &beacon)
+{
+    QString text;
+    for (std::size_t i = 0; i < beacon.uuid.size(); ++i) {
+        const auto &byte = beacon.uuid[i];
+        if (!byte)
+            return QStringLiteral("-");
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.append(QLatin1Char('-'));
+        text.append(QStringLiteral("%1").arg(*byte & 0xFF, 2, 16, QLatin1Char('0')));
+    }
+    return text;
+}
+
+BluetoothView bluetoothView(const DeviceState &state)
+{
+    const BleModule &ble = state.network.ble;
+    const BeaconSettings &b = ble.beacon;
+    BluetoothView v;
+    v.txPowerIndex = txPowerIndex(ble.beaconTxPower);
+    v.pendingTxPowerIndex = txPowerIndex(ble.pendingBeaconTxPower);
+    // A power that is none of the options is shown as the unit has it, not as a wrong option.
+    v.txPowerText = QStringLiteral("%1 dBm").arg(ble.beaconTxPower.value_or(0));
+    v.pendingTxPowerText = QStringLiteral("%1 dBm").arg(ble.pendingBeaconTxPower.value_or(0));
+    v.advertisingEnabled = b.advertisingEnabled.value_or(false);
+    v.advertisingSwitchEnabled = b.advertisingEnabled.has_value();
+    v.intervalText = numberOrDash(b.advertisingInterval);
+    v.pendingIntervalText = numberOrEmpty(b.pendingAdvertisingInterval);
+    v.majorText = numberOrDash(b.major);
+    v.pendingMajorText = numberOrEmpty(b.pendingMajor);
+    v.minorText = numberOrDash(b.minor);
+    v.pendingMinorText = numberOrEmpty(b.pendingMinor);
+    v.uuidText = beaconUuidText(b);
+    return v;
+}
+
+BluetoothPresenter::BluetoothPresenter(QObject *parent)
+    : SettingsPresenter(parent),
+      m_txPowerRow(new SettingDropdownRow(
+          QStringLiteral("TX power"), txPowerOptions(),
+          [this](int index, SettingRow::Completion done) { saveTxPower(index, std::move(done)); }, this)),
+      m_intervalRow(new SettingTextRow(
+          QStringLiteral("Interval (ms)"), validateInteger100To5000,
+          [this](const QString &text, SettingRow::Completion done) { saveInterval(text, std::move(done)); }, this)),
+      m_majorRow(new SettingTextRow(
+          QStringLiteral("Major"), validateInteger0To65535,
+          [this](const QString &text, SettingRow::Completion done) { saveMajor(text, std::move(done)); }, this)),
+      m_minorRow(new SettingTextRow(
+          QStringLiteral("Minor"), validateInteger0To65535,
+          [this](const QString &text, SettingRow::Completion done) { saveMinor(text, std::move(done)); }, this))
+{
+    for (SettingRow *row : std::initializer_list<SettingRow *>{m_txPowerRow, m_intervalRow, m_majorRow, m_minorRow})
+        row->setLocked(true);
+}
+
+QVariantList BluetoothPresenter::uuidRows() const
+{
+    return infoRowsToVariant({InfoRow{QStringLiteral("UUID"), m_view.uuidText, std::nullopt}});
+}
+
+void BluetoothPresenter::rebuild(DeviceState &state)
+{
+    m_view = bluetoothView(state);
+    const bool locked = m_locked || !session();
+    m_txPowerRow->setUnlistedTexts(m_view.txPowerText, m_view.pendingTxPowerText);
+    m_txPowerRow->setValues(m_view.txPowerIndex, m_view.pendingTxPowerIndex, locked);
+    m_intervalRow->setValues(m_view.intervalText, m_view.pendingIntervalText, locked);
+    m_majorRow->setValues(m_view.majorText, m_view.pendingMajorText, locked);
+    m_minorRow->setValues(m_view.minorText, m_view.pendingMinorText, locked);
+    if (!session())
+        m_view.advertisingSwitchEnabled = false;
+}
+
+void BluetoothPresenter::saveTxPower(int index, SettingRow::Completion done)
+{
+    if (m_locked || !session() || !device() || index < 0 || index >= int(kTxPowerValues.size()))
+        return done();
+    device()->network.ble.pendingBeaconTxPower = kTxPowerValues[std::size_t(index)];
+    redraw();
+    write(&DeviceSession::writeBeaconTxPower, std::move(done));
+}
+
+// The advertising write carries the flag and the interval together. The one not being changed
+// goes out as the screen shows it, so a change that failed earlier is not sent again with it.
+void BluetoothPresenter::setAdvertisingEnabled(bool on)
+{
+    if (!m_view.advertisingSwitchEnabled || !session() || !device())
+        return;
+    BeaconSettings &b = device()->network.ble.beacon;
+    b.pendingAdvertisingEnabled = on;
+    b.pendingAdvertisingInterval = b.advertisingInterval;
+    redraw();
+    write(&DeviceSession::writeBeaconAdvertising, {});
+}
+
+void BluetoothPresenter::saveInterval(const QString &text, SettingRow::Completion done)
+{
+    const auto interval = readInteger(text);
+    if (m_locked || !session() || !device() || !interval)
+        return done();
+    BeaconSettings &b = device()->network.ble.beacon;
+    b.pendingAdvertisingInterval = *interval;
+    b.pendingAdvertisingEnabled = b.advertisingEnabled;
+    redraw();
+    write(&DeviceSession::writeBeaconAdvertising, std::move(done));
+}
+
+void BluetoothPresenter::saveMajor(const QString &text, SettingRow::Completion done)
+{
+    const auto major = readInteger(text);
+    if (m_locked || !session() || !device() || !major)
+        return done();
+    device()->network.ble.beacon.pendingMajor = *major;
+    redraw();
+    write(&DeviceSession::writeBeaconMajor, std::move(done));
+}
+
+void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion done)
+{
+    const auto minor = readInteger(text);
+    if (m_locked || !session() || !device() || !minor)
+        return done();
+    device()->network.ble.beacon.pendingMinor = *minor;
+    redraw();
+    write(&DeviceSession::writeBeaconMinor, std::move(done));
+}
+
+void BluetoothPresenter::write(Operation operation, SettingRow::Completion done)
+{
+    DeviceSession &deviceSession = session()->session();
+    (deviceSession.*operation)([self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
+        if (self)
+            self->afterWrite(result);
+        if (done)
+            done();
+    });
+}
+
+void BluetoothPresenter::afterWrite(TwModelControllerError result)
+{
+    if (!session())
+        return;
+    const TwConnectCommsChannels kind = session()->session().link().kind();
+    const bool restarts = kind == TwConnectCommsChannels::ble || kind == TwConnectCommsChannels::demo;
+    // The demo has no unit to refuse a write; elsewhere a refused or lost write is said so, and
+    // a module that was never changed is not waited for.
+    if (result != TwModelControllerError::noError && kind != TwConnectCommsChannels::demo) {
+        session()->showMessage(QString::fromUtf8(kWriteFailed));
+        return;
+    }
+    if (!restarts) {
+        session()->showMessage(QString::fromUtf8(kApplying));
+        return;
+    }
+    session()->showMessage(QString::fromUtf8(kRebooting));
+    m_locked = true;
+    if (DeviceState *state = device()) {
+        state->upgradeApplied = true;
+        state->notify();
+    }
+    redraw();
+    session()->disconnectAfterRestart();
+}
