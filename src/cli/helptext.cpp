@@ -52,7 +52,7 @@ QString programHelp()
         lines << QStringLiteral("  ") + QString::fromUtf8(command.name).leftJustified(10) + QString::fromUtf8(command.summary);
     lines << QString() << QStringLiteral("PORT is a serial port as \"tarnwell-cli ports\" lists it; --demo MODEL uses a demo unit "
                                          "(\"Coaxer\", \"Coaxer+Ethernet\" or \"Fourway 2\") in its place.")
-          << QStringLiteral("\"tarnwell-cli COMMAND --help\" tells more of a command.") << QString::fromUtf8(kExitCodes);
+          << QStringLiteral("\"tarnwell-cli COMMAND --help\" tells more of a command; \"tarnwell-cli --man\" prints a man page.") << QString::fromUtf8(kExitCodes);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTime>
+#include <csignal>
 
 namespace {
 
@@ -94,9 +95,14 @@ int runWatch(const QCommandLineParser &parser)
     if (auto error = connectForScreen(parser, connection, screen))
         return reportError(*error);
     // The session polls as the window's screen would; the record is printed once a second.
+    // Ctrl+C ends the watch between two prints, so the session closes the port on its way out.
+    static volatile std::sig_atomic_t interrupted = 0;
+    std::signal(SIGINT, [](int) { interrupted = 1; });
     connection.session().showScreen(screen);
     for (;;) {
-        if (!connection.runUntil([] { return false; }, 1000) && connection.lost())
+        if (connection.runUntil([] { return interrupted != 0; }, 1000))
+            return 0;
+        if (connection.lost())
             return reportError(connection.lostError());
         printLine(QStringLiteral("--- ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
         printObject(stateJson(connection.state()), false);

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/types.h>
 
 // tarnwell-cli run as a child process against simulated units in other processes, through the
 // vserial library, and against the demo units. Expected values are the simulated units' own.
@@ -45,7 +47,7 @@ class TestCliEndToEnd : public QObject
     }
 
     // Runs the tool to its end; during() runs once its first line of output has come.
-    Run cli(const QStringList &arguments, const std::function<void()> &during = {})
+    Run cli(const QStringList &arguments, const std::function<void(QProcess &)> &during = {})
     {
         QProcess process;
         setUpEnvironment(process, m_dir.path());
@@ -55,7 +57,7 @@ class TestCliEndToEnd : public QObject
         if (during) {
             while (!process.canReadLine() && process.state() == QProcess::Running)
                 process.waitForReadyRead(100);
-            during();
+            during(process);
         }
         if (!process.waitForFinished(60000))
             process.kill();
@@ -222,10 +224,21 @@ private slots:
     void pulledCableExitsThree()
     {
         startUnit(QStringLiteral("bda"));
-        const Run run = cli({QStringLiteral("watch"), m_port}, [this] { QVERIFY(m_unit->command(QStringLiteral("unplug"))); });
+        const Run run = cli({QStringLiteral("watch"), m_port}, [this](QProcess &) { QVERIFY(m_unit->command(QStringLiteral("unplug"))); });
         QCOMPARE(run.exitCode, 3);
         QVERIFY(run.out.startsWith(QLatin1String("--- ")));
         checkOneErrorLine(run, QStringLiteral("the connection to \"%1\" was lost").arg(m_port));
+    }
+
+    void watchEndsCleanlyOnCtrlC()
+    {
+        startUnit(QStringLiteral("tk2Sv2"));
+        const Run run = cli({QStringLiteral("watch"), m_port, QStringLiteral("--screen"), QStringLiteral("network")},
+                            [](QProcess &process) { ::kill(pid_t(process.processId()), SIGINT); });
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        // The port was let go: the next run opens it.
+        QCOMPARE(cli({QStringLiteral("identify"), m_port}).exitCode, 0);
     }
 
     void silentUnitExitsThree()
