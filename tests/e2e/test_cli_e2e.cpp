@@ -308,6 +308,11 @@ private slots:
         QCOMPARE(state[QStringLiteral("demo")].toBool(), true);
         QCOMPARE(state[QStringLiteral("productName")].toString(), model);
 
+        const Run text = cli({QStringLiteral("status"), QStringLiteral("--demo"), model});
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY2(text.out.contains(QStringLiteral("\nproductName: ") + model + QLatin1Char('\n')), qPrintable(text.out));
+        QVERIFY(text.out.contains(QLatin1String("\nunit.identity.serialNumber: DEMO1\n")));
+
         const Run alarms = cli({QStringLiteral("alarms"), QStringLiteral("--demo"), model, QStringLiteral("--json")});
         QCOMPARE(alarms.exitCode, 0);
         QVERIFY(parsed(alarms)[QStringLiteral("alarms")].isArray());
