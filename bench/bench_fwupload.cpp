@@ -5,7 +5,7 @@
 //
 //   build-test/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "base/debuglog.h"
 #include "base/qtscheduler.h"
 #include "imagewriter.h"

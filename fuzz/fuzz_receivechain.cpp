@@ -9,7 +9,7 @@
 // (resends, the second identity half and the polls fall due); its top bit first switches the
 // screen shown to control % 10.
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "support/virtualscheduler.h"

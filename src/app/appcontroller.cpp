@@ -4,8 +4,8 @@
 #include "app/homepresenter.h"
 #include "app/sessionstate.h"
 #include "app/transientmessage.h"
-#include "app/uartconnector.h"
 #include "base/qtscheduler.h"
+#include "link/uartconnector.h"
 
 AppController::AppController(std::unique_ptr<UartConnector> uart, QObject *parent)
     : QObject(parent),

@@ -1,9 +1,10 @@
 #include "connectionmanager.h"
 
 #include "app/democonnector.h"
-#include "app/devicelink.h"
 #include "app/sessionstate.h"
-#include "app/uartconnector.h"
+#include "link/devicelink.h"
+#include "link/uartconnector.h"
+#include "model/demodevice.h"
 
 ConnectionManager::ConnectionManager(SessionState &session, std::unique_ptr<UartConnector> uart)
     : m_session(session), m_uart(std::move(uart)), m_demo(std::make_unique<DemoConnector>(session))
@@ -121,7 +122,7 @@ void ConnectionManager::listPorts()
 
 void ConnectionManager::addDemoEntries()
 {
-    for (const char *model : DemoConnector::kModels) {
+    for (const char *model : DemoDevice::kModels) {
         DeviceEntry entry;
         entry.id = QString::fromUtf8(model);
         entry.displayName = entry.id;

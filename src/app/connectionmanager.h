@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/commschannels.h"
 #include "app/deviceentry.h"
+#include "link/commschannels.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "democonnector.h"
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 
 bool DemoConnector::connect(const QString &modelName)
 {

@@ -10,8 +10,6 @@ class SessionState;
 class DemoConnector
 {
 public:
-    static constexpr const char *kModels[3] = {"Coaxer", "Coaxer+Ethernet", "Fourway 2"};
-
     explicit DemoConnector(SessionState &session) : m_session(session) {}
 
     // Always succeeds.

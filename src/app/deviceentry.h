@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commschannels.h"
+#include "link/commschannels.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/commschannels.h"
 #include "app/deviceentry.h"
 #include "base/notifier.h"
+#include "link/commschannels.h"
 
 #include <QString>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "workspacedecisions.h"
 
-#include "app/workspacetabs.h"
 #include "model/devicestate.h"
 #include "model/productinfo.h"
+#include "model/workspacetabs.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "workspacepresenter.h"
 
-#include "app/devicelink.h"
 #include "app/versiontext.h"
 #include "app/workspacedecisions.h"
-#include "app/workspacetabs.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
+#include "model/workspacetabs.h"
 
 #include <QVariantMap>
 

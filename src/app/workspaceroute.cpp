@@ -1,8 +1,8 @@
 #include "workspaceroute.h"
 
-#include "app/devicelink.h"
 #include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"

@@ -1,8 +1,8 @@
 #include "channelhalf.h"
 
-#include "app/devicelink.h"
 #include "base/debuglog.h"
 #include "base/decodeerror.h"
+#include "link/devicelink.h"
 
 ChannelHalf::ChannelHalf(DeviceLink &link, Scheduler &scheduler, std::function<void()> onSilence)
     : m_link(link), m_silence(scheduler), m_onSilence(std::move(onSilence))

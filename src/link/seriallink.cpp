@@ -1,8 +1,8 @@
 #include "seriallink.h"
 
-#include "app/devicelink.h"
 #include "base/debuglog.h"
 #include "base/decodeerror.h"
+#include "link/devicelink.h"
 #include "link/rupframe.h"
 #include "link/serialreader.h"
 

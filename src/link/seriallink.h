@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/uartconnector.h"
 #include "base/bytes.h"
 #include "link/serialportapi.h"
 #include "link/slipcodec.h"
+#include "link/uartconnector.h"
 
 #include <QObject>
 #include <memory>

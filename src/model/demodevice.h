@@ -15,6 +15,8 @@ class DeviceState;
 class DemoDevice
 {
 public:
+    // The demo models, in the order the device list shows them.
+    static constexpr const char *kModels[3] = {"Coaxer", "Coaxer+Ethernet", "Fourway 2"};
     static constexpr int kTickMs = 2000;
     static constexpr int kFirstFillMs = 500;
 

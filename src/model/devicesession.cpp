@@ -1,12 +1,14 @@
 #include "devicesession.h"
 
-#include "app/devicelink.h"
 #include "ble/bletagclient.h"
 #include "fwupgrade/firmwareupgrader.h"
 #include "link/channelhalf.h"
+#include "link/devicelink.h"
 #include "model/demodevice.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
+#include "model/screenpolls.h"
+#include "model/workspacetabs.h"
 
 namespace {
 
@@ -88,30 +90,15 @@ void DeviceSession::showScreen(int index)
     if (!m_controller || m_disconnected)
         return;
 
-    using P = PolledBlock;
-    static const std::initializer_list<PolledBlock> kPolls[10] = {
-        {P::alarms, P::gainStatus, P::rfPower, P::vhfStatus, P::switchPorts, P::eocInterface1, P::eocInterface2,
-         P::rails, P::identity, P::vhfFrequencies, P::deviceName, P::rfThresholds},
-        {P::identityTail, P::alarms, P::gainStatus, P::rfPower, P::gainSettings, P::rfThresholds,
-         P::vhfFrequencies, P::vhfStatus, P::vhfSettings},
-        {P::identityTail, P::alarms, P::switchPorts, P::eocInterface1, P::eocInterface2},
-        {P::identityTail, P::alarms},
-        {P::identityTail, P::alarms},
-        {P::identityTail, P::alarms, P::vhfFrequencies, P::vhfStatus, P::vhfSettings},
-        {P::alarms, P::rails, P::identity},
-        {P::identityTail, P::alarms, P::beaconSettings},
-        {P::alarms, P::deviceName, P::identity},
-        {},
-    };
     if (index < 0 || index > 9)
         return;
 
     m_controller->stopPolling();
-    if (index == 9) {
+    if (index == TabIndex::firmware) {
         // Firmware: the identity is read afresh; the alarm poll restarts only for a unit
         // that must be upgraded, otherwise it runs on as it was.
         if (m_state.firmwareUpdateRequired) {
-            m_controller->startPoll(P::alarms);
+            m_controller->startPoll(PolledBlock::alarms);
             m_controller->readIdentity([this](std::optional<TwModbusAdapterError>) {
                 if (m_controller)
                     m_controller->readIdentity(offerWhenRead());
@@ -124,7 +111,7 @@ void DeviceSession::showScreen(int index)
         }
         return;
     }
-    for (PolledBlock block : kPolls[index])
+    for (PolledBlock block : screenPolls(index))
         m_controller->startPoll(block);
     if (index == 0)
         m_controller->readIdentity(offerWhenRead());

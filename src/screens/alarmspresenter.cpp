@@ -1,27 +1,10 @@
 #include "alarmspresenter.h"
 
+#include "model/activealarms.h"
 #include "screens/screencolours.h"
 #include "screens/screentext.h"
 
 #include <QVariantMap>
-
-QString alarmDiagnosticText(std::optional<int> code)
-{
-    if (!code)
-        return QStringLiteral("Unknown diagnostic");
-    if (auto diagnostic = findEnumByCode<TwAlarmDiagnostic>(*code))
-        return enumText(*diagnostic);
-    return QStringLiteral("Unknown diagnostic [code %1]").arg(*code);
-}
-
-QString alarmAgeText(const AlarmEntry &entry)
-{
-    if (!entry.ageSaturated)
-        return QStringLiteral("-");
-    if (*entry.ageSaturated)
-        return QStringLiteral("Age: > 7 day(s) 14h 2m 30s");
-    return QStringLiteral("Age: ") + durationText(entry.age.value_or(0));
-}
 
 std::vector<AlarmSectionView> alarmSections(const AlarmSummary &alarms)
 {
@@ -44,15 +27,8 @@ std::vector<AlarmSectionView> alarmSections(const AlarmSummary &alarms)
         if (!s.flag.value_or(false))
             continue;
         AlarmSectionView section{QString::fromUtf8(s.title), {}};
-        for (int slot = 0; slot < static_cast<int>(alarms.entries.size()); ++slot) {
-            const AlarmEntry &entry = alarms.entries[static_cast<std::size_t>(slot)];
-            const bool active = alarms.active[static_cast<std::size_t>(slot)].value_or(false);
-            if (!active || entry.severity != s.severity || entry.type == TwAlarmType::unknown ||
-                entry.diagnosticCode == 0)
-                continue;
-            section.cards.push_back({slot, QString::fromUtf8(s.icon), s.colour,
-                                     alarmDiagnosticText(entry.diagnosticCode), alarmAgeText(entry)});
-        }
+        for (const ActiveAlarm &alarm : activeAlarms(alarms, s.severity))
+            section.cards.push_back({alarm.slot, QString::fromUtf8(s.icon), s.colour, alarm.diagnostic, alarm.age});
         sections.push_back(std::move(section));
     }
     return sections;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/activealarms.h"
 #include "screens/screenpresenter.h"
 
 #include <QColor>
@@ -22,11 +23,6 @@ struct AlarmSectionView
     std::vector<AlarmCardView> cards;
 };
 
-// "Unknown diagnostic" for an absent code, the diagnostic's text, or
-// "Unknown diagnostic [code N]" for a code no diagnostic has.
-QString alarmDiagnosticText(std::optional<int> code);
-// "-" while saturation is unknown, "Age: " and the duration, or the longest age the unit reports.
-QString alarmAgeText(const AlarmEntry &entry);
 // One section per severity whose summary flag is set (critical, major, minor), each with
 // the cards of its active slots in slot order. Empty when no flag is set.
 std::vector<AlarmSectionView> alarmSections(const AlarmSummary &alarms);
@@ -44,7 +40,7 @@ public:
 
     QVariantList sections() const { return m_sectionList; }
     bool noAlarms() const { return m_sections.empty(); }
-    QString noAlarmsText() const { return QStringLiteral("No alarms active."); }
+    QString noAlarmsText() const { return ::noAlarmsText(); }
 
 protected:
     void rebuild(DeviceState &state) override;

@@ -1,6 +1,6 @@
 #include "bluetoothpresenter.h"
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/amplifierpresenter.h"

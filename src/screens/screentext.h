@@ -5,6 +5,8 @@
 #include "model/enumerations.h"
 
 #include <QColor>
+#include "model/durationtext.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -13,9 +15,6 @@
 // "-" for an absent number (or one that is not a number), else exactly `decimals` decimals.
 QString realText(std::optional<double> value, int decimals);
 
-// Days, hours, minutes and seconds of a duration in whole seconds: "7d, 14h 02m 30s",
-// "1h 02m 05s", " 1m 05s", "  42s". Both inner spaces are always there.
-QString durationText(qint64 seconds);
 
 // The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
 // or "-" when any word is absent.

@@ -8,9 +8,7 @@
 
 QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> channel)
 {
-    if (!baseHz || !channel)
-        return QStringLiteral("-");
-    return realText((*baseHz + *channel * 12500.0) / 1000000.0, 4);
+    return realText(channelFrequencyMhz(baseHz, channel), 4);
 }
 
 VhfView vhfView(const DeviceState &state, bool busy)

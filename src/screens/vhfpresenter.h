@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/modelcontrollererror.h"
+#include "model/vhfchannel.h"
 #include "screens/screentext.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/devicelink.h"
-#include "app/uartconnector.h"
+#include "link/devicelink.h"
+#include "link/uartconnector.h"
 
 #include <map>
 

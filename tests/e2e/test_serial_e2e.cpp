@@ -1,5 +1,4 @@
 #include "app/connectionmanager.h"
-#include "app/devicelink.h"
 #include "app/homepresenter.h"
 #include "app/sessionstate.h"
 #include "app/transientmessage.h"
@@ -8,6 +7,7 @@
 #include "base/qtscheduler.h"
 #include "imagewriter.h"
 #include "model/devicesession.h"
+#include "link/devicelink.h"
 #include "link/seriallink.h"
 #include "model/devicestate.h"
 #include "support/logcapture.h"

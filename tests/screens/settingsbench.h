@@ -3,7 +3,7 @@
 // A serial unit simulated at the other end of the line, with the route's session for the
 // settings screens, in virtual time; and typing into a text row.
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"

@@ -2,7 +2,7 @@
 // what goes out on the line, what is read back, the busy and locked states on the way, the
 // messages, and the disconnect that follows an operation that restarts the unit.
 
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/amplifierpresenter.h"

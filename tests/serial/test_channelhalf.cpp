@@ -1,5 +1,5 @@
-#include "app/devicelink.h"
 #include "link/channelhalf.h"
+#include "link/devicelink.h"
 #include "support/logcapture.h"
 #include "support/virtualscheduler.h"
 

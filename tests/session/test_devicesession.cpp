@@ -1,8 +1,8 @@
-#include "app/devicelink.h"
+#include "ble/bletagclient.h"
+#include "link/devicelink.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
-#include "ble/bletagclient.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 

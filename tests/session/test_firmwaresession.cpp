@@ -1,4 +1,4 @@
-#include "app/devicelink.h"
+#include "link/devicelink.h"
 #include "fwupgrade/firmwareupgrader.h"
 #include "imagewriter.h"
 #include "model/devicesession.h"

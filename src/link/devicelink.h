@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/commschannels.h"
 #include "base/bytes.h"
 #include "base/notifier.h"
+#include "link/commschannels.h"
 
 #include <QString>
 #include <functional>

@@ -1,0 +1,110 @@
+#include "cliconnection.h"
+
+#include "link/devicelink.h"
+#include "link/seriallink.h"
+#include "model/demodevice.h"
+#include "model/devicesession.h"
+#include "model/modelcontroller.h"
+
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+
+CliConnection::CliConnection() = default;
+
+CliConnection::~CliConnection()
+{
+    if (m_session)
+        m_session->disconnect();
+}
+
+std::optional<CliError> CliConnection::open(const QString &target, bool demo)
+{
+    m_target = target;
+    m_demo = demo;
+    if (demo) {
+        const auto &models = DemoDevice::kModels;
+        if (std::find(std::begin(models), std::end(models), target) == std::end(models)) {
+            QStringList names;
+            for (const char *model : models)
+                names << QLatin1Char('"') + QString::fromUtf8(model) + QLatin1Char('"');
+            return CliError{CliExit::usage, QStringLiteral("no demo model \"%1\"; the models are %2")
+                                                .arg(target, names.join(QStringLiteral(", ")))};
+        }
+        m_link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, target, [] { return true; });
+        m_link->setConnected(true);
+    } else if (auto error = openSerial(target)) {
+        return error;
+    }
+    m_session = std::make_unique<DeviceSession>(m_link, m_state, m_scheduler);
+    return waitForIdentity();
+}
+
+std::optional<CliError> CliConnection::openSerial(const QString &port)
+{
+    m_serial = std::make_unique<SerialLink>(qEnvironmentVariable("LIBSERIALPORT_PATH"));
+    if (!m_serial->libraryLoaded())
+        return CliError{CliExit::noAnswer, QStringLiteral("the serial port library could not be loaded")};
+    const auto names = m_serial->listPortNames();
+    if (std::find(names.begin(), names.end(), port) == names.end())
+        return CliError{CliExit::usage,
+                        QStringLiteral("there is no serial port \"%1\" (\"tarnwell-cli ports\" lists them)").arg(port)};
+    bool opened = false;
+    m_serial->open(port, [&opened](bool ok) { opened = ok; });
+    if (!opened || !m_serial->currentLink())
+        return CliError{CliExit::noAnswer, QStringLiteral("the serial port \"%1\" could not be opened").arg(port)};
+    m_link = m_serial->currentLink();
+    return std::nullopt;
+}
+
+std::optional<CliError> CliConnection::waitForIdentity()
+{
+    if (m_demo) {
+        runUntil([this] { return m_state.unit.identity.serialNumber.has_value(); });
+        return std::nullopt;
+    }
+    const bool finished = runUntil(
+        [this] { return !m_session->controller() || !m_session->controller()->identifying(); }, kIdentifyMs);
+    if (lost() || !finished || !m_state.unit.identity.partNumber)
+        return CliError{CliExit::noAnswer, QStringLiteral("no answer from a unit on \"%1\"").arg(m_target)};
+    return std::nullopt;
+}
+
+bool CliConnection::lost() const
+{
+    return m_link && !m_link->isConnected();
+}
+
+CliError CliConnection::lostError() const
+{
+    return CliError{CliExit::noAnswer, QStringLiteral("the connection to \"%1\" was lost").arg(m_target)};
+}
+
+bool CliConnection::runUntil(const std::function<bool()> &ready, int timeoutMs)
+{
+    if (ready())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (ready() || lost())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return ready() && !lost();
+}
+
+std::optional<TwModelControllerError> CliConnection::run(
+    const std::function<void(std::function<void(TwModelControllerError)>)> &operation)
+{
+    // Shared, so a result that comes after the wait has given up lands nowhere harmful.
+    auto result = std::make_shared<std::optional<TwModelControllerError>>();
+    operation([result](TwModelControllerError error) { *result = error; });
+    if (!runUntil([&result] { return result->has_value(); }))
+        return std::nullopt;
+    return *result;
+}

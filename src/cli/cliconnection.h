@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/qtscheduler.h"
+#include "cli/cliexit.h"
+#include "model/devicestate.h"
+#include "model/modelcontrollererror.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeviceLink;
+class DeviceSession;
+class SerialLink;
+
+// One connection of the tool: a serial port (through the LIBSERIALPORT_PATH library) or a
+// demo unit, its DeviceState and the DeviceSession the window would run on it. The commands
+// wait on it with a running event loop.
+class CliConnection
+{
+public:
+    // How long a unit may take to be identified, and an operation to finish.
+    static constexpr int kIdentifyMs = 30'000;
+    static constexpr int kOperationMs = 20'000;
+
+    CliConnection();
+    ~CliConnection();
+
+    // Opens the port (or, with demo, the demo model named by target) and waits until the
+    // unit is identified.
+    std::optional<CliError> open(const QString &target, bool demo);
+
+    DeviceState &state() { return m_state; }
+    DeviceSession &session() { return *m_session; }
+    bool isDemo() const { return m_demo; }
+    // The link went down after it had been opened.
+    bool lost() const;
+
+    // Runs the event loop until ready() holds, the link is lost or timeoutMs pass; true when ready.
+    bool runUntil(const std::function<bool()> &ready, int timeoutMs = kOperationMs);
+    // Runs a session operation and waits for its result; nullopt when the link fell or no
+    // result came in time.
+    std::optional<TwModelControllerError> run(const std::function<void(std::function<void(TwModelControllerError)>)> &operation);
+
+    // The error for a link that fell or a unit that stopped answering.
+    CliError lostError() const;
+
+private:
+    std::optional<CliError> openSerial(const QString &port);
+    std::optional<CliError> waitForIdentity();
+
+    QtScheduler m_scheduler;
+    DeviceState m_state;
+    QString m_target;
+    bool m_demo = false;
+    std::unique_ptr<SerialLink> m_serial;
+    std::shared_ptr<DeviceLink> m_link;
+    std::unique_ptr<DeviceSession> m_session;
+};

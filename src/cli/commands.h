@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCommandLineParser>
+
+// The commands; each yields the exit code.
+int runPorts(const QCommandLineParser &parser);
+int runIdentify(const QCommandLineParser &parser);
+int runStatus(const QCommandLineParser &parser);
+int runWatch(const QCommandLineParser &parser);
+int runAlarms(const QCommandLineParser &parser);
+int runSet(const QCommandLineParser &parser);
+int runUpgrade(const QCommandLineParser &parser);
+int runReboot(const QCommandLineParser &parser);

@@ -1,0 +1,54 @@
+#include "cli/command.h"
+#include "cli/commands.h"
+
+QCommandLineOption demoOption()
+{
+    return {QStringLiteral("demo"),
+            QStringLiteral("Use the demo unit of this model in place of a port: \"Coaxer\", \"Coaxer+Ethernet\" or "
+                           "\"Fourway 2\"."),
+            QStringLiteral("MODEL")};
+}
+
+QCommandLineOption jsonOption()
+{
+    return {QStringLiteral("json"), QStringLiteral("Print one JSON object, with the unit record's field names.")};
+}
+
+QCommandLineOption screenOption()
+{
+    return {QStringLiteral("screen"),
+            QStringLiteral("Read what this screen of the window shows: overview (the default), amplifier, network, "
+                           "ble-tags, alarms, vhf-diagnostics, hw-diagnostics, bluetooth, maintenance."),
+            QStringLiteral("NAME")};
+}
+
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> kCommands = {
+        {"ports", "", "List the serial ports with their descriptions.",
+         "Lists the serial ports, one a line: the port name, then its description.", {}, runPorts},
+        {"identify", "PORT", "Family, part number, product type, serial number, firmware, update required.",
+         "Connects to the unit on PORT, identifies it as the window does, and prints what it learnt.",
+         {demoOption(), jsonOption()}, runIdentify},
+        {"status", "PORT", "One full read of the blocks a screen polls, as text or JSON.",
+         "Reads once every block the chosen screen keeps fresh and prints the unit's record.",
+         {demoOption(), jsonOption(), screenOption()}, runStatus},
+        {"watch", "PORT", "The same as status, refreshed once a second until Ctrl+C.",
+         "Polls the blocks of the chosen screen once a second, as the window does, and prints the record after "
+         "each second until Ctrl+C.",
+         {demoOption(), screenOption()}, runWatch},
+        {"alarms", "PORT", "The active alarms with severity, text and age.",
+         "Reads the unit's alarms and prints each active one: its severity, its text and its age.",
+         {demoOption(), jsonOption()}, runAlarms},
+        {"set", "PORT SETTING=VALUE ...", "Change settings; each is checked, written and read back.",
+         nullptr, {demoOption()}, runSet},
+        {"upgrade", "PORT", "Upgrade the unit's firmware.",
+         "Sends a firmware image to the unit, checks the partition and applies it.",
+         {demoOption(), {QStringLiteral("image"), QStringLiteral("The firmware image to send."), QStringLiteral("FILE")},
+          {QStringLiteral("yes"), QStringLiteral("Do not ask for confirmation.")}},
+         runUpgrade},
+        {"reboot", "PORT", "Restart the unit.", "Asks the unit to restart; the connection ends with it.",
+         {demoOption()}, runReboot},
+    };
+    return kCommands;
+}

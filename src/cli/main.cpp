@@ -1,0 +1,73 @@
+// tarnwell-cli: the program's engine without a window. Each command opens a port (or a demo
+// unit) with the same session the window runs, does one job and exits with its result.
+
+#include "cli/cliexit.h"
+#include "cli/command.h"
+#include "cli/helptext.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+namespace {
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &command : commands()) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+int runCommand(const Command &command, QStringList arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QCommandLineOption &option : command.options)
+        parser.addOption(option);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    parser.addOption(help);
+    arguments.removeAt(1); // the command's name; the parser skips the program name itself
+    if (!parser.parse(arguments))
+        return reportError({CliExit::usage, parser.errorText() + QStringLiteral(" (see ") + QString::fromUtf8(command.name)
+                                                + QStringLiteral(" --help)")});
+    if (parser.isSet(help)) {
+        printLine(commandHelp(command));
+        return 0;
+    }
+    return command.run(parser);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwell-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
+    // The engine's line trace stays quiet, so standard error holds only the tool's own message;
+    // QT_LOGGING_RULES="default.debug=true" brings it back.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString first = arguments.value(1);
+    if (first.isEmpty())
+        return reportError({CliExit::usage, QStringLiteral("no command given (see tarnwell-cli --help)")});
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        const Command *command = findCommand(arguments.value(2));
+        printLine(command ? commandHelp(*command) : programHelp());
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        printLine(QStringLiteral("tarnwell-cli ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    if (first == QLatin1String("--man")) {
+        printLine(manPage());
+        return 0;
+    }
+    const Command *command = findCommand(first);
+    if (!command)
+        return reportError({CliExit::usage, QStringLiteral("no command \"%1\" (see tarnwell-cli --help)").arg(first)});
+    return runCommand(*command, arguments);
+}

@@ -1,0 +1,109 @@
+// The commands that change the unit: set and reboot.
+
+#include "cli/blockreads.h"
+#include "cli/cliconnection.h"
+#include "cli/commands.h"
+#include "cli/commandsupport.h"
+#include "cli/settingwrites.h"
+#include "model/devicesession.h"
+
+namespace {
+
+struct Change
+{
+    const SettingWrite *setting;
+    QString value;
+};
+
+std::optional<CliError> parseChange(const QString &argument, Change &out)
+{
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return CliError{CliExit::usage, QStringLiteral("\"%1\" is not SETTING=VALUE").arg(argument)};
+    const QString name = argument.left(equals);
+    out.setting = findSetting(name);
+    out.value = argument.mid(equals + 1);
+    if (!out.setting) {
+        QStringList names;
+        for (const SettingWrite &setting : settingWrites())
+            names << QString::fromUtf8(setting.name);
+        return CliError{CliExit::usage,
+                        QStringLiteral("no setting \"%1\"; the settings are %2").arg(name, names.join(QStringLiteral(", ")))};
+    }
+    return std::nullopt;
+}
+
+// The error for a write that did not succeed.
+CliError writeError(CliConnection &connection, const Change &change, std::optional<TwModelControllerError> result)
+{
+    if (!result || connection.lost())
+        return connection.lost() ? connection.lostError()
+                                 : CliError{CliExit::noAnswer, QStringLiteral("no answer from the unit")};
+    const QString name = QString::fromUtf8(change.setting->name);
+    if (*result == TwModelControllerError::featureNotSupported)
+        return {CliExit::refused, connection.isDemo() ? QStringLiteral("%1: a demo unit takes no settings").arg(name)
+                                                      : QStringLiteral("%1: this unit does not have it").arg(name)};
+    return {CliExit::refused, QStringLiteral("%1: the write failed (%2)").arg(name, enumText(*result))};
+}
+
+std::optional<CliError> applyChange(CliConnection &connection, const Change &change)
+{
+    const SettingWrite &setting = *change.setting;
+    DeviceState &state = connection.state();
+    if (auto error = readAll(connection, setting.reads))
+        return error;
+    if (auto message = setting.check(state, change.value))
+        return CliError{CliExit::usage,
+                        QStringLiteral("%1=%2: %3").arg(QString::fromUtf8(setting.name), change.value, *message)};
+    setting.makePending(state, change.value);
+    DeviceSession &session = connection.session();
+    const auto result = connection.run([&](DeviceSession::Done done) { (session.*setting.write)(std::move(done)); });
+    if (result != TwModelControllerError::noError)
+        return writeError(connection, change, result);
+    if (auto error = readAll(connection, setting.reads))
+        return error;
+    printLine(QString::fromUtf8(setting.name) + QStringLiteral(" = ") + setting.readBack(state));
+    return std::nullopt;
+}
+
+} // namespace
+
+int runSet(const QCommandLineParser &parser)
+{
+    Target target;
+    if (auto error = parseTarget(parser, true, target))
+        return reportError(*error);
+    if (target.rest.isEmpty())
+        return reportError({CliExit::usage, QStringLiteral("nothing to set: give SETTING=VALUE (see set --help)")});
+    // Every argument is understood before anything is written.
+    std::vector<Change> changes(static_cast<std::size_t>(target.rest.size()));
+    for (qsizetype i = 0; i < target.rest.size(); ++i) {
+        if (auto error = parseChange(target.rest[i], changes[static_cast<std::size_t>(i)]))
+            return reportError(*error);
+    }
+    CliConnection connection;
+    if (auto error = connection.open(target.name, target.demo))
+        return reportError(*error);
+    for (const Change &change : changes) {
+        if (auto error = applyChange(connection, change))
+            return reportError(*error);
+    }
+    return 0;
+}
+
+int runReboot(const QCommandLineParser &parser)
+{
+    CliConnection connection;
+    if (auto error = connectTarget(parser, connection))
+        return reportError(*error);
+    const auto result = connection.run([&](DeviceSession::Done done) { connection.session().rebootUnit(std::move(done)); });
+    if (result != TwModelControllerError::noError) {
+        if (!result || connection.lost())
+            return reportError(connection.lostError());
+        if (*result == TwModelControllerError::featureNotSupported && connection.isDemo())
+            return reportError({CliExit::refused, QStringLiteral("a demo unit cannot be restarted")});
+        return reportError({CliExit::refused, QStringLiteral("the unit refused to restart (%1)").arg(enumText(*result))});
+    }
+    printLine(QStringLiteral("The unit is restarting."));
+    return 0;
+}
