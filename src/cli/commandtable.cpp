@@ -43,9 +43,13 @@ const std::vector<Command> &commands()
         {"set", "PORT SETTING=VALUE ...", "Change settings; each is checked, written and read back.",
          nullptr, {demoOption()}, runSet},
         {"upgrade", "PORT", "Upgrade the unit's firmware.",
-         "Sends a firmware image to the unit, checks the partition and applies it.",
-         {demoOption(), {QStringLiteral("image"), QStringLiteral("The firmware image to send."), QStringLiteral("FILE")},
-          {QStringLiteral("yes"), QStringLiteral("Do not ask for confirmation.")}},
+         "Offers the firmware image shipped for the unit's family (or the --image file), prints the "
+         "installed and offered versions, sends the image with a progress display (bytes, KB/s, time "
+         "left, resends), shows the unit's partition check and, once confirmed on the terminal, "
+         "applies it; the unit then restarts. Without a terminal, --yes is needed. Ctrl+C during "
+         "the transfer stops it; the installed firmware stays.",
+         {demoOption(), {QStringLiteral("image"), QStringLiteral("The firmware image to send in place of the shipped one."), QStringLiteral("FILE")},
+          {QStringLiteral("yes"), QStringLiteral("Apply without asking for confirmation.")}},
          runUpgrade},
         {"reboot", "PORT", "Restart the unit.", "Asks the unit to restart; the connection ends with it.",
          {demoOption()}, runReboot},

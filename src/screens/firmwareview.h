@@ -3,6 +3,7 @@
 // What the Firmware screen shows, computed from the device record.
 
 #include "model/devicestate.h"
+#include "model/upgradefigures.h"
 #include "screens/screentext.h"
 
 #include <QColor>
@@ -39,11 +40,6 @@ struct FirmwareView
 };
 
 FirmwareView firmwareView(const DeviceState &state, const TransferClock &clock);
-
-// The installed version is at least the image's; false when either cannot be read.
-bool firmwareIsLatest(const std::optional<QString> &installed, const QString &image);
-// The unit's family and the selected image's hardware target agree.
-bool firmwareHardwareMatches(TwProductFamilyEnum family, const std::optional<FirmwareImageInfo> &image);
 
 namespace FirmwareColour {
 inline const QColor requiredBox = QColor::fromRgba(0xFFF44336);

@@ -1,5 +1,6 @@
 #include "tools/unitprogram.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -322,11 +323,89 @@ private slots:
         checkOneErrorLine(set, QStringLiteral("a demo unit takes no settings"));
     }
 
-    void upgradeIsNotAvailableYet()
+    // The shipped image (2.5.0) goes over; the unit restarts into it, which identify then reads.
+    void upgradeInstallsTheShippedVersion()
+    {
+        startUnit(QStringLiteral("bda"));
+        const Run run = cli({QStringLiteral("upgrade"), m_port, QStringLiteral("--yes")});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("Installed firmware: 2.4.1"));
+        QCOMPARE(lines[1], QStringLiteral("Offered firmware:   2.5.0"));
+        // Not a terminal: plain progress lines, ending on the whole image.
+        QVERIFY2(run.out.contains(QLatin1String("100.0%  16.4 of 16.4 KB")), qPrintable(run.out));
+        QVERIFY(lines.contains(QStringLiteral("  Status: Partition Code Verified")));
+        QCOMPARE(lines.last(), QStringLiteral("Upgrade applied, device rebooting..."));
+
+        // The unit restarts for a few seconds after the apply.
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->command(QStringLiteral("status")) &&
+                                     m_unit->lines().constLast().contains(QLatin1String("restarting=0")),
+                                 15000);
+        const Run identify = cli({QStringLiteral("identify"), m_port, QStringLiteral("--json")});
+        QCOMPARE(identify.exitCode, 0);
+        QCOMPARE(parsed(identify)[QStringLiteral("firmwareVersion")].toString(), QStringLiteral("2.5.0"));
+    }
+
+    void upgradeRefusedByTheUnitExitsOne()
+    {
+        startUnit(QStringLiteral("mx2"));
+        QVERIFY(m_unit->command(QStringLiteral("fw-reject-hardware on")));
+        const Run run = cli({QStringLiteral("upgrade"), m_port, QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 1);
+        checkOneErrorLine(run, QStringLiteral("FAILED TO APPLY [ Hardware mismatch ]"));
+        QVERIFY(!run.out.contains(QLatin1String("Upgrade applied")));
+    }
+
+    void upgradeWithACorruptImageExitsTwo()
+    {
+        startUnit(QStringLiteral("tk2Sv2"));
+        QFile file(m_dir.filePath(QStringLiteral("corrupt.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4000, '\x5a'));
+        file.close();
+        const Run run = cli({QStringLiteral("upgrade"), m_port, QStringLiteral("--image"), file.fileName(), QStringLiteral("--yes")});
+        QCOMPARE(run.exitCode, 2);
+        checkOneErrorLine(run, QStringLiteral("is not a valid firmware image"));
+        QCOMPARE(run.out, QString());
+    }
+
+    // Standard input is a pipe here: nobody could answer the question before apply.
+    void upgradeWithoutATerminalNeedsYes()
+    {
+        startUnit(QStringLiteral("bda"));
+        const Run run = cli({QStringLiteral("upgrade"), m_port});
+        QCOMPARE(run.exitCode, 2);
+        checkOneErrorLine(run, QStringLiteral("pass --yes"));
+        QVERIFY(m_unit->command(QStringLiteral("status")));
+        QVERIFY2(!m_unit->lines().constLast().contains(QLatin1String("restarting=1")), qPrintable(m_unit->lines().constLast()));
+    }
+
+    void upgradeStopsOnCtrlC()
+    {
+        startUnit(QStringLiteral("bda"));
+        QVERIFY(m_unit->command(QStringLiteral("fw-delay 20"))); // a transfer of some seconds
+        const Run run = cli({QStringLiteral("upgrade"), m_port, QStringLiteral("--yes")}, [](QProcess &process) {
+            // The first progress line: the transfer runs.
+            QByteArray seen;
+            while (!seen.contains('%') && process.state() == QProcess::Running) {
+                process.waitForReadyRead(100);
+                seen += process.peek(1 << 16);
+            }
+            ::kill(pid_t(process.processId()), SIGINT);
+        });
+        QCOMPARE(run.exitCode, 1);
+        checkOneErrorLine(run, QStringLiteral("the upgrade was stopped"));
+        QVERIFY(m_unit->command(QStringLiteral("fw-delay 0")));
+        const Run identify = cli({QStringLiteral("identify"), m_port, QStringLiteral("--json")});
+        QCOMPARE(parsed(identify)[QStringLiteral("firmwareVersion")].toString(), QStringLiteral("2.4.1"));
+    }
+
+    void upgradeOfADemoUnitExitsOne()
     {
         const Run run = cli({QStringLiteral("upgrade"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--yes")});
         QCOMPARE(run.exitCode, 1);
-        checkOneErrorLine(run, QStringLiteral("firmware upgrade is not available in this build"));
+        checkOneErrorLine(run, QStringLiteral("a demo unit has no firmware to upgrade"));
     }
 
     void everyCommandHasHelp_data()
