@@ -45,6 +45,12 @@ public:
     // Advances the unit by seconds and sends what it says unasked to the client.
     void tick(double seconds);
 
+    // Holds every answer back by this long before it goes on the line (0: at once).
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    int answerDelay() const { return m_answerDelayMs; }
+    // Puts bytes on the line as they are, after what is already waiting (line noise).
+    void sendRaw(const Bytes &bytes) { enqueue(bytes); }
+
     // Bytes waiting to go out on the paced line.
     qsizetype pendingOutput() const { return m_out.size(); }
 
@@ -59,6 +65,7 @@ private:
     void readClient();
     void dropClient();
     void send(const Bytes &bytes);
+    void enqueue(const Bytes &bytes);
     void pump();
 
     UnitSimulator &m_sim;
@@ -75,4 +82,6 @@ private:
     QElapsedTimer m_sinceLastPump;
     double m_credit = 0.0; // bytes the line could have carried since the last pump
     QTimer m_tickTimer;
+    int m_answerDelayMs = 0;
+    int m_clientNumber = 0; // a held-back answer goes only to the client it was meant for
 };
