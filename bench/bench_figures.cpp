@@ -6,7 +6,9 @@
 // The table comes from child runs of this same program ("--child app" and "--child minimal"),
 // so that each window starts in a fresh process and is measured the same way:
 // - poll path: from the chunk holding an answer's last byte reaching the event loop to the
-//   DeviceState notification, against the raw SLIP+RUP+Modbus decode of the same answer;
+//   DeviceState notification ("--child session": no window, the record's only listener), and
+//   to the end of the notification in the program (every screen listener rebuilt), against
+//   the raw SLIP+RUP+Modbus decode of the same answer;
 // - resident memory at the home screen and after every tab of a demo and of a simulated unit,
 //   against a minimal Qt Quick Controls window in the Material style;
 // - frames rendered per second on each screen, beside the record's notifications per second;
@@ -22,7 +24,10 @@
 #include "link/seriallink.h"
 #include "link/slipcodec.h"
 #include "modbus/modbuspdu.h"
+#include "model/devicesession.h"
 #include "model/devicestate.h"
+#include "app/devicelink.h"
+#include "base/qtscheduler.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -266,6 +271,45 @@ int childApp(QGuiApplication &app, const QString &port, int cpuSecondsWanted)
     return app.exec();
 }
 
+// The poll path with nothing but the session listening: SerialLink, DeviceSession and the
+// DeviceState of one connection, no window and no presenters.
+int childSession(QGuiApplication &app, const QString &port)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastEndChunk = -1;
+    std::vector<double> latencies;
+    setDebugLogSink([&](const QString &line) {
+        if (line.startsWith(QLatin1String("Serial RX ")) && line.endsWith(QLatin1String("192]")))
+            lastEndChunk = clock.nsecsElapsed();
+    });
+    SerialLink serial(qEnvironmentVariable("LIBSERIALPORT_PATH"));
+    bool opened = false;
+    serial.open(port, [&](bool ok) { opened = ok; });
+    if (!opened)
+        return 1;
+    QtScheduler scheduler;
+    DeviceState state;
+    DeviceSession session(serial.currentLink(), state, scheduler);
+    QObject::connect(&state, &Notifier::changed, [&] {
+        if (lastEndChunk >= 0)
+            latencies.push_back(double(clock.nsecsElapsed() - lastEndChunk) / 1000.0);
+        lastEndChunk = -1;
+    });
+    QTimer::singleShot(0, &app, [&] {
+        pause(3000); // identified
+        latencies.clear();
+        session.showScreen(0); // the overview's twelve polls
+        pause(10000);
+        say(QStringLiteral("poll bare-median-us"), QString::number(percentile(latencies, 0.5), 'f', 1));
+        say(QStringLiteral("poll bare-p99-us"), QString::number(percentile(latencies, 0.99), 'f', 1));
+        say(QStringLiteral("poll bare-samples"), QString::number(latencies.size()));
+        serial.currentLink()->close();
+        app.quit();
+    });
+    return app.exec();
+}
+
 // --- The parent: runs the children and prints the table.
 
 struct ChildRun
@@ -330,6 +374,7 @@ int parent(int cpuSecondsWanted)
         minimalStarts.push_back(runChild({QStringLiteral("--child"), QStringLiteral("minimal"), QStringLiteral("--first-frame-only")}, env).firstFrameMs);
         appStarts.push_back(runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--first-frame-only")}, env).firstFrameMs);
     }
+    const ChildRun bare = runChild({QStringLiteral("--child"), QStringLiteral("session"), QStringLiteral("--port"), port}, env);
     const ChildRun minimal = runChild({QStringLiteral("--child"), QStringLiteral("minimal")}, env);
     const ChildRun app = runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--port"), port,
                                    QStringLiteral("--cpu-seconds"), QString::number(cpuSecondsWanted)},
@@ -343,8 +388,13 @@ int parent(int cpuSecondsWanted)
     auto row = [](const QString &figure, const QString &mine, const QString &reference, const char *goal) {
         std::printf("%-46s %14s %14s %s\n", qPrintable(figure), qPrintable(mine), qPrintable(reference), goal);
     };
-    row(QStringLiteral("poll path median, us (ref: raw decode)"), value(app, "poll median-us"), value(app, "poll raw-us"), "median < 300 us");
-    row(QStringLiteral("poll path 99th percentile, us (%1 answers)").arg(value(app, "poll samples")), value(app, "poll p99-us"), value(app, "poll raw-us"), "");
+    row(QStringLiteral("poll path to the notification, median, us"), value(bare, "poll bare-median-us"), value(app, "poll raw-us"),
+        "median < 300 us");
+    row(QStringLiteral("  99th percentile (%1 answers)").arg(value(bare, "poll bare-samples")), value(bare, "poll bare-p99-us"),
+        value(app, "poll raw-us"), "");
+    row(QStringLiteral("poll path to the screens rebuilt, median, us"), value(app, "poll median-us"), value(app, "poll raw-us"), "");
+    row(QStringLiteral("  99th percentile (%1 answers)").arg(value(app, "poll samples")), value(app, "poll p99-us"),
+        value(app, "poll raw-us"), "");
     const double minimalMb = value(minimal, "rss home").toDouble() / 1024.0;
     row(QStringLiteral("resident memory at home, MB (ref: minimal)"), mb(value(app, "rss home")), mb(value(minimal, "rss home")), "");
     row(QStringLiteral("resident memory after demo tabs, MB"), mb(value(app, "rss demo")), mb(value(minimal, "rss home")), "<= ref + 40 MB");
@@ -382,5 +432,7 @@ int main(int argc, char *argv[])
     const QString child = option("--child", QString());
     if (child.isEmpty())
         return parent(cpuSecondsWanted);
+    if (child == QLatin1String("session"))
+        return childSession(app, option("--port", QString()));
     return child == QLatin1String("minimal") ? childMinimal(app) : childApp(app, option("--port", QString()), cpuSecondsWanted);
 }

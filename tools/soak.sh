@@ -5,6 +5,9 @@
 # SOAK_DEBUG_LOG, by default nowhere). Fails when resident memory grows
 # by more than SOAK_LIMIT_MB (default 8) from the first sample after the first minute to the last.
 #   BUILD_DIR   the build with the tests (default build-test)
+#   SOAK_TAB_SECONDS, SOAK_SWITCHES  seconds on each tab (default 3) and tab switches before the
+#               next unit (default 20); a short run takes fewer, so that its first minute has
+#               visited every unit once and filled the program's caches before growth is judged
 #   SOAK_OUT    where the CSV and the plot go (default $BUILD_DIR/soak)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +38,8 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 LIBSERIALPORT_PATH="$build/tools/vserial/libvserial.so" QT_QPA_PLATFORM=xcb \
-  "$build/tools/soak/tw-soakdriver" --minutes "$minutes" > "$out/driver.log" 2> "${SOAK_DEBUG_LOG:-/dev/null}" &
+  "$build/tools/soak/tw-soakdriver" --minutes "$minutes" \
+  --tab-seconds "${SOAK_TAB_SECONDS:-3}" --switches-per-unit "${SOAK_SWITCHES:-20}" > "$out/driver.log" 2> "${SOAK_DEBUG_LOG:-/dev/null}" &
 driver=$!
 pids+=($driver)
 
