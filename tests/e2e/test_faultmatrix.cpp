@@ -62,8 +62,9 @@ class TestFaultMatrix : public QObject
         const auto uniqueId = state.unit.identity.uniqueId;
         const int requestsBefore = unit.statusValue(QStringLiteral("modbus"));
 
-        // The tool keeps asking while the fault lasts.
+        // The tool keeps asking while the fault lasts, and resends as often as the row expects.
         QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("modbus")) >= requestsBefore + 4, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("repeats")) - repeatsBefore >= minRepeats, 15000);
         for (const QByteArray &line : undo)
             QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
 
