@@ -57,11 +57,13 @@ package() {
   (cd build-package && cpack -G DEB)
   local deb
   deb=$(ls build-package/tarnwell-connect_*_amd64.deb)
-  dpkg-deb --contents "$deb"
+  local contents
+  contents=$(dpkg-deb --contents "$deb")
+  echo "$contents"
   for path in ./usr/bin/tarnwell-connect ./usr/share/applications/tarnwell-connect.desktop \
               ./usr/share/icons/hicolor/scalable/apps/tarnwell-connect.svg \
               ./usr/share/metainfo/com.tarnwell.connect.metainfo.xml; do
-    dpkg-deb --contents "$deb" | grep -q " $path\$" || { echo "$path missing from $deb"; return 1; }
+    grep -q " $path\$" <<< "$contents" || { echo "$path missing from $deb"; return 1; }
   done
   # Errors fail the run; warnings are shown.
   lintian --fail-on error "$deb"
