@@ -70,8 +70,7 @@ package() {
   build-package/src/tarnwell-connect --version
 }
 
-# Each unit for about 15 s, so the first minute has shown every unit once.
-soak() { SOAK_TAB_SECONDS=2 SOAK_SWITCHES=6 tools/soak.sh 2; }
+soak() { tools/soak.sh 2; }
 
 fuzz() { fuzz/run-short.sh; }
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # tools/soak.sh MINUTES: runs the program under Xvfb against a simulated unit of each family
-# and a demo unit, switching tabs every few seconds (tw-soakdriver), samples its resident
+# and a demo unit in turn, switching tabs every 2 s (tw-soakdriver), samples its resident
 # memory and CPU every 10 s into soak.csv and draws soak.png (the program's debug output goes to
 # SOAK_DEBUG_LOG, by default nowhere). Fails when resident memory grows
 # by more than SOAK_LIMIT_MB (default 8) from the first sample after the first minute to the last.
 #   BUILD_DIR   the build with the tests (default build-test)
-#   SOAK_TAB_SECONDS, SOAK_SWITCHES  seconds on each tab (default 3) and tab switches before the
-#               next unit (default 20); a short run takes fewer, so that its first minute has
-#               visited every unit once and filled the program's caches before growth is judged
+#   SOAK_TAB_SECONDS, SOAK_SWITCHES  seconds on each tab (default 2) and tab switches before the
+#               next unit (default 6): about 16 s a unit, so the first minute has shown every
+#               unit once and filled the program's caches before growth is judged
 #   SOAK_OUT    where the CSV and the plot go (default $BUILD_DIR/soak)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +39,7 @@ export DISPLAY=":$(cat "$work/display")"
 
 LIBSERIALPORT_PATH="$build/tools/vserial/libvserial.so" QT_QPA_PLATFORM=xcb \
   "$build/tools/soak/tw-soakdriver" --minutes "$minutes" \
-  --tab-seconds "${SOAK_TAB_SECONDS:-3}" --switches-per-unit "${SOAK_SWITCHES:-20}" > "$out/driver.log" 2> "${SOAK_DEBUG_LOG:-/dev/null}" &
+  --tab-seconds "${SOAK_TAB_SECONDS:-2}" --switches-per-unit "${SOAK_SWITCHES:-6}" > "$out/driver.log" 2> "${SOAK_DEBUG_LOG:-/dev/null}" &
 driver=$!
 pids+=($driver)
 
