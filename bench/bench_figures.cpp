@@ -148,10 +148,13 @@ int childMinimal(QGuiApplication &app)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
+    QElapsedTimer loading;
+    loading.start();
     engine.loadData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
                     "ApplicationWindow { visible: true; width: 1024; height: 720; title: \"Minimal\"\n"
                     "  Material.theme: Material.System\n"
                     "  Label { anchors.centerIn: parent; text: \"Minimal window\" } }\n");
+    say(QStringLiteral("load-ms"), QString::number(double(loading.nsecsElapsed()) / 1e6, 'f', 1));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
@@ -208,7 +211,10 @@ int childApp(QGuiApplication &app, const QString &port, int cpuSecondsWanted)
     QObject::connect(controller.home(), &HomePresenter::routeOpened, [&](WorkspaceRoute *r) { route = r; });
     QQmlApplicationEngine engine;
     setUpUiEngine(engine, controller);
+    QElapsedTimer loading;
+    loading.start();
     engine.load(QUrl(QString::fromLatin1(kMainQml)));
+    say(QStringLiteral("load-ms"), QString::number(double(loading.nsecsElapsed()) / 1e6, 'f', 1));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
@@ -403,6 +409,7 @@ int parent(int cpuSecondsWanted)
         QString::number(value(app, "rss unit").toDouble() / 1024.0 - minimalMb, 'f', 1), QStringLiteral("-"), "<= 40 MB");
     row(QStringLiteral("start to first frame, ms (median of 5)"), QString::number(median(appStarts), 'f', 0),
         QString::number(median(minimalStarts), 'f', 0), "within 10 % of ref");
+    row(QStringLiteral("  of which loading the main QML file, ms"), value(app, "load-ms"), value(minimal, "load-ms"), "");
     if (cpuSecondsWanted > 0)
         row(QStringLiteral("CPU with a demo unit open %1 s, % of a core").arg(cpuSecondsWanted), value(app, "cpu demo"), QStringLiteral("-"), "");
     std::printf("\nFrames per second on each screen, beside the device record's notifications per second\n"
