@@ -15,8 +15,9 @@ packages=(
   xvfb xauth xdotool imagemagick x11-apps
 )
 if [ "${1:-}" = "--tests" ]; then
-  # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/
-  packages+=(clang libclang-rt-14-dev libbenchmark-dev)
+  # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/; lintian for the package;
+  # ccache so a rerun compiles only what changed
+  packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache)
 fi
 
 missing=()

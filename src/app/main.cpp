@@ -5,9 +5,38 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --version and --help answer on the terminal, before any window or display is opened.
+// Returns the exit code when one of them was asked for.
+std::optional<int> answerCommandLine(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("tarnwell-connect %s\n", TW_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: tarnwell-connect [--version] [--help]\n\n"
+                        "Configures and diagnoses the units of a coaxial radio distribution line over the\n"
+                        "unit's USB service port. Everything else happens in the window.\n\n"
+                        "Environment:\n"
+                        "  LIBSERIALPORT_PATH  the serial library: a file, a folder holding it, or a name\n");
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const auto code = answerCommandLine(argc, argv))
+        return *code;
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarnwell Connect"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tarnwell"));

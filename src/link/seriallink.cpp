@@ -178,6 +178,16 @@ void SerialLink::receiveChunk(const Bytes &chunk)
             debugLog(QStringLiteral("Invalid RUP packet"));
         }
     });
+    logOversizedFrame();
+}
+
+// Once for each frame the decoder dropped for its length.
+void SerialLink::logOversizedFrame()
+{
+    if (m_loggedOversizedFrames == m_slip.oversizedFrames())
+        return;
+    m_loggedOversizedFrames = m_slip.oversizedFrames();
+    debugLog(QStringLiteral("Slip RX frame longer than %1 bytes dropped").arg(SlipCodec::kMaxFrameBytes));
 }
 
 void SerialLink::transmit(const Bytes &message)

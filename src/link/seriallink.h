@@ -46,6 +46,7 @@ private:
     bool releasePort();
     void logLastError();
     void joinFinishedReaders();
+    void logOversizedFrame();
 
     std::unique_ptr<SerialPortApi> m_api;
     sp_port_config *m_config = nullptr;
@@ -54,6 +55,7 @@ private:
     // Stopped readers finish their last wait on their own; joined when done or at exit.
     std::vector<std::unique_ptr<SerialReader>> m_stoppedReaders;
     SlipCodec m_slip;
+    int m_loggedOversizedFrames = 0;
     int m_txSequence = 0;
     std::shared_ptr<DeviceLink> m_link;
 };

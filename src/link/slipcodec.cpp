@@ -32,7 +32,7 @@ void SlipCodec::decode(std::span<const std::uint8_t> chunk, const FrameCallback 
                 m_state = SlipState::escPending;
                 break;
             }
-            m_buffer.push_back(b);
+            append(b);
             m_state = SlipState::validByte;
             break;
         case SlipState::validByte:
@@ -41,24 +41,42 @@ void SlipCodec::decode(std::span<const std::uint8_t> chunk, const FrameCallback 
             else if (b == kEsc)
                 m_state = SlipState::escPending;
             else
-                m_buffer.push_back(b);
+                append(b);
             break;
         case SlipState::escPending:
             // A wrong escape keeps the byte as it came (an END included): the CRC catches it.
             if (b == kEscEnd)
-                m_buffer.push_back(kEnd);
+                append(kEnd);
             else if (b == kEscEsc)
-                m_buffer.push_back(kEsc);
+                append(kEsc);
             else
-                m_buffer.push_back(b);
+                append(b);
             m_state = SlipState::validByte;
             break;
         }
     }
 }
 
+void SlipCodec::append(std::uint8_t b)
+{
+    if (m_discarding)
+        return;
+    if (m_buffer.size() >= kMaxFrameBytes) {
+        m_discarding = true;
+        ++m_oversizedFrames;
+        Bytes().swap(m_buffer); // gives the memory back
+        return;
+    }
+    m_buffer.push_back(b);
+}
+
 void SlipCodec::deliver(const FrameCallback &onFrame)
 {
+    if (m_discarding) {
+        m_discarding = false;
+        m_state = SlipState::frameEnd;
+        return;
+    }
     // The buffer is emptied even when the callback throws, so the next frame starts clean.
     struct Clear
     {

@@ -1,22 +1,13 @@
-#include "app/connectionmanager.h"
-#include "app/homepresenter.h"
-#include "app/sessionstate.h"
-#include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
-#include "app/workspaceroute.h"
-#include "base/qtscheduler.h"
 #include "imagewriter.h"
 #include "model/devicesession.h"
-#include "link/devicelink.h"
-#include "link/seriallink.h"
 #include "model/devicestate.h"
 #include "support/logcapture.h"
+#include "unitprocess.h"
 
-#include <QFileInfo>
-#include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+
+Q_DECLARE_METATYPE(TwProductFamilyEnum)
 
 // The whole path from the port to the workspace, in real time: the program's SerialLink loads
 // the vserial library, whose ports are simulated units running as separate processes.
@@ -25,61 +16,17 @@ class TestSerialEndToEnd : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_unit;
+    std::unique_ptr<UnitProcess> m_unit;
     QString m_port;
 
-    void startUnit(const QString &family, const QStringList &extra = {})
+    void startUnit(const QString &family)
     {
         m_port = m_dir.filePath(family + QStringLiteral(".sock"));
-        m_unit = std::make_unique<QProcess>();
-        m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
-                      QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), m_port, QStringLiteral("--exit-with-parent")} + extra);
-        QVERIFY(m_unit->waitForStarted());
-        QTRY_VERIFY(QFileInfo::exists(m_port));
+        m_unit = std::make_unique<UnitProcess>(m_port, family);
+        QVERIFY(m_unit->started());
     }
-
-    void command(const char *line)
-    {
-        m_unit->write(line);
-        m_unit->write("\n");
-        m_unit->waitForBytesWritten();
-    }
-
-    // Runs a unit command and returns its "ok ..." answer. Waits on the unit's output alone,
-    // without running this test's event loop.
-    QString reply(const char *line)
-    {
-        command(line);
-        const QString expected = QStringLiteral("ok ") + QLatin1String(line);
-        for (int waits = 0; waits < 50;) {
-            if (!m_unit->canReadLine()) {
-                m_unit->waitForReadyRead(100);
-                ++waits;
-                continue;
-            }
-            const QString answer = QString::fromUtf8(m_unit->readLine()).trimmed();
-            if (answer.startsWith(expected) || answer.startsWith(QLatin1String("error")))
-                return answer;
-        }
-        return QStringLiteral("no answer to ") + QLatin1String(line);
-    }
-
-    // The application-wide objects as the program makes them, with the vserial library.
-    struct App
-    {
-        QtScheduler scheduler;
-        SessionState session;
-        ConnectionManager manager{session, std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY))};
-        TransientMessage messages{scheduler};
-        HomePresenter home{session, manager, scheduler, messages};
-        WorkspaceRoute *route = nullptr;
-        App()
-        {
-            QObject::connect(&home, &HomePresenter::routeOpened, [this](WorkspaceRoute *r) { route = r; });
-            home.start();
-        }
-    };
+    void command(const char *line) { m_unit->command(line); }
+    QString reply(const char *line) { return m_unit->reply(line); }
 
 private slots:
     void initTestCase()
@@ -88,15 +35,7 @@ private slots:
         qputenv("TW_VSERIAL_DIR", m_dir.path().toLocal8Bit());
     }
 
-    void cleanup()
-    {
-        if (m_unit) {
-            command("quit");
-            if (!m_unit->waitForFinished(3000))
-                m_unit->kill();
-            m_unit.reset();
-        }
-    }
+    void cleanup() { m_unit.reset(); }
 
     void listsAndDescribesSimulatedPorts()
     {
@@ -184,48 +123,33 @@ private slots:
         link.currentLink()->close();
     }
 
-    // Connect, identify, poll; then each way a connection ends returns home with its reason.
-    void endings_data()
+    // Connect, identify, poll: each family is told apart and its live values arrive, logged on
+    // the way. How connections end is the fault matrix's (test_faultmatrix).
+    void connectsAndPolls_data()
     {
         QTest::addColumn<QString>("family");
-        QTest::addColumn<QByteArray>("fault");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("bda unplugged") << "bda" << QByteArray("unplug") << "Lost Connection To Device" << "Serial Error";
-        QTest::newRow("tk2Sv2 swapped") << "tk2Sv2" << QByteArray("swap-uid")
-                                        << "Device unexpectedly changed, please reconnect." << "";
-        QTest::newRow("mx2 lost mains") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect."
-                                        << "";
+        QTest::addColumn<TwProductFamilyEnum>("expected");
+        QTest::newRow("bda") << "bda" << TwProductFamilyEnum::bda;
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << TwProductFamilyEnum::tk2Sv2;
+        QTest::newRow("mx2") << "mx2" << TwProductFamilyEnum::mx2;
     }
-    void endings()
+    void connectsAndPolls()
     {
         QFETCH(QString, family);
-        QFETCH(QByteArray, fault);
-        QFETCH(QString, reason);
-        QFETCH(QString, logged);
+        QFETCH(TwProductFamilyEnum, expected);
         startUnit(family);
         LogCapture log;
-        App app;
-        QTRY_VERIFY(!app.home.entries().isEmpty());
+        SerialApp app;
+        QTRY_VERIFY(app.lists(m_port));
         app.home.connectEntry(m_port);
         QVERIFY(app.route);
-        WorkspacePresenter &ws = *app.route->workspace();
-        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ready"), 10000);
-        QCOMPARE(app.route->state().family, family == QLatin1String("bda") ? TwProductFamilyEnum::bda
-                                            : family == QLatin1String("mx2") ? TwProductFamilyEnum::mx2
-                                                                             : TwProductFamilyEnum::tk2Sv2);
+        QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 10000);
+        QCOMPARE(app.route->state().family, expected);
         // Live values arrive through the polls of the screen shown.
         QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.rails.lineVoltage.has_value(), 5000);
         const QString lines = log.lines().join(QLatin1Char('\n'));
-        for (const char *expected : {"Serial RX [", "Slip RX [", "RUP RX", "Start TX", "Finish TX"})
-            QVERIFY2(lines.contains(QLatin1String(expected)), expected);
-
-        command(fault.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ending"), 15000);
-        QCOMPARE(ws.reasonText(), reason);
-        if (!logged.isEmpty())
-            QVERIFY(log.lines().contains(logged));
-        QVERIFY(!app.session.connectedLink->isConnected());
+        for (const char *wanted : {"Serial RX [", "Slip RX [", "RUP RX", "Start TX", "Finish TX"})
+            QVERIFY2(lines.contains(QLatin1String(wanted)), wanted);
     }
 
     // An upgrade from the Firmware tab's presenter down to the unit's scratch partition and
@@ -247,7 +171,7 @@ private slots:
         startUnit(QStringLiteral("mx2"));
         command("fw-drop 20"); // one answer lost on the way: resent, and the transfer goes on
         LogCapture log;
-        App app;
+        SerialApp app;
         QTRY_VERIFY(!app.home.entries().isEmpty());
         app.home.connectEntry(m_port);
         QVERIFY(app.route);

@@ -144,6 +144,41 @@ private slots:
         QCOMPARE(frames.size(), std::size_t(1));
         QVERIFY(frames[0] == hex("03"));
     }
+
+    // Frames up to 128 KiB pass; a longer one is dropped whole and counted once, and the frame
+    // after it decodes.
+    void lengthCap_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("largest RUP packet") << 65541 << true;
+        QTest::newRow("at the cap") << 131072 << true;
+        QTest::newRow("one byte over") << 131073 << false;
+        QTest::newRow("far over") << 1000000 << false;
+    }
+    void lengthCap()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, delivered);
+        SlipCodec codec;
+        std::vector<std::size_t> sizes;
+        const auto collect = [&](const Bytes &f) { sizes.push_back(f.size()); };
+        codec.decode(hex("C0"), collect);
+        const Bytes chunk(4096, 0x41);
+        std::size_t largestBuffer = 0;
+        for (int sent = 0; sent < length; sent += 4096) {
+            const auto n = std::size_t(std::min(4096, length - sent));
+            codec.decode(std::span(chunk.data(), n), collect);
+            largestBuffer = std::max(largestBuffer, codec.buffer().size());
+        }
+        QVERIFY(largestBuffer <= 131072);
+        codec.decode(hex("C0 05 06 C0"), collect);
+        const std::vector<std::size_t> expected = delivered ? std::vector<std::size_t>{std::size_t(length), 2}
+                                                            : std::vector<std::size_t>{2};
+        QCOMPARE(sizes, expected);
+        QCOMPARE(codec.oversizedFrames(), delivered ? 0 : 1);
+        QCOMPARE(codec.state(), SlipState::frameEnd);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSlipCodec)

@@ -61,6 +61,18 @@ private slots:
         QTest::newRow("garbage") << "garbage" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.pendingGarbledAnswers() == 1;
         });
+        QTest::newRow("garbage 3") << "garbage 3" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.pendingGarbledAnswers() == 3;
+        });
+        QTest::newRow("delay 1900") << "delay 1900" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
+            return v.answerDelay() == 1900;
+        });
+        const auto noDelay = SimCheck([](const UnitSimulator &, const SimServer &v) { return v.answerDelay() == 0; });
+        QTest::newRow("delay negative") << "delay -5" << false << noDelay;
+        QTest::newRow("delay a minute and more") << "delay 60001" << false << noDelay;
+        QTest::newRow("noise") << "noise 64" << true << SimCheck([](const UnitSimulator &, const SimServer &) { return true; });
+        QTest::newRow("noise none") << "noise 0" << false << untouched;
+        QTest::newRow("endless without count") << "endless" << false << untouched;
         QTest::newRow("swap-uid") << "swap-uid" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.uniqueIdSwapped();
         });

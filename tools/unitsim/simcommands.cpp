@@ -4,6 +4,8 @@
 #include "unitfirmwarecommands.h"
 #include "unitsimulator.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 SimCommandResult ok(const QString &what)
@@ -28,9 +30,36 @@ std::optional<bool> onOff(const QStringList &words)
     return std::nullopt;
 }
 
+// count random bytes; with noEnd, none is a frame end or an escape, after one frame end.
+Bytes lineNoise(int count, bool noEnd)
+{
+    static QRandomGenerator random(7);
+    Bytes bytes;
+    if (noEnd)
+        bytes.push_back(0xC0);
+    for (int i = 0; i < count; ++i) {
+        auto b = std::uint8_t(random.bounded(256));
+        if (noEnd && (b == 0xC0 || b == 0xDB))
+            b = 0x55;
+        bytes.push_back(b);
+    }
+    return bytes;
+}
+
+// The count after a command word, within 1..limit.
+std::optional<int> countArgument(const QStringList &words, int limit)
+{
+    bool valid = false;
+    const int count = words.size() == 2 ? words[1].toInt(&valid) : 0;
+    if (!valid || count < 1 || count > limit)
+        return std::nullopt;
+    return count;
+}
+
 QString status(const UnitSimulator &sim, const SimServer &server)
 {
-    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7 restarting=%8 ")
+    return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7 "
+                          "restarting=%8 repeats=%9 ")
         .arg(unitFamilyName(sim.family()))
         .arg(qint64(sim.uptime()))
         .arg(server.hasClient() ? 1 : 0)
@@ -39,6 +68,7 @@ QString status(const UnitSimulator &sim, const SimServer &server)
         .arg(sim.invalidFrameCount())
         .arg(sim.tags().subscribed() ? 1 : 0)
         .arg(sim.restarting() ? 1 : 0)
+        .arg(sim.repeatedRequests())
         + firmwareStatus(sim);
 }
 
@@ -79,8 +109,26 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
         return toggle([&](bool on) { server.setPacing(on); });
     if (command == QLatin1String("line-pacing"))
         return toggle([&](bool on) { server.setLinePacing(on); });
-    if (words.size() == 1 && command == QLatin1String("garbage")) {
-        sim.garbleNextAnswers(1);
+    if (command == QLatin1String("garbage") && words.size() <= 2) {
+        const auto count = words.size() == 1 ? std::optional<int>(1) : countArgument(words, 1000);
+        if (!count)
+            return error(QStringLiteral("garbage takes a count from 1 to 1000"));
+        sim.garbleNextAnswers(*count);
+        return ok(whole);
+    }
+    if (command == QLatin1String("noise") || command == QLatin1String("endless")) {
+        const auto count = countArgument(words, 16 * 1024 * 1024);
+        if (!count)
+            return error(QStringLiteral("%1 takes a byte count from 1 to 16777216").arg(command));
+        server.sendRaw(lineNoise(*count, command == QLatin1String("endless")));
+        return ok(whole);
+    }
+    if (command == QLatin1String("delay")) {
+        bool valid = false;
+        const int ms = words.size() == 2 ? words[1].toInt(&valid) : -1;
+        if (!valid || ms < 0 || ms > 60000)
+            return error(QStringLiteral("delay takes milliseconds from 0 to 60000"));
+        server.setAnswerDelay(ms);
         return ok(whole);
     }
     if (words.size() == 1 && command == QLatin1String("swap-uid")) {

@@ -2,7 +2,10 @@
 
 // The fault commands a simulated unit takes on its standard input, one a line:
 //   silence on|off      answer nothing
-//   garbage             replace the next answer by noise and a frame with a bad CRC
+//   garbage [count]     replace the next count answers (default 1) by noise and a frame with a bad CRC
+//   noise count         count random bytes on the line between two frames
+//   endless count       a frame start and count bytes with no frame end (then the answers go on)
+//   delay ms            hold every answer back by ms milliseconds (0: answer at once)
 //   undecodable on|off  answer with truncated Modbus PDUs
 //   exception on|off    answer every Modbus request with an exception
 //   swap-uid            report another unique ID (again: the original one)

@@ -131,6 +131,7 @@ void SimServer::acceptClient()
             continue;
         }
         m_clientFd = fd;
+        ++m_clientNumber;
         m_clientNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(m_clientNotifier.get(), &QSocketNotifier::activated, this, &SimServer::readClient);
         emit clientConnected();
@@ -224,6 +225,18 @@ void SimServer::setLinePacing(bool on)
 }
 
 void SimServer::send(const Bytes &bytes)
+{
+    if (m_answerDelayMs <= 0 || bytes.empty()) {
+        enqueue(bytes);
+        return;
+    }
+    QTimer::singleShot(m_answerDelayMs, Qt::PreciseTimer, this, [this, bytes, client = m_clientNumber] {
+        if (client == m_clientNumber)
+            enqueue(bytes);
+    });
+}
+
+void SimServer::enqueue(const Bytes &bytes)
 {
     if (bytes.empty() || m_clientFd < 0)
         return;

@@ -49,6 +49,12 @@ public:
     // Advances the unit by seconds and sends what it says unasked to the client.
     void tick(double seconds);
 
+    // Holds every answer back by this long before it goes on the line (0: at once).
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    int answerDelay() const { return m_answerDelayMs; }
+    // Puts bytes on the line as they are, after what is already waiting (line noise).
+    void sendRaw(const Bytes &bytes) { enqueue(bytes); }
+
     // Bytes waiting to go out on the paced line.
     qsizetype pendingOutput() const { return m_out.size(); }
 
@@ -65,6 +71,7 @@ private:
     void send(const Bytes &bytes);
     void answer(const Bytes &chunk);
     void queueOut(const Bytes &bytes);
+    void enqueue(const Bytes &bytes);
     void pump();
 
     UnitSimulator &m_sim;
@@ -82,4 +89,6 @@ private:
     double m_credit = 0.0; // bytes the line could have carried since the last pump
     QTimer m_tickTimer;
     std::unique_ptr<PacedLine> m_line;
+    int m_answerDelayMs = 0;
+    int m_clientNumber = 0; // a held-back answer goes only to the client it was meant for
 };

@@ -73,6 +73,10 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
     if (!request)
         return {};
     m_requests.push_back(*request);
+    const Bytes raw(pdu.begin(), pdu.end());
+    if (raw == m_lastModbusRequest)
+        ++m_repeatedRequests;
+    m_lastModbusRequest = raw;
     // A unit drops what it cannot parse; the tool's resend covers it. A restarting unit hears nothing.
     if (!request->wellFormed || m_silent || restarting())
         return {};
@@ -305,6 +309,8 @@ void UnitSimulator::clearRecord()
     m_invalidFrames = 0;
     m_reboots = 0;
     m_reloads = 0;
+    m_repeatedRequests = 0;
+    m_lastModbusRequest.clear();
 }
 
 // --- Faults ---

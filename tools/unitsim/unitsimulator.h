@@ -129,6 +129,9 @@ public:
     // Answer with truncated PDUs that no Modbus decoder accepts.
     void setUndecodableAnswers(bool on) { m_undecodableAnswers = on; }
     bool undecodableAnswers() const { return m_undecodableAnswers; }
+    // Modbus requests that repeat, byte for byte, the one just before them: the tool's resends
+    // as the unit sees them, on a screen whose polls take turns.
+    int repeatedRequests() const { return m_repeatedRequests; }
     // Report another unique ID (toggles back on the second call): another unit on the line.
     void swapUniqueId();
     bool uniqueIdSwapped() const { return m_readings.uniqueIdSwapped; }
@@ -174,4 +177,6 @@ private:
 
     UnitFirmware m_firmware;
     std::optional<QString> m_versionAfterRestart; // set by an accepted firmware apply
+    Bytes m_lastModbusRequest;
+    int m_repeatedRequests = 0;
 };

@@ -1,0 +1,231 @@
+#include "app/workspacepresenter.h"
+#include "model/devicestate.h"
+#include "support/logcapture.h"
+#include "unitprocess.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+// Each way a line to a unit can go wrong, through the real serial path (SerialLink, the
+// vserial library, a simulated unit in its own process), and how each one ends: the workspace
+// returns home with its reason and the port opens again, or the connection rides the fault out.
+namespace {
+
+// When the fault comes.
+enum class Stage { identifying, polling };
+// What follows it: the connection ends, or the polls go on.
+enum class Outcome { ends, goesOn };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Outcome)
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Waits for the route's closing request, closes it as the home screen does, and checks that
+    // the same port connects again once the fault is undone.
+    void endsAndReopens(SerialApp &app, UnitProcess &unit, const QByteArrayList &undo)
+    {
+        WorkspaceRoute *route = app.route;
+        bool closeAsked = false;
+        connect(route->workspace(), &WorkspacePresenter::closeRequested, this, [&] { closeAsked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(closeAsked, 3000);
+        app.route = nullptr;
+        app.home.closeRoute(route);
+        for (const QByteArray &line : undo)
+            QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
+        for (int attempt = 0; attempt < 50 && !app.route; ++attempt) {
+            app.home.refresh();
+            if (app.lists(unit.port()))
+                app.home.connectEntry(unit.port());
+            if (!app.route)
+                QTest::qWait(100); // the unit notices the earlier client's hang-up
+        }
+        QVERIFY2(app.route, "the port did not open again");
+        QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 10000);
+    }
+
+    // The polls go on through the fault: the shown identity stays, fresh values come in, and
+    // the unit sees as many resends as the row expects.
+    void ridesItOut(SerialApp &app, UnitProcess &unit, const QByteArrayList &undo, int minRepeats, int maxRepeats,
+                    int repeatsBefore)
+    {
+        WorkspacePresenter &ws = *app.route->workspace();
+        const DeviceState &state = app.route->state();
+        const QString header = ws.headerName();
+        const QString title = ws.title();
+        const auto uniqueId = state.unit.identity.uniqueId;
+        const int requestsBefore = unit.statusValue(QStringLiteral("modbus"));
+
+        // The tool keeps asking while the fault lasts, and resends as often as the row expects.
+        QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("modbus")) >= requestsBefore + 4, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("repeats")) - repeatsBefore >= minRepeats, 15000);
+        for (const QByteArray &line : undo)
+            QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
+
+        const qint64 uptime = state.unit.uptime.value_or(0);
+        QTRY_VERIFY_WITH_TIMEOUT(state.unit.uptime.value_or(0) > uptime, 15000);
+        QCOMPARE(ws.page(), QStringLiteral("ready"));
+        QCOMPARE(ws.headerName(), header);
+        QCOMPARE(ws.title(), title);
+        QVERIFY(state.unit.identity.uniqueId == uniqueId);
+        QVERIFY(app.session.connectedLink->isConnected());
+
+        const int repeats = unit.statusValue(QStringLiteral("repeats")) - repeatsBefore;
+        QVERIFY2(repeats >= minRepeats && repeats <= maxRepeats, qPrintable(QStringLiteral("%1 resends").arg(repeats)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("TW_VSERIAL_DIR", m_dir.path().toLocal8Bit());
+    }
+
+    // Rows for a cable pulled during a firmware transfer and while an apply waits join this
+    // table with the firmware upgrade.
+    void faults_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("unitOptions");
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QByteArrayList>("fault");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QByteArrayList>("undo");
+        QTest::addColumn<int>("minRepeats"); // resends the unit sees (goesOn rows)
+        QTest::addColumn<int>("maxRepeats");
+        QTest::addColumn<QString>("logged"); // a line the tool writes, exactly once
+
+        const QString lost = QString::fromUtf8(WorkspacePresenter::kLostConnection);
+        using L = QByteArrayList;
+        QTest::newRow("1 cable pulled during identification")
+            << "bda" << QStringList{} << Stage::identifying << L{"unplug"} << Outcome::ends << lost << L{"silence off", "plug"} << 0 << 0
+            << "Serial Error";
+        QTest::newRow("2 cable pulled while polling")
+            << "tk2Sv2" << QStringList{} << Stage::polling << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0 << 0
+            << "Serial Error";
+        QTest::newRow("5 ten seconds of silence")
+            << "mx2" << QStringList{} << Stage::polling << L{"silence on"} << Outcome::ends << lost << L{"silence off"} << 0 << 0 << "";
+        QTest::newRow("6 a burst of random bytes between frames")
+            << "bda" << QStringList{} << Stage::polling << L{"noise 3000"} << Outcome::goesOn << "" << L{} << 0 << 1000 << "";
+        // A bad CRC drops the answer: the 2 s timer resends it. An undecodable answer is resent
+        // at once, five times, and then the read fails and the next poll goes out.
+        QTest::newRow("7 answers with a bad CRC")
+            << "tk2Sv2" << QStringList{} << Stage::polling << L{"garbage 3"} << Outcome::goesOn << "" << L{} << 3 << 3 << "";
+        QTest::newRow("7 undecodable Modbus answers")
+            << "mx2" << QStringList{} << Stage::polling << L{"undecodable on"} << Outcome::goesOn << "" << L{"undecodable off"} << 5
+            << 1000 << "";
+        // An exception answer decodes: the read fails (mbTxnFail) without a resend.
+        QTest::newRow("8 Modbus exception answers")
+            << "bda" << QStringList{} << Stage::polling << L{"exception on"} << Outcome::goesOn << "" << L{"exception off"} << 0 << 0
+            << "";
+        QTest::newRow("9 every answer 1.9 s late")
+            << "tk2Sv2" << QStringList{} << Stage::polling << L{"delay 1900"} << Outcome::goesOn << "" << L{} << 0 << 0 << "";
+        QTest::newRow("10 unit swapped on the same port")
+            << "mx2" << QStringList{} << Stage::polling << L{"swap-uid"} << Outcome::ends
+            << QString::fromUtf8(WorkspacePresenter::kUnitChanged) << L{"swap-uid"} << 0 << 0 << "";
+        QTest::newRow("11 power source changed to USB")
+            << "bda" << QStringList{} << Stage::polling << L{"power usb"} << Outcome::ends
+            << QString::fromUtf8(WorkspacePresenter::kPowerChanged) << L{"power main"} << 0 << 0 << "";
+        QTest::newRow("13 a stream that never sends a frame end")
+            << "tk2Sv2" << QStringList{"--no-pacing"} << Stage::polling << L{"endless 400000"} << Outcome::goesOn << ""
+            << L{} << 0 << 1000 << "Slip RX frame longer than 131072 bytes dropped";
+    }
+    void faults()
+    {
+        QFETCH(QString, family);
+        QFETCH(QStringList, unitOptions);
+        QFETCH(Stage, stage);
+        QFETCH(QByteArrayList, fault);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, reason);
+        QFETCH(QByteArrayList, undo);
+        QFETCH(int, minRepeats);
+        QFETCH(int, maxRepeats);
+        QFETCH(QString, logged);
+
+        UnitProcess unit(m_dir.filePath(family + QStringLiteral(".sock")), family, unitOptions);
+        QVERIFY(unit.started());
+        LogCapture log;
+        SerialApp app;
+        QTRY_VERIFY(app.lists(unit.port()));
+        if (stage == Stage::identifying)
+            QCOMPARE(unit.reply("silence on"), QStringLiteral("ok silence on")); // holds identification
+        app.home.connectEntry(unit.port());
+        QVERIFY(app.route);
+        WorkspacePresenter &ws = *app.route->workspace();
+        if (stage == Stage::identifying) {
+            QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("modbus")) >= 1, 5000);
+            QCOMPARE(ws.page(), QStringLiteral("loading"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ready"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.identity.deviceName.has_value(), 5000);
+            // Hardware diagnostics: three blocks polled in turn (the uptime among them), so a
+            // request sent twice in a row is a resend.
+            ws.selectTab(6);
+            QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.uptime.has_value(), 5000);
+        }
+        const int repeatsBefore = unit.statusValue(QStringLiteral("repeats"));
+
+        QElapsedTimer sinceFault;
+        sinceFault.start();
+        for (const QByteArray &line : fault)
+            QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
+
+        if (outcome == Outcome::ends) {
+            QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ending"), 20000);
+            QCOMPARE(ws.reasonText(), reason);
+            QVERIFY(!app.session.connectedLink->isConnected());
+            // The silence timer runs 10 s from the last message, which came at most a poll
+            // period before the fault: the end cannot come before 9 s (8 s leaves room for a
+            // loaded machine's timers).
+            if (fault == QByteArrayList{"silence on"})
+                QVERIFY2(sinceFault.elapsed() >= 8000, qPrintable(QString::number(sinceFault.elapsed())));
+            endsAndReopens(app, unit, undo);
+        } else {
+            ridesItOut(app, unit, undo, minRepeats, maxRepeats, repeatsBefore);
+        }
+        if (!logged.isEmpty())
+            QCOMPARE(log.lines().count(logged), 1);
+    }
+
+    // No usable serial library: the port list is empty, a line says why, the demo still opens.
+    void brokenSerialLibrary_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("12 serial library missing")
+            << m_dir.filePath(QStringLiteral("nowhere/libserialport.so.0")) << "Cannot load library";
+        QTest::newRow("12 serial library without the calls") << TW_NO_SERIAL_CALLS_LIBRARY << "missing sp_list_ports";
+    }
+    void brokenSerialLibrary()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, why);
+        UnitProcess unit(m_dir.filePath(QStringLiteral("bda.sock")), QStringLiteral("bda"));
+        QVERIFY(unit.started()); // a port there is, but no library to list it
+        LogCapture log;
+        SerialApp app(library);
+        app.home.refresh();
+        QVERIFY(app.home.entries().isEmpty());
+        const QStringList lines = log.lines().filter(QStringLiteral("Serial library not loaded: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(why), qPrintable(lines.first()));
+
+        app.home.selectSource(1);
+        QCOMPARE(app.home.entries().size(), 3);
+        app.home.connectEntry(app.home.entries().first().toMap().value(QStringLiteral("id")).toString());
+        QVERIFY(app.route);
+        QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.uptime.has_value(), 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaultMatrix)
+#include "test_faultmatrix.moc"
