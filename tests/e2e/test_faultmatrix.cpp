@@ -1,5 +1,7 @@
 #include "app/workspacepresenter.h"
+#include "imagewriter.h"
 #include "model/devicestate.h"
+#include "screens/firmwarepresenter.h"
 #include "support/logcapture.h"
 #include "unitprocess.h"
 
@@ -12,7 +14,7 @@
 namespace {
 
 // When the fault comes.
-enum class Stage { identifying, polling };
+enum class Stage { identifying, polling, transferring, applying };
 // What follows it: the connection ends, or the polls go on.
 enum class Outcome { ends, goesOn };
 
@@ -26,6 +28,20 @@ class TestFaultMatrix : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_images;
+
+    // The image each family is offered, bigger than a few packets so a transfer can be cut.
+    static constexpr int kImageSize = 40000;
+    static constexpr auto kOfferedVersion = "2.9.0";
+
+    // Opens the Firmware tab and starts sending the offered image.
+    static void startUpgrade(WorkspaceRoute &route)
+    {
+        route.workspace()->selectTab(9);
+        FirmwarePresenter &screen = *route.firmware();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.startStopLabel(), QStringLiteral("Start upgrade"), 10000);
+        screen.startOrStop();
+    }
 
     // Waits for the route's closing request, closes it as the home screen does, and checks that
     // the same port connects again once the fault is undone.
@@ -39,6 +55,7 @@ class TestFaultMatrix : public QObject
         app.home.closeRoute(route);
         for (const QByteArray &line : undo)
             QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(unit.statusValue(QStringLiteral("restarting")), 0, 10000);
         for (int attempt = 0; attempt < 50 && !app.route; ++attempt) {
             app.home.refresh();
             if (app.lists(unit.port()))
@@ -48,6 +65,27 @@ class TestFaultMatrix : public QObject
         }
         QVERIFY2(app.route, "the port did not open again");
         QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 10000);
+    }
+
+    // What the unit was left with: a cut transfer starts again from the first packet and
+    // completes; an apply the unit took before the cable went is the version it now runs.
+    void afterReopening(SerialApp &app, UnitProcess &unit, Stage stage)
+    {
+        if (!app.route)
+            return;
+        const DeviceState &state = app.route->state();
+        if (stage == Stage::transferring) {
+            const int packetsBefore = unit.statusValue(QStringLiteral("fw-packets"));
+            startUpgrade(*app.route);
+            QTRY_VERIFY_WITH_TIMEOUT(app.route->firmware()->showConfirm(), 30000);
+            QCOMPARE(state.firmware.bytesSent, std::optional<qint64>(kImageSize));
+            QCOMPARE(unit.statusValue(QStringLiteral("fw-start")), 2);
+            // Every packet of the image again, none resumed from where the cable went.
+            const int packets = unit.statusValue(QStringLiteral("fw-packets")) - packetsBefore;
+            QVERIFY2(packets >= 520, qPrintable(QString::number(packets))); // 40000 bytes in 77-byte packets
+        } else if (stage == Stage::applying) {
+            QCOMPARE(state.unit.identity.firmwareVersion, std::optional<QString>(QString::fromLatin1(kOfferedVersion)));
+        }
     }
 
     // The polls go on through the fault: the shown identity stays, fresh values come in, and
@@ -85,10 +123,21 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         qputenv("TW_VSERIAL_DIR", m_dir.path().toLocal8Bit());
+        using T = TwFwUpgradeHardwareTargetEnum;
+        const std::pair<const char *, T> shipped[] = {{"BDA", T::bdaMx}, {"TK2", T::tk2Sv2}, {"MX2", T::mx2}};
+        for (const auto &[prefix, target] : shipped) {
+            ImageRecipe recipe;
+            recipe.hardwareTarget = target;
+            recipe.version = QString::fromLatin1(kOfferedVersion);
+            recipe.size = kImageSize;
+            const Bytes image = *writeFirmwareImage(recipe);
+            QFile file(m_images.filePath(QString::fromLatin1(prefix) + QStringLiteral("-latest.bin")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size())), qint64(kImageSize));
+        }
+        qputenv("TW_FIRMWARE_DIR", m_images.path().toLocal8Bit());
     }
 
-    // Rows for a cable pulled during a firmware transfer and while an apply waits join this
-    // table with the firmware upgrade.
     void faults_data()
     {
         QTest::addColumn<QString>("family");
@@ -110,6 +159,14 @@ private slots:
         QTest::newRow("2 cable pulled while polling")
             << "tk2Sv2" << QStringList{} << Stage::polling << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0 << 0
             << "Serial Error";
+        // The unit is left holding part of an image, and then an applied one that it has not yet
+        // confirmed (its answers held back 5 s): each ends like any other pulled cable.
+        QTest::newRow("3 cable pulled during a firmware transfer")
+            << "mx2" << QStringList{} << Stage::transferring << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0 << 0
+            << "Serial Error";
+        QTest::newRow("4 cable pulled while an apply waits")
+            << "bda" << QStringList{} << Stage::applying << L{"unplug"} << Outcome::ends << lost << L{"fw-delay 0", "plug"} << 0
+            << 0 << "Serial Error";
         QTest::newRow("5 ten seconds of silence")
             << "mx2" << QStringList{} << Stage::polling << L{"silence on"} << Outcome::ends << lost << L{"silence off"} << 0 << 0 << "";
         QTest::newRow("6 a burst of random bytes between frames")
@@ -171,6 +228,16 @@ private slots:
             ws.selectTab(6);
             QTRY_VERIFY_WITH_TIMEOUT(app.route->state().unit.uptime.has_value(), 5000);
         }
+        if (stage == Stage::transferring) {
+            startUpgrade(*app.route);
+            QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("fw-packets")) >= 5, 10000);
+        } else if (stage == Stage::applying) {
+            startUpgrade(*app.route);
+            QTRY_VERIFY_WITH_TIMEOUT(app.route->firmware()->showConfirm(), 30000);
+            QCOMPARE(unit.reply("fw-delay 5000"), QStringLiteral("ok fw-delay 5000"));
+            app.route->firmware()->apply();
+            QTRY_COMPARE_WITH_TIMEOUT(unit.statusValue(QStringLiteral("fw-apply")), 1, 5000);
+        }
         const int repeatsBefore = unit.statusValue(QStringLiteral("repeats"));
 
         QElapsedTimer sinceFault;
@@ -188,6 +255,7 @@ private slots:
             if (fault == QByteArrayList{"silence on"})
                 QVERIFY2(sinceFault.elapsed() >= 8000, qPrintable(QString::number(sinceFault.elapsed())));
             endsAndReopens(app, unit, undo);
+            afterReopening(app, unit, stage);
         } else {
             ridesItOut(app, unit, undo, minRepeats, maxRepeats, repeatsBefore);
         }
