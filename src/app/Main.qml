@@ -30,15 +30,11 @@ ApplicationWindow {
         }
     }
 
-    Component {
-        id: workspaceComponent
-        WorkspaceScreen {}
-    }
-
     Connections {
         target: home
         function onRouteOpened(route) {
-            const page = stack.push(workspaceComponent, { route: route })
+            // The workspace is built from its file on the first connection, not at start-up.
+            const page = stack.push(Qt.resolvedUrl("WorkspaceScreen.qml"), { route: route })
             page.closeRequested.connect(function () {
                 stack.pop(null)
                 home.closeRoute(route)

@@ -7,4 +7,4 @@ class QQmlApplicationEngine;
 // The caller then loads kMainQml.
 void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app);
 
-inline constexpr const char *kMainQml = "qrc:/qml/Main.qml";
+inline constexpr const char *kMainQml = "qrc:/TarnwellConnect/Main.qml";

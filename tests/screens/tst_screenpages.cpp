@@ -253,7 +253,7 @@ void TestScreenPages::cleanupTestCase()
 TestScreenPages::Shown TestScreenPages::show(FakeRoute &route, const QString &page, bool dark)
 {
     QQmlComponent component(m_engine.get());
-    component.setData(kWrapper, QUrl(QStringLiteral("qrc:/qml/ScreenPageTest.qml")));
+    component.setData(kWrapper, QUrl(QStringLiteral("qrc:/TarnwellConnect/ScreenPageTest.qml")));
     Shown shown;
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("dark"), dark},
@@ -523,7 +523,7 @@ void TestScreenPages::settingRowStates()
     dropEditing->setSelectedIndex(1);
 
     QQmlComponent component(m_engine.get());
-    component.setData(kRowsWrapper, QUrl(QStringLiteral("qrc:/qml/SettingRowsTest.qml")));
+    component.setData(kRowsWrapper, QUrl(QStringLiteral("qrc:/TarnwellConnect/SettingRowsTest.qml")));
     QVariantList rows;
     for (QObject *row : std::initializer_list<QObject *>{idle, editing, rejected, saving, locked, lockedEditing,
                                                           dropIdle, dropEditing})
