@@ -7,6 +7,7 @@
 #include "model/durationtext.h"
 #include "model/firmwareversion.h"
 #include "model/productinfo.h"
+#include "model/screenpolls.h"
 #include "model/vhfchannel.h"
 #include "model/visiblescreens.h"
 #include "model/workspacetabs.h"
@@ -91,8 +92,10 @@ QString uniqueIdText(const std::vector<Opt<int>> &words)
 QString fittedOptionsText(const std::vector<TwFittedOptions> &options)
 {
     QStringList out;
-    for (TwFittedOptions option : options)
-        out << enumText(option);
+    for (TwFittedOptions option : options) {
+        if (option != TwFittedOptions::none)
+            out << enumText(option);
+    }
     return out.isEmpty() ? kAbsent : out.join(QStringLiteral(", "));
 }
 
@@ -354,6 +357,24 @@ QString reportTimeText(const QDateTime &madeAt)
                              .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
                              .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
     return madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + zone;
+}
+
+std::vector<PolledBlock> reportBlocks(const DeviceState &state)
+{
+    std::vector<PolledBlock> blocks{PolledBlock::identity};
+    for (int tab : visibleTabs(state)) {
+        for (PolledBlock block : screenPolls(tab)) {
+            // The full identity read holds everything the tail read does.
+            if (block != PolledBlock::identityTail && std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+                blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+bool demoReadingsPresent(const DeviceState &state)
+{
+    return !state.demo || state.unit.uptime.has_value();
 }
 
 std::optional<QString> shippedFirmwareVersion(TwProductFamilyEnum family)

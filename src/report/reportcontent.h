@@ -4,6 +4,7 @@
 // command-line tool all render this one structure, so they never say different things.
 
 #include "model/enumerations.h"
+#include "model/modelcontroller.h"
 
 #include <QDateTime>
 #include <QString>
@@ -40,13 +41,29 @@ struct ReportFacts
 {
     QDateTime madeAt;
     QString note;
-    // The version of the firmware image shipped for the unit's family; none when there is none.
+    // The blocks to read afresh before a report is composed: every block that a screen the unit
+// offers keeps fresh, and the full identity (uptime, environment, memory), each once.
+std::vector<PolledBlock> reportBlocks(const DeviceState &state);
+
+// A demo unit has nothing to read: its readings come with its first simulator tick, which a
+// report waits for. Always true for a real unit.
+bool demoReadingsPresent(const DeviceState &state);
+
+// The version of the firmware image shipped for the unit's family; none when there is none.
     std::optional<QString> latestFirmware;
 };
 
 // The whole report of the unit: identity, firmware, settings, the readings of every screen
 // the unit offers, and the active alarms.
 Report buildReport(const DeviceState &state, const ReportFacts &facts);
+
+// The blocks to read afresh before a report is composed: every block that a screen the unit
+// offers keeps fresh, and the full identity (uptime, environment, memory), each once.
+std::vector<PolledBlock> reportBlocks(const DeviceState &state);
+
+// A demo unit has nothing to read: its readings come with its first simulator tick, which a
+// report waits for. Always true for a real unit.
+bool demoReadingsPresent(const DeviceState &state);
 
 // The version of the firmware image shipped for the family, read from the image itself.
 std::optional<QString> shippedFirmwareVersion(TwProductFamilyEnum family);

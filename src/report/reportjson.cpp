@@ -13,7 +13,7 @@ QJsonObject reportJson(const Report &report)
     }
     return {
         {QStringLiteral("title"), report.title},
-        {QStringLiteral("madeAt"), report.madeAt.toString(Qt::ISODate)},
+        {QStringLiteral("madeAt"), report.madeAt.toOffsetFromUtc(report.madeAt.offsetFromUtc()).toString(Qt::ISODate)},
         {QStringLiteral("demo"), report.demo},
         {QStringLiteral("picture"), report.picture},
         {QStringLiteral("sections"), sections},
