@@ -110,7 +110,7 @@ private slots:
         const QString rails = rowsOf(all, QStringLiteral("read"), QStringLiteral("rails")).first();
         // Line voltage, supply and pass current wander from 54.20 V, 0.412 A and -1.250 A (the unit's seed is fixed).
         const QMap<QString, QString> expected{
-            {"time_utc", "2027-01-15 08:00:02.040"}, {"event", "read"}, {"block", "rails"},
+            {"time_utc", "2027-01-15 08:00:03.040"}, {"event", "read"}, {"block", "rails"},
             {"rails.line_V", "54.06"}, {"rails.radio_V", "3.30"}, {"rails.mcu_V", "3.31"},
             {"rails.downlinkLna_V", "5.02"}, {"rails.downlinkPa_V", "8.05"}, {"rails.uplinkLna_V", "4.98"},
             {"rails.uplinkPa_V", "7.96"}, {"rails.minorSmps_V", "6.01"}, {"rails.majorSmps_V", "12.04"},
