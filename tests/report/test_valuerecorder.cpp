@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(id.value("identity.partNumber"), QStringLiteral("MERLO-MX-V75"));
         QCOMPARE(id.value("identity.serialNumber"), QStringLiteral("BD23110457"));
         QCOMPARE(id.value("identity.firmwareVersion"), QStringLiteral("2.4.1"));
-        QCOMPARE(id.value("unit.temperature_C"), QStringLiteral("34.5"));
-        QCOMPARE(id.value("memory.HEAP"), QStringLiteral("23456"));
+        QCOMPARE(id.value("unit.humidity_pct"), QString()); // the bda has no humidity sensor
+        QCOMPARE(id.value("memory.SVC_PORT"), QStringLiteral("912"));
         QVERIFY(!id.contains("rails.line_V")); // another block's value stays empty
     }
 
