@@ -13,6 +13,12 @@ ColumnLayout {
     signal dialogOpening()
     spacing: 0
 
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 1
+        color: "#1F000000"
+    }
+
     ItemDelegate {
         id: recordEntry
         objectName: "drawerRecordValues"
@@ -95,6 +101,7 @@ ColumnLayout {
         fileMode: FileDialog.SaveFile
         nameFilters: entries.report ? entries.report.csvFilters : []
         defaultSuffix: "csv"
+        acceptLabel: entries.report ? entries.report.saveLabel : ""
         onVisibleChanged: if (visible && entries.report) selectedFile = currentFolder + "/" + entries.report.suggestedCsvName
         onAccepted: entries.report.startRecording(selectedFile)
     }
@@ -135,6 +142,7 @@ ColumnLayout {
         fileMode: FileDialog.SaveFile
         nameFilters: entries.report ? entries.report.pdfFilters : []
         defaultSuffix: "pdf"
+        acceptLabel: entries.report ? entries.report.saveLabel : ""
         onVisibleChanged: if (visible && entries.report) selectedFile = currentFolder + "/" + entries.report.suggestedPdfName
         onAccepted: entries.report.saveReport(selectedFile, noteArea.text)
     }

@@ -27,6 +27,7 @@ class ReportPresenter : public QObject
     Q_PROPERTY(bool reportBusy READ reportBusy NOTIFY changed)
     Q_PROPERTY(QString recordDialogTitle READ recordDialogTitle CONSTANT)
     Q_PROPERTY(QString reportDialogTitle READ reportDialogTitle CONSTANT)
+    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
     Q_PROPERTY(QStringList csvFilters READ csvFilters CONSTANT)
     Q_PROPERTY(QStringList pdfFilters READ pdfFilters CONSTANT)
     Q_PROPERTY(QString noteDialogTitle READ noteDialogTitle CONSTANT)
@@ -54,6 +55,7 @@ public:
     bool reportBusy() const { return m_reportBusy; }
     QString recordDialogTitle() const { return QStringLiteral("Record values to"); }
     QString reportDialogTitle() const { return QStringLiteral("Save report as"); }
+    QString saveLabel() const { return QStringLiteral("Save"); }
     QStringList csvFilters() const { return {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")}; }
     QStringList pdfFilters() const { return {QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*)")}; }
     QString noteDialogTitle() const { return QStringLiteral("Note for the report"); }
