@@ -5,6 +5,8 @@
 #include "model/screenpolls.h"
 #include "report/csvrows.h"
 
+#include <QFileInfo>
+
 QString recordingFailureText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not write the recording to %1: %2").arg(path, reason);
@@ -26,10 +28,14 @@ std::optional<QString> ValueRecorder::start(const QString &path)
     m_path = path;
     m_rows = 0;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // A device or a pipe (not a regular file) is written as a stream: it has no end to append at.
+    const QFileInfo info(path);
+    const bool stream = info.exists() && !info.isFile() && !info.isDir();
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text | (stream ? QIODevice::NotOpen : QIODevice::Append);
+    if (!m_file.open(mode))
         return recordingFailureText(path, m_file.errorString());
     // A file that already holds a recording gets its rows appended under the same header.
-    const bool fresh = m_file.size() == 0;
+    const bool fresh = stream || m_file.size() == 0;
     if ((fresh && !writeLine(csvHeader())) || !writeLine(csvEventRow(m_scheduler.nowMs(), QStringLiteral("started")))) {
         const QString message = recordingFailureText(path, m_file.errorString());
         m_file.close();
