@@ -242,25 +242,22 @@ void networkSection(Sections &out, const DeviceState &state)
     row(s, "VLANs enabled", yesNo(eth.ethSwitch.vlansEnabled));
     eocRows(s, eth.eoc1, QStringLiteral("EoC 1 "));
     eocRows(s, eth.eoc2, QStringLiteral("EoC 2 "));
+    // As the Network screen shows each present port: its link and speed, and what its PoE
+    // output detected (with the power it gives when a device is powered).
     for (std::size_t i = 0; i < eth.ethSwitch.ports.size(); ++i) {
         const SwitchPort &port = eth.ethSwitch.ports[i];
         if (!port.present.value_or(false))
             continue;
-        QString link = port.linkUp ? (*port.linkUp ? QStringLiteral("Up") : QStringLiteral("Down")) : kAbsent;
-        if (port.linkUp.value_or(false) && port.speed != TwEthSpeed::unknown)
-            link += QStringLiteral(", ") + shown(port.speed);
-        s.rows.push_back({QStringLiteral("Port %1 link").arg(i + 1), link});
-    }
-    if (state.unit.identity.hasOption(TwFittedOptions::poeCtrl)) {
-        for (std::size_t i = 0; i < eth.ethSwitch.poe.size(); ++i) {
-            const PoeChannel &poe = eth.ethSwitch.poe[i];
-            QString value = onOff(poe.poeEnabled);
-            if (poe.detection != TwPoeDetection::unknown)
-                value += QStringLiteral(", ") + shown(poe.detection);
-            if (poe.powerOut)
-                value += QStringLiteral(", ") + number(poe.powerOut, 1, "W");
-            s.rows.push_back({QStringLiteral("Port %1 PoE").arg(i + 1), value});
-        }
+        const bool up = port.linkUp.value_or(false);
+        s.rows.push_back({QStringLiteral("Port %1 link").arg(i + 1),
+                          up ? QStringLiteral("Up, ") + shown(port.speed) + QStringLiteral(" Mbps") : kAbsent});
+        const PoeChannel &poe = eth.ethSwitch.poe[i];
+        if (!poe.poeEnabled)
+            continue;
+        QString value = *poe.poeEnabled ? enumText(poe.detection) : QStringLiteral("Off");
+        if (*poe.poeEnabled && poe.detection == TwPoeDetection::good)
+            value += QStringLiteral(", ") + number(poe.powerOut, 2, "W");
+        s.rows.push_back({QStringLiteral("Port %1 PoE").arg(i + 1), value});
     }
 }
 

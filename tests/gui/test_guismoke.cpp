@@ -1234,12 +1234,6 @@ private slots:
         }
         return nullptr;
     }
-    void openDrawer()
-    {
-        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
-        QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
-    }
     static QString fileText(const QString &path)
     {
         QFile file(path);
@@ -1262,6 +1256,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
+        auto openDrawer = [this] {
+            QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+            QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+            QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+        };
 
         // The report: the entry, the note, the file dialog; then the PDF and the JSON beside it.
         openDrawer();
