@@ -316,11 +316,18 @@ void bluetoothSection(Sections &out, const DeviceState &state)
     row(s, "Major", whole(ble.beacon.major));
     row(s, "Minor", whole(ble.beacon.minor));
     row(s, "TX power", whole(ble.beaconTxPower, "dBm"));
-    QStringList uuid;
-    for (const auto &byte : ble.beacon.uuid)
-        uuid << (byte ? QStringLiteral("%1").arg(*byte, 2, 16, QLatin1Char('0')).toUpper() : QString());
-    const QString joinedUuid = uuid.join(QString());
-    row(s, "UUID", joinedUuid.size() == 32 ? joinedUuid : kAbsent);
+    // As the Bluetooth screen writes it: "f7826da6-4fa2-4e98-8024-bc5b71e0893e".
+    QString uuid;
+    for (std::size_t i = 0; i < ble.beacon.uuid.size(); ++i) {
+        if (!ble.beacon.uuid[i]) {
+            uuid.clear();
+            break;
+        }
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            uuid += QLatin1Char('-');
+        uuid += QStringLiteral("%1").arg(*ble.beacon.uuid[i], 2, 16, QLatin1Char('0'));
+    }
+    row(s, "UUID", uuid.isEmpty() ? kAbsent : uuid);
 }
 
 void maintenanceSection(Sections &out, const DeviceState &state)

@@ -125,6 +125,8 @@ private:
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPointSize(points);
         f.setBold(bold);
+        // No ligatures: "Off" and "fitted" stay plain letters for a reader that searches or copies.
+        f.setStyleStrategy(QFont::PreferNoShaping);
         return f;
     }
 

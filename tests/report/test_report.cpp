@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("mx2 name") << "mx2" << "Unit" << "Device name" << "Shaft_4_level_2";
         QTest::newRow("mx2 beacon major") << "mx2" << "Bluetooth" << "Major" << "100";
         QTest::newRow("mx2 beacon TX power") << "mx2" << "Bluetooth" << "TX power" << "-5 dBm";
+        QTest::newRow("mx2 beacon UUID") << "mx2" << "Bluetooth" << "UUID" << "f7826da6-4fa2-4e98-8024-bc5b71e0893e";
         QTest::newRow("mx2 VHF TX power") << "mx2" << "Settings" << "VHF TX power" << "10.0 dBm";
     }
     void rowsHoldWhatTheUnitHolds()
@@ -175,7 +176,7 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
         for (const char *expected : {"Commissioning report", "Serial number", "BD23110457", "Tunnel_A_bay_3",
-                                     "Line voltage", "-8.0 / -4.0 / 6.0 / 9.0 dBm", "Upgrade available", "Signal checked at both ends.",
+                                     "Line voltage", "-8.0 / -4.0 / 6.0 / 9.0 dBm", "Upgrade available", "Downlink gain floor", "Signal checked at both ends.",
                                      "Page 1"}) {
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         }
