@@ -52,22 +52,17 @@ public:
 
     void section(const ReportSection &section)
     {
-        const double headingHeight = 9 * kMm;
         const double first = section.rows.empty() ? 0 : rowHeight(section.rows.front());
-        if (m_y + headingHeight + first > m_bottom)
+        if (m_y + kHeadingHeight + first > m_bottom)
             newPage();
-        m_painter.setFont(font(12, true));
-        m_painter.setPen(QColor(0x2B, 0x45, 0x6E));
-        m_painter.drawText(QRectF(0, m_y, m_width, headingHeight - 2 * kMm), Qt::AlignLeft | Qt::AlignBottom,
-                           section.title);
-        m_painter.fillRect(QRectF(0, m_y + headingHeight - 1.5 * kMm, m_width, 0.4 * kMm), QColor(0x66, 0x81, 0xAA));
-        m_painter.setPen(Qt::black);
-        m_y += headingHeight;
+        heading(section.title);
         int index = 0;
         for (const ReportRow &row : section.rows) {
             const double height = rowHeight(row);
-            if (m_y + height > m_bottom)
+            if (m_y + height > m_bottom) {
                 newPage();
+                heading(section.title + QStringLiteral(" (continued)"));
+            }
             if (index++ % 2 == 1)
                 m_painter.fillRect(QRectF(0, m_y, m_width, height), QColor(0xF0, 0xF3, 0xF8));
             m_painter.setFont(font(10, true));
@@ -81,22 +76,15 @@ public:
 
     void note(const QString &text)
     {
-        ReportSection noteSection{QStringLiteral("Note"), {}};
         // The note goes in paragraph by paragraph, so a long note may run onto the next page.
         const QStringList paragraphs = text.trimmed().isEmpty() ? QStringList{QStringLiteral("-")}
                                                                 : text.trimmed().split(QLatin1Char('\n'));
-        const double headingHeight = 9 * kMm;
         m_painter.setFont(font(10, false));
         const double firstHeight = paragraphHeight(paragraphs.front());
-        if (m_y + headingHeight + firstHeight > m_bottom)
+        if (m_y + kHeadingHeight + firstHeight > m_bottom)
             newPage();
-        m_painter.setFont(font(12, true));
-        m_painter.setPen(QColor(0x2B, 0x45, 0x6E));
-        m_painter.drawText(QRectF(0, m_y, m_width, headingHeight - 2 * kMm), Qt::AlignLeft | Qt::AlignBottom,
-                           noteSection.title);
-        m_painter.fillRect(QRectF(0, m_y + headingHeight - 1.5 * kMm, m_width, 0.4 * kMm), QColor(0x66, 0x81, 0xAA));
-        m_painter.setPen(Qt::black);
-        m_y += headingHeight + kMm;
+        heading(QStringLiteral("Note"));
+        m_y += kMm;
         m_painter.setFont(font(10, false));
         for (const QString &paragraph : paragraphs) {
             const double height = paragraphHeight(paragraph);
@@ -120,6 +108,19 @@ public:
     }
 
 private:
+    static constexpr double kHeadingHeight = 9 * kMm;
+
+    // A section's title over a rule.
+    void heading(const QString &title)
+    {
+        m_painter.setFont(font(12, true));
+        m_painter.setPen(QColor(0x2B, 0x45, 0x6E));
+        m_painter.drawText(QRectF(0, m_y, m_width, kHeadingHeight - 2 * kMm), Qt::AlignLeft | Qt::AlignBottom, title);
+        m_painter.fillRect(QRectF(0, m_y + kHeadingHeight - 1.5 * kMm, m_width, 0.4 * kMm), QColor(0x66, 0x81, 0xAA));
+        m_painter.setPen(Qt::black);
+        m_y += kHeadingHeight;
+    }
+
     QFont font(int points, bool bold) const
     {
         QFont f(QStringLiteral("DejaVu Sans"));

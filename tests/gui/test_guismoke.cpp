@@ -1211,9 +1211,10 @@ private slots:
     // The button of the dialog around item whose text is one of texts.
     QQuickItem *dialogButton(QQuickItem *item, const QStringList &texts)
     {
-        QQuickItem *box = item;
-        while (box && !box->inherits("QQuickDialogButtonBox"))
-            box = box->parentItem() && !findButtonBox(box) ? box->parentItem() : findButtonBox(box);
+        // Up from the item to the first ancestor that holds the button box.
+        QQuickItem *box = nullptr;
+        for (QQuickItem *up = item; up && !box; up = up->parentItem())
+            box = findButtonBox(up);
         if (!box)
             return nullptr;
         QList<QQuickItem *> buttons;
