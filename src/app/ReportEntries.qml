@@ -11,6 +11,12 @@ ColumnLayout {
     property var report
     // Closes the drawer before a dialog opens over the window.
     signal dialogOpening()
+
+    // Opens a save dialog in its folder with the suggested file name filled in.
+    function openWithName(dialog, name) {
+        dialog.selectedFile = dialog.currentFolder + "/" + name
+        dialog.open()
+    }
     spacing: 0
 
     Rectangle {
@@ -60,7 +66,7 @@ ColumnLayout {
                 return
             }
             entries.dialogOpening()
-            recordDialog.open()
+            entries.openWithName(recordDialog, entries.report.suggestedCsvName)
         }
     }
 
@@ -102,7 +108,6 @@ ColumnLayout {
         nameFilters: entries.report ? entries.report.csvFilters : []
         defaultSuffix: "csv"
         acceptLabel: entries.report ? entries.report.saveLabel : ""
-        onVisibleChanged: if (visible && entries.report) selectedFile = currentFolder + "/" + entries.report.suggestedCsvName
         onAccepted: entries.report.startRecording(selectedFile)
     }
 
@@ -132,7 +137,8 @@ ColumnLayout {
                 wrapMode: TextEdit.Wrap
             }
         }
-        onAccepted: reportDialog.open()
+        onOpened: noteArea.forceActiveFocus()
+        onAccepted: entries.openWithName(reportDialog, entries.report.suggestedPdfName)
     }
 
     FileDialog {
@@ -143,7 +149,6 @@ ColumnLayout {
         nameFilters: entries.report ? entries.report.pdfFilters : []
         defaultSuffix: "pdf"
         acceptLabel: entries.report ? entries.report.saveLabel : ""
-        onVisibleChanged: if (visible && entries.report) selectedFile = currentFolder + "/" + entries.report.suggestedPdfName
         onAccepted: entries.report.saveReport(selectedFile, noteArea.text)
     }
 }

@@ -12,6 +12,7 @@
 #include "unitfamily.h"
 #include "unitprofile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -1189,12 +1190,14 @@ private slots:
         return dialog ? dialog : m_window->findChild<QObject *>(QString::fromLatin1(name));
     }
     // Fills in the open save dialog as a person would: the folder, the file name, then Save.
-    void saveThroughFileDialog(QObject *dialog, const QString &folder, const QString &name, const QString &shot)
+    void saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder, const QString &name,
+                               const QString &shot)
     {
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = findIn(m_window->contentItem(), QStringLiteral("fileNameTextField"), true)));
+        QTRY_COMPARE(field->property("text").toString(), suggested);
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
         QTRY_VERIFY(field->isVisible());
         field->forceActiveFocus();
@@ -1274,11 +1277,12 @@ private slots:
         QTRY_VERIFY(note->property("opened").toBool());
         QQuickItem *noteText = findIn(m_window->contentItem(), QStringLiteral("reportNoteText"), true);
         QVERIFY(noteText);
-        click(noteText);
+        QTRY_VERIFY(noteText->hasActiveFocus());
         typeText(QStringLiteral("Bay 3 checked"));
         shoot(QStringLiteral("report-note-dialog"));
         QMetaObject::invokeMethod(note, "accept");
-        saveThroughFileDialog(reportDialog("reportFileDialog"), folder.path(), QStringLiteral("bay3.pdf"),
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today), folder.path(), QStringLiteral("bay3.pdf"),
                               QStringLiteral("report-file-dialog"));
         const QString pdf = folder.filePath(QStringLiteral("bay3.pdf"));
         QTRY_COMPARE_WITH_TIMEOUT(findItem(QStringLiteral("transientText"))->property("text").toString(),
@@ -1291,7 +1295,7 @@ private slots:
         // The recording: started through the dialog, shown in the drawer, stopped from it.
         openDrawer();
         click(findItem(QStringLiteral("drawerRecordValues")));
-        saveThroughFileDialog(reportDialog("recordFileDialog"), folder.path(), QStringLiteral("night.csv"),
+        saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today), folder.path(), QStringLiteral("night.csv"),
                               QStringLiteral("record-file-dialog"));
         const QString csv = folder.filePath(QStringLiteral("night.csv"));
         openDrawer();
