@@ -10,14 +10,16 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qttest
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libserialport-dev libserialport0
   libgl1-mesa-dri libglx-mesa0 fontconfig fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-apps
 )
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/; lintian for the package;
-  # ccache so a rerun compiles only what changed
-  packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache)
+  # ccache so a rerun compiles only what changed; poppler-utils (pdftotext, pdftoppm) to read
+  # back the commissioning report's PDF
+  packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache poppler-utils)
 fi
 
 missing=()

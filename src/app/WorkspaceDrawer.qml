@@ -7,6 +7,7 @@ import QtQuick.Layouts
 Drawer {
     id: drawer
     property var ws
+    property var route
     width: 200
     height: parent ? parent.height : 0
 
@@ -71,6 +72,12 @@ Drawer {
                     drawer.close()
                 }
             }
+        }
+
+        ReportEntries {
+            Layout.fillWidth: true
+            report: drawer.route ? drawer.route.report : null
+            onDialogOpening: drawer.close()
         }
 
         Rectangle {

@@ -115,6 +115,7 @@ Page {
         id: drawer
         objectName: "drawer"
         ws: page.ws
+        route: page.route
         interactive: page.ws && page.ws.page === "ready"
     }
 }

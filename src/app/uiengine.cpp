@@ -20,6 +20,7 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
     qmlRegisterUncreatableType<WorkspacePresenter>("Tarnwell", 1, 0, "WorkspacePresenter",
                                                    QStringLiteral("per connection"));
 
+    qmlRegisterUncreatableType<ReportPresenter>("Tarnwell", 1, 0, "ReportPresenter", QStringLiteral("per connection"));
     qmlRegisterUncreatableType<DeviceState>("Tarnwell", 1, 0, "DeviceState", QStringLiteral("per connection"));
     registerScreenTypes();
 

@@ -3,6 +3,7 @@
 // What the workspace decides from the device record, as pure functions.
 
 #include "model/enumerations.h"
+#include "model/visiblescreens.h"
 
 #include <QString>
 #include <vector>
@@ -11,8 +12,6 @@ class DeviceState;
 
 enum class AlarmIndicator { none, minor, major, critical };
 
-// Tab indices the drawer lists, in tab order.
-std::vector<int> visibleTabs(const DeviceState &state);
 // The tab a fresh workspace opens on.
 NetappScreenId initialScreen(const DeviceState &state);
 AlarmIndicator alarmIndicator(const DeviceState &state);

@@ -18,11 +18,15 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
             [&messages](const QString &text, int durationMs) { messages.show(text, durationMs); });
     m_firmware = new FirmwarePresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
+    m_report = new ReportPresenter(
+        *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()
 {
-    // Presenters go first: they listen to the record and the link.
+    // Presenters go first: they listen to the record and the link. The recording ends first,
+    // with its last row, while the session still runs.
+    delete m_report;
     delete m_workspace;
     delete m_screenSession;
     delete m_firmware;

@@ -33,6 +33,7 @@ public:
     DeviceState &state() { return m_state; }
     DeviceSession &session() { return *m_session; }
     bool isDemo() const { return m_demo; }
+    Scheduler &scheduler() { return m_scheduler; }
     // The link went down after it had been opened.
     bool lost() const;
 

@@ -11,3 +11,5 @@ int runAlarms(const QCommandLineParser &parser);
 int runSet(const QCommandLineParser &parser);
 int runUpgrade(const QCommandLineParser &parser);
 int runReboot(const QCommandLineParser &parser);
+int runRecord(const QCommandLineParser &parser);
+int runReport(const QCommandLineParser &parser);

@@ -53,6 +53,25 @@ const std::vector<Command> &commands()
          runUpgrade},
         {"reboot", "PORT", "Restart the unit.", "Asks the unit to restart; the connection ends with it.",
          {demoOption()}, runReboot},
+        {"record", "PORT", "Record the unit's values to a CSV file until Ctrl+C or --seconds.",
+         "Polls the blocks of the chosen screen once a second, as the window does, and appends to FILE one CSV row "
+         "per completed block read and one per alarm raised or cleared; each row is flushed as it is written. "
+         "An empty file gets the header first; an existing recording is continued. The recording ends with a "
+         "\"stopped\" row at Ctrl+C, after --seconds, or when the connection is lost.",
+         {demoOption(), screenOption(),
+          {QStringLiteral("csv"), QStringLiteral("The CSV file to append to (required)."), QStringLiteral("FILE")},
+          {QStringLiteral("seconds"), QStringLiteral("Stop after this many seconds."), QStringLiteral("N")}},
+         runRecord},
+        {"report", "PORT", "Write a commissioning report: PDF, and JSON with --json.",
+         "Reads every block of every screen the unit offers afresh, then writes the commissioning report: date "
+         "and time, the unit's picture, identity, firmware (and whether it is the latest shipped), settings, "
+         "the readings of each screen, the active alarms and the note. Each file is written whole or not at all: "
+         "a failed write leaves an earlier file of the same name as it was.",
+         {demoOption(),
+          {QStringLiteral("pdf"), QStringLiteral("The PDF file to write (required)."), QStringLiteral("FILE")},
+          {QStringLiteral("json"), QStringLiteral("Also write the same content as JSON to this file."), QStringLiteral("FILE")},
+          {QStringLiteral("note"), QStringLiteral("The technician's note for the report."), QStringLiteral("TEXT")}},
+         runReport},
     };
     return kCommands;
 }

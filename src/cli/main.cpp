@@ -6,7 +6,9 @@
 #include "cli/helptext.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <memory>
 
 namespace {
 
@@ -42,7 +44,13 @@ int runCommand(const Command &command, QStringList arguments)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The report draws its PDF, which needs fonts and so a GUI application; off-screen unless
+    // the user names a platform.
+    const bool drawing = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwell-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     // The engine's line trace stays quiet, so standard error holds only the tool's own message;

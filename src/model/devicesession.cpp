@@ -79,6 +79,7 @@ void DeviceSession::startSerialSession()
 
 void DeviceSession::showScreen(int index)
 {
+    m_shownScreen = index;
     if (index == 3)
         startTagSubscription();
     else

@@ -37,6 +37,8 @@ public:
 
     // Screen index in the workspace's tab order (0 "Overview" .. 9 "Firmware").
     void showScreen(int index);
+    // The index last given to showScreen.
+    int shownScreen() const { return m_shownScreen; }
 
     // Asks the unit to stop sending tag reports (a serial unit only); the tag list stays.
     // showScreen does it for every tab but "BLE tags"; a firmware transfer does it around
@@ -89,4 +91,5 @@ private:
     std::unique_ptr<BleTagClient> m_bleTags;
     std::unique_ptr<FirmwareUpgrader> m_upgrader;
     bool m_disconnected = false;
+    int m_shownScreen = 0;
 };

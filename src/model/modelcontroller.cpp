@@ -308,7 +308,9 @@ void ModelController::startPoll(PolledBlock block)
     auto &poll = m_polls[block];
     if (!poll) {
         poll = std::make_unique<PollTimer>(m_scheduler, kPollMs, [this, block](std::function<void()> readFinished) {
-            read(block, [readFinished = std::move(readFinished)](std::optional<TwModbusAdapterError> result) {
+            read(block, [this, block, readFinished = std::move(readFinished)](std::optional<TwModbusAdapterError> result) {
+                if (result == TwModbusAdapterError::noError && m_pollObserver)
+                    m_pollObserver(block);
                 // A block that cannot be decoded stays unpolled until the next screen change.
                 if (result)
                     readFinished();

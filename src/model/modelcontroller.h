@@ -90,6 +90,9 @@ public:
     void cancelAllPolls();
     // After the session's disconnect: no poll, no further identification attempt.
     void stop();
+    // Called after each poll's read that came back whole and was decoded into the record
+    // (the value recorder's hook); an empty function removes it.
+    void setPollObserver(std::function<void(PolledBlock)> observer) { m_pollObserver = std::move(observer); }
 
 private:
     using Words = std::optional<std::vector<quint16>>;
@@ -113,6 +116,7 @@ private:
     std::list<std::unique_ptr<OneShotTimer>> m_delays;
     bool m_identifying = true;
     bool m_stopped = false;
+    std::function<void(PolledBlock)> m_pollObserver;
     // Declared last: destroyed first, so no queued callback outlives the members above.
     ModbusClient m_client;
 };

@@ -411,7 +411,8 @@ private slots:
     void everyCommandHasHelp_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot"})
+        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot", "record",
+                                    "report"})
             QTest::newRow(command) << command;
     }
 
@@ -430,6 +431,152 @@ private slots:
         const Run run = cli({QStringLiteral("ports")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(m_port + QStringLiteral("  Simulated tk2Sv2 unit\n")), qPrintable(run.out));
+    }
+
+    // ---- record and report
+
+    static QString fileText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Standard error without the test machine's notice about its runtime folder.
+    static QString errorsOf(const Run &run)
+    {
+        QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.contains(QLatin1String("XDG_RUNTIME_DIR")); });
+        return lines.join(QLatin1Char('\n'));
+    }
+    static QString pdfText(const QString &pdf)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!process.waitForFinished(30000))
+            return QStringLiteral("<pdftotext did not run: install poppler-utils>");
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    // The value of a report row in its JSON.
+    static QString reportValue(const QJsonObject &report, const QString &section, const QString &label)
+    {
+        for (const QJsonValue &s : report[QStringLiteral("sections")].toArray()) {
+            if (s[QStringLiteral("title")].toString() != section)
+                continue;
+            for (const QJsonValue &row : s[QStringLiteral("rows")].toArray()) {
+                if (row[QStringLiteral("label")].toString() == label)
+                    return row[QStringLiteral("value")].toString();
+            }
+        }
+        return QStringLiteral("<none>");
+    }
+
+    void reportOfEachFamily_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("reading"); // a value that does not wander, as the PDF shows it
+        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3" << "BD23110457" << "-8.0 / -4.0 / 6.0 / 9.0 dBm";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north" << "TK24020981" << "192.168.10.21/24";
+        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2" << "MX24031502" << "3.31 V";
+    }
+    void reportOfEachFamily()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, name);
+        QFETCH(QString, serial);
+        QFETCH(QString, reading);
+        startUnit(family);
+        const QString pdf = m_dir.filePath(family + QStringLiteral(".pdf"));
+        const QString json = m_dir.filePath(family + QStringLiteral(".json"));
+        const Run run = cli({QStringLiteral("report"), m_port, QStringLiteral("--pdf"), pdf, QStringLiteral("--json"), json,
+                             QStringLiteral("--note"), QStringLiteral("Handed over, bay clear.")});
+        QCOMPARE(errorsOf(run), QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Report written to %1\nReport data written to %2\n").arg(pdf, json));
+        const QJsonObject report = QJsonDocument::fromJson(fileText(json).toUtf8()).object();
+        QCOMPARE(report[QStringLiteral("title")].toString(), QStringLiteral("Commissioning report"));
+        QCOMPARE(reportValue(report, QStringLiteral("Unit"), QStringLiteral("Device name")), name);
+        QCOMPARE(reportValue(report, QStringLiteral("Unit"), QStringLiteral("Serial number")), serial);
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Installed version")), QStringLiteral("2.4.1"));
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Latest shipped version")), QStringLiteral("2.5.0"));
+        QCOMPARE(report[QStringLiteral("note")].toString(), QStringLiteral("Handed over, bay clear."));
+        // Fresh reads of every block: the uptime and the rails are in although no screen polled them.
+        QVERIFY(reportValue(report, QStringLiteral("Maintenance"), QStringLiteral("Uptime")) != QLatin1String("-"));
+        const QString text = pdfText(pdf);
+        for (const QString &expected : {name, serial, reading, QStringLiteral("Handed over, bay clear.")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+    }
+
+    void reportOfADemoUnitIsMarked()
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("demo.pdf"));
+        const Run run = cli({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("Fourway 2"),
+                             QStringLiteral("--pdf"), pdf});
+        QCOMPARE(run.exitCode, 0);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("Commissioning report (DEMO)")), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("DEMO1")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("demo.json")))); // only where asked
+    }
+
+    void reportThatCannotBeWrittenExitsOne()
+    {
+        const Run run = cli({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--pdf"),
+                             QStringLiteral("/nonexistent-folder/r.pdf")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(errorsOf(run), QStringLiteral("tarnwell-cli: Could not write the report to /nonexistent-folder/r.pdf: "
+                                               "No such file or directory"));
+    }
+
+    void recordForSomeSeconds()
+    {
+        startUnit(QStringLiteral("tk2Sv2"));
+        const QString csv = m_dir.filePath(QStringLiteral("tk2.csv"));
+        const Run run = cli({QStringLiteral("record"), m_port, QStringLiteral("--csv"), csv, QStringLiteral("--seconds"),
+                             QStringLiteral("3"), QStringLiteral("--screen"), QStringLiteral("network")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        const QStringList rows = fileText(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(run.out.startsWith(QStringLiteral("Recording to %1 for 3 s\n%2 rows written to %1\n").arg(csv).arg(rows.size())));
+        QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,alarm_slot,alarm_severity,alarm_text,")));
+        QCOMPARE(rows.at(1).section(QLatin1Char(','), 1, 2), QStringLiteral("started,"));
+        QCOMPARE(rows.constLast().section(QLatin1Char(','), 1, 2), QStringLiteral("stopped,"));
+        // The Network screen's blocks, and the unit's long-standing PoE alarm.
+        QVERIFY(rows.filter(QStringLiteral(",read,switchPorts,")).size() >= 2);
+        QVERIFY(rows.filter(QStringLiteral(",read,eocInterface1,")).size() >= 2);
+        QCOMPARE(rows.filter(QStringLiteral(",alarm raised,alarms,1,minor,PoE undervoltage,")).size(), 1);
+        // Every row has the header's columns.
+        const qsizetype columns = rows.first().count(QLatin1Char(','));
+        for (const QString &row : rows)
+            QCOMPARE(row.count(QLatin1Char(',')), columns);
+    }
+
+    void pulledCableLeavesACompleteRecording()
+    {
+        startUnit(QStringLiteral("bda"));
+        const QString csv = m_dir.filePath(QStringLiteral("pulled.csv"));
+        const Run run = cli({QStringLiteral("record"), m_port, QStringLiteral("--csv"), csv}, [&](QProcess &) {
+            QTRY_VERIFY_WITH_TIMEOUT(fileText(csv).count(QLatin1String(",read,alarms,")) >= 3, 10000);
+            QVERIFY(m_unit->command(QStringLiteral("unplug")));
+        });
+        QCOMPARE(run.exitCode, 3);
+        checkOneErrorLine(run, QStringLiteral("the connection to \"%1\" was lost").arg(m_port));
+        const QString text = fileText(csv);
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+        const QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(rows.filter(QStringLiteral(",read,alarms,")).size() >= 3);
+        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,connection ended,")), qPrintable(rows.constLast()));
+        const qsizetype columns = rows.first().count(QLatin1Char(','));
+        for (const QString &row : rows)
+            QCOMPARE(row.count(QLatin1Char(',')), columns);
+    }
+
+    void recordingToAFullDiskExitsOne()
+    {
+        const Run run = cli({QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--csv"),
+                             QStringLiteral("/dev/full"), QStringLiteral("--seconds"), QStringLiteral("2")});
+        QCOMPARE(run.exitCode, 1);
+        checkOneErrorLine(run, QStringLiteral("Could not write the recording to /dev/full: No space left on device"));
     }
 };
 

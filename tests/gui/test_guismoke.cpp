@@ -12,9 +12,11 @@
 #include "unitfamily.h"
 #include "unitprofile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -1173,6 +1175,142 @@ private slots:
         QCOMPARE(m_route->state().network.ble.beacon.minor, std::optional(42));
         shoot(QStringLiteral("bluetooth-sim-saved"));
         QVERIFY(findItem(QStringLiteral("workspaceScreen")));
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    // ---- The drawer's value recording and commissioning report, through the real dialogs.
+
+    // The drawer's dialogs sit beside its report entries.
+    QObject *reportDialog(const char *name)
+    {
+        QQuickItem *entry = findItem(QStringLiteral("drawerSaveReport"));
+        QObject *dialog = entry ? entry->parentItem()->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+        // A file dialog is parented to the window it opens over.
+        return dialog ? dialog : m_window->findChild<QObject *>(QString::fromLatin1(name));
+    }
+    // Fills in the open save dialog as a person would: the folder, the file name, then Save.
+    void saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder, const QString &name,
+                               const QString &shot)
+    {
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findIn(m_window->contentItem(), QStringLiteral("fileNameTextField"), true)));
+        QTRY_COMPARE(field->property("text").toString(), suggested);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        QTRY_VERIFY(field->isVisible());
+        field->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(name);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        shoot(shot);
+        QQuickItem *accept = nullptr;
+        QTRY_VERIFY((accept = dialogButton(field, {QStringLiteral("Save"), QStringLiteral("Open")})));
+        QTRY_VERIFY(accept->isEnabled());
+        click(accept);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+    // The button of the dialog around item whose text is one of texts.
+    QQuickItem *dialogButton(QQuickItem *item, const QStringList &texts)
+    {
+        // Up from the item to the first ancestor that holds the button box.
+        QQuickItem *box = nullptr;
+        for (QQuickItem *up = item; up && !box; up = up->parentItem())
+            box = findButtonBox(up);
+        if (!box)
+            return nullptr;
+        QList<QQuickItem *> buttons;
+        collect(box, "checkable", buttons);
+        for (QQuickItem *button : buttons) {
+            if (texts.contains(button->property("text").toString()))
+                return button;
+        }
+        return nullptr;
+    }
+    static QQuickItem *findButtonBox(QQuickItem *item)
+    {
+        if (item->inherits("QQuickDialogButtonBox"))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findButtonBox(child))
+                return found;
+        }
+        return nullptr;
+    }
+    static QString fileText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void reportAndRecordingThroughTheDrawer()
+    {
+        const QString family = QStringLiteral("bda");
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            for (const QVariant &entry : m_app->home()->entries())
+                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
+                    return true;
+            return false;
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto openDrawer = [this] {
+            QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+            QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+            QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+        };
+
+        // The report: the entry, the note, the file dialog; then the PDF and the JSON beside it.
+        openDrawer();
+        QCOMPARE(textOf(QStringLiteral("drawerSaveReport")), QStringLiteral("Save report"));
+        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
+        shoot(QStringLiteral("drawer-report-entries"));
+        click(findItem(QStringLiteral("drawerSaveReport")));
+        QObject *note = reportDialog("reportNoteDialog");
+        QVERIFY(note);
+        QTRY_VERIFY(note->property("opened").toBool());
+        QQuickItem *noteText = findIn(m_window->contentItem(), QStringLiteral("reportNoteText"), true);
+        QVERIFY(noteText);
+        QTRY_VERIFY(noteText->hasActiveFocus());
+        typeText(QStringLiteral("Bay 3 checked"));
+        shoot(QStringLiteral("report-note-dialog"));
+        QMetaObject::invokeMethod(note, "accept");
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today), folder.path(), QStringLiteral("bay3.pdf"),
+                              QStringLiteral("report-file-dialog"));
+        const QString pdf = folder.filePath(QStringLiteral("bay3.pdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                                  QStringLiteral("Report saved to %1 and bay3.json").arg(pdf), 10000);
+        QVERIFY(fileText(pdf).startsWith(QLatin1String("%PDF")));
+        const QString json = fileText(folder.filePath(QStringLiteral("bay3.json")));
+        QVERIFY2(json.contains(QLatin1String("\"value\": \"Tunnel_A_bay_3\"")), qPrintable(json.left(400)));
+        QVERIFY(json.contains(QLatin1String("\"note\": \"Bay 3 checked\"")));
+
+        // The recording: started through the dialog, shown in the drawer, stopped from it.
+        openDrawer();
+        click(findItem(QStringLiteral("drawerRecordValues")));
+        saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today), folder.path(), QStringLiteral("night.csv"),
+                              QStringLiteral("record-file-dialog"));
+        const QString csv = folder.filePath(QStringLiteral("night.csv"));
+        openDrawer();
+        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Stop recording"));
+        QCOMPARE(textOf(QStringLiteral("recordDetail")), QStringLiteral("Recording to night.csv"));
+        QVERIFY(findItem(QStringLiteral("recordingDot"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(csv).count(QLatin1String(",read,alarms,")) >= 2, 10000);
+        shoot(QStringLiteral("drawer-recording"));
+        click(findItem(QStringLiteral("drawerRecordValues")));
+        QTRY_COMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
+        QVERIFY(!findItem(QStringLiteral("recordingDot"))->isVisible());
+        const QStringList rows = fileText(csv).trimmed().split(QLatin1Char('\n'));
+        QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,")));
+        QVERIFY(rows.at(1).contains(QLatin1String(",started,")));
+        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,stopped by the user")), qPrintable(rows.constLast()));
         checkNoQmlWarnings();
         leave(ws);
     }

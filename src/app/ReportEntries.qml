@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+// The drawer's "Record values" and "Save report" entries with their dialogs. Every text comes
+// from the report presenter.
+ColumnLayout {
+    id: entries
+    property var report
+    // Closes the drawer before a dialog opens over the window.
+    signal dialogOpening()
+
+    // Opens a save dialog in its folder with the suggested file name filled in.
+    function openWithName(dialog, name) {
+        dialog.selectedFile = dialog.currentFolder + "/" + name
+        dialog.open()
+    }
+    spacing: 0
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 1
+        color: "#1F000000"
+    }
+
+    ItemDelegate {
+        id: recordEntry
+        objectName: "drawerRecordValues"
+        Layout.fillWidth: true
+        text: entries.report ? entries.report.recordText : ""
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: 10
+            Rectangle {
+                objectName: "recordingDot"
+                Layout.preferredWidth: 10
+                Layout.preferredHeight: 10
+                radius: 5
+                color: "#F44336"
+                visible: entries.report && entries.report.recording
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: recordEntry.text
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "recordDetail"
+                    Layout.fillWidth: true
+                    text: entries.report ? entries.report.recordDetail : ""
+                    visible: text.length > 0
+                    font.pixelSize: Qt.application.font.pixelSize * 0.8
+                    opacity: 0.7
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+        onClicked: {
+            if (entries.report.recording) {
+                entries.report.stopRecording()
+                return
+            }
+            entries.dialogOpening()
+            entries.openWithName(recordDialog, entries.report.suggestedCsvName)
+        }
+    }
+
+    ItemDelegate {
+        id: reportEntry
+        objectName: "drawerSaveReport"
+        Layout.fillWidth: true
+        enabled: entries.report && !entries.report.reportBusy
+        text: entries.report ? entries.report.reportText : ""
+        Accessible.name: text
+        contentItem: ColumnLayout {
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: reportEntry.text
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "reportDetail"
+                Layout.fillWidth: true
+                text: entries.report ? entries.report.reportDetail : ""
+                visible: text.length > 0
+                font.pixelSize: Qt.application.font.pixelSize * 0.8
+                opacity: 0.7
+            }
+        }
+        onClicked: {
+            entries.dialogOpening()
+            noteArea.text = ""
+            noteDialog.open()
+        }
+    }
+
+    FileDialog {
+        id: recordDialog
+        objectName: "recordFileDialog"
+        title: entries.report ? entries.report.recordDialogTitle : ""
+        fileMode: FileDialog.SaveFile
+        nameFilters: entries.report ? entries.report.csvFilters : []
+        defaultSuffix: "csv"
+        acceptLabel: entries.report ? entries.report.saveLabel : ""
+        onAccepted: entries.report.startRecording(selectedFile)
+    }
+
+    Dialog {
+        id: noteDialog
+        objectName: "reportNoteDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(480, parent ? parent.width - 40 : 480)
+        modal: true
+        title: entries.report ? entries.report.noteDialogTitle : ""
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: entries.report ? entries.report.notePrompt : ""
+                wrapMode: Text.WordWrap
+            }
+            TextArea {
+                id: noteArea
+                objectName: "reportNoteText"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 120
+                placeholderText: entries.report ? entries.report.notePlaceholder : ""
+                wrapMode: TextEdit.Wrap
+            }
+        }
+        onOpened: noteArea.forceActiveFocus()
+        onAccepted: entries.openWithName(reportDialog, entries.report.suggestedPdfName)
+    }
+
+    FileDialog {
+        id: reportDialog
+        objectName: "reportFileDialog"
+        title: entries.report ? entries.report.reportDialogTitle : ""
+        fileMode: FileDialog.SaveFile
+        nameFilters: entries.report ? entries.report.pdfFilters : []
+        defaultSuffix: "pdf"
+        acceptLabel: entries.report ? entries.report.saveLabel : ""
+        onAccepted: entries.report.saveReport(selectedFile, noteArea.text)
+    }
+}

@@ -1,0 +1,89 @@
+// The commands that write files: record (values to CSV) and report (commissioning PDF and JSON).
+
+#include "cli/blockreads.h"
+#include "cli/cliconnection.h"
+#include "cli/commands.h"
+#include "cli/commandsupport.h"
+#include "model/devicesession.h"
+#include "report/reportcontent.h"
+#include "report/reportfiles.h"
+#include "report/valuerecorder.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <csignal>
+
+int runRecord(const QCommandLineParser &parser)
+{
+    const QString path = parser.value(QStringLiteral("csv"));
+    if (path.isEmpty())
+        return reportError({CliExit::usage, QStringLiteral("record needs --csv FILE (see record --help)")});
+    int seconds = 0;
+    if (parser.isSet(QStringLiteral("seconds"))) {
+        bool ok = false;
+        seconds = parser.value(QStringLiteral("seconds")).toInt(&ok);
+        if (!ok || seconds <= 0)
+            return reportError({CliExit::usage, QStringLiteral("--seconds takes a whole number of seconds above 0")});
+    }
+    int screen = 0;
+    if (auto error = parseScreen(parser, screen))
+        return reportError(*error);
+    CliConnection connection;
+    if (auto error = connectTarget(parser, connection))
+        return reportError(*error);
+
+    std::optional<QString> writeFailure;
+    ValueRecorder recorder(connection.session(), connection.scheduler(),
+                           [&writeFailure](const QString &message) { writeFailure = message; });
+    if (auto error = recorder.start(path))
+        return reportError({CliExit::refused, *error});
+    connection.session().showScreen(screen);
+    printLine(QStringLiteral("Recording to %1%2").arg(path, seconds ? QStringLiteral(" for %1 s").arg(seconds)
+                                                                    : QStringLiteral("; Ctrl+C stops")));
+
+    static volatile std::sig_atomic_t interrupted = 0;
+    std::signal(SIGINT, [](int) { interrupted = 1; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 limitMs = seconds > 0 ? qint64(seconds) * 1000 : -1;
+    auto finished = [&] {
+        return interrupted != 0 || writeFailure || !recorder.isRecording()
+               || (limitMs >= 0 && elapsed.elapsed() >= limitMs);
+    };
+    while (!connection.runUntil(finished, 1000)) {
+        if (connection.lost())
+            break;
+    }
+    const bool lost = connection.lost();
+    recorder.stop(interrupted ? QStringLiteral("stopped by the user") : QString());
+    if (writeFailure)
+        return reportError({CliExit::refused, *writeFailure});
+    printLine(QStringLiteral("%1 rows written to %2").arg(recorder.rowsWritten()).arg(path));
+    if (lost)
+        return reportError(connection.lostError());
+    return 0;
+}
+
+int runReport(const QCommandLineParser &parser)
+{
+    const QString pdf = parser.value(QStringLiteral("pdf"));
+    if (pdf.isEmpty())
+        return reportError({CliExit::usage, QStringLiteral("report needs --pdf FILE (see report --help)")});
+    CliConnection connection;
+    if (auto error = connectTarget(parser, connection))
+        return reportError(*error);
+    const std::vector<PolledBlock> blocks = reportBlocks(connection.state());
+    if (auto error = readBlocks(connection, blocks))
+        return reportError(*error);
+    connection.runUntil([&connection] { return demoReadingsPresent(connection.state()); });
+    const DeviceState &state = connection.state();
+    const Report report = buildReport(state, {QDateTime::currentDateTime(), parser.value(QStringLiteral("note")),
+                                              shippedFirmwareVersion(state.family)});
+    const QString json = parser.value(QStringLiteral("json"));
+    if (auto error = saveReport(report, pdf, json))
+        return reportError({CliExit::refused, *error});
+    printLine(QStringLiteral("Report written to ") + pdf);
+    if (!json.isEmpty())
+        printLine(QStringLiteral("Report data written to ") + json);
+    return 0;
+}

@@ -1,0 +1,169 @@
+#include "reportpresenter.h"
+
+#include "model/devicesession.h"
+#include "model/devicestate.h"
+#include "report/reportcontent.h"
+#include "report/reportfiles.h"
+#include "report/valuerecorder.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+QString chosenPath(const QUrl &file)
+{
+    return file.isLocalFile() ? file.toLocalFile() : file.toString();
+}
+
+ReportPresenter::ReportPresenter(DeviceSession &session, DeviceState &state, Scheduler &scheduler, Message message,
+                                 QObject *parent)
+    : QObject(parent), m_session(session), m_state(state), m_scheduler(scheduler), m_message(std::move(message)),
+      m_demoWait(scheduler)
+{
+    // The suggested names follow the unit's name once it has been read.
+    connect(&m_state, &Notifier::changed, this, &ReportPresenter::changed);
+}
+
+ReportPresenter::~ReportPresenter()
+{
+    *m_alive = false;
+}
+
+bool ReportPresenter::recording() const
+{
+    return m_recorder && m_recorder->isRecording();
+}
+
+QString ReportPresenter::recordText() const
+{
+    return recording() ? QStringLiteral("Stop recording") : QStringLiteral("Record values");
+}
+
+QString ReportPresenter::recordDetail() const
+{
+    if (!recording())
+        return {};
+    return QStringLiteral("Recording to ") + QFileInfo(m_recorder->path()).fileName();
+}
+
+QString ReportPresenter::reportText() const
+{
+    return QStringLiteral("Save report");
+}
+
+QString ReportPresenter::reportDetail() const
+{
+    return m_reportBusy ? QStringLiteral("Reading the unit...") : QString();
+}
+
+QString ReportPresenter::fileStem() const
+{
+    QString name = m_state.unit.identity.deviceName.value_or(QString());
+    if (name.isEmpty())
+        name = m_state.unit.identity.serialNumber.value_or(QStringLiteral("unit"));
+    // Only characters every file system takes.
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return name + QLatin1Char('-') + QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()).date().toString(Qt::ISODate);
+}
+
+QString ReportPresenter::suggestedCsvName() const
+{
+    return fileStem() + QStringLiteral(".csv");
+}
+
+QString ReportPresenter::suggestedPdfName() const
+{
+    return fileStem() + QStringLiteral(".pdf");
+}
+
+void ReportPresenter::startRecording(const QUrl &file)
+{
+    const QString path = chosenPath(file);
+    if (path.isEmpty())
+        return;
+    m_recorder = std::make_unique<ValueRecorder>(m_session, m_scheduler, [this](const QString &message) {
+        m_message(message, kFailureMs);
+        emit changed();
+    });
+    if (auto error = m_recorder->start(path)) {
+        m_recorder.reset();
+        m_message(*error, kFailureMs);
+    } else {
+        m_message(QStringLiteral("Recording values to ") + path, kMessageMs);
+    }
+    emit changed();
+}
+
+void ReportPresenter::stopRecording()
+{
+    if (!recording())
+        return;
+    m_recorder->stop(QStringLiteral("stopped by the user"));
+    m_message(QStringLiteral("Recording stopped: %1 rows in %2").arg(m_recorder->rowsWritten()).arg(m_recorder->path()),
+              kMessageMs);
+    emit changed();
+}
+
+void ReportPresenter::saveReport(const QUrl &file, const QString &note)
+{
+    const QString pdf = chosenPath(file);
+    if (pdf.isEmpty() || m_reportBusy)
+        return;
+    m_reportBusy = true;
+    emit changed();
+    readThenWrite(pdf, note);
+}
+
+void ReportPresenter::readThenWrite(const QString &pdf, const QString &note)
+{
+    ModelController *controller = m_session.controller();
+    if (!controller)
+        return waitForDemo(pdf, note, 0);
+    // Every block read once, all queued at once; the report is written when the last is back.
+    struct Tally
+    {
+        std::size_t left = 0;
+        bool failed = false;
+    };
+    auto tally = std::make_shared<Tally>();
+    const std::vector<PolledBlock> blocks = reportBlocks(m_state);
+    tally->left = blocks.size();
+    std::weak_ptr<bool> alive = m_alive;
+    for (PolledBlock block : blocks) {
+        controller->read(block, [this, alive, tally, pdf, note](std::optional<TwModbusAdapterError> result) {
+            if (alive.expired() || !*alive.lock())
+                return;
+            tally->failed = tally->failed || result != TwModbusAdapterError::noError;
+            if (--tally->left > 0)
+                return;
+            if (tally->failed)
+                return finishReport(QStringLiteral("The unit did not answer every read; the report was not saved."),
+                                    kFailureMs);
+            write(pdf, note);
+        });
+    }
+}
+
+void ReportPresenter::waitForDemo(const QString &pdf, const QString &note, int waitedMs)
+{
+    if (demoReadingsPresent(m_state) || waitedMs >= kDemoWaitMs)
+        return write(pdf, note);
+    m_demoWait.start(100, [this, pdf, note, waitedMs] { waitForDemo(pdf, note, waitedMs + 100); });
+}
+
+void ReportPresenter::write(const QString &pdf, const QString &note)
+{
+    const Report report = buildReport(
+        m_state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), note, shippedFirmwareVersion(m_state.family)});
+    const QString json = jsonPathBeside(pdf);
+    if (auto error = ::saveReport(report, pdf, json))
+        return finishReport(*error, kFailureMs);
+    finishReport(QStringLiteral("Report saved to %1 and %2").arg(pdf, QFileInfo(json).fileName()), kMessageMs);
+}
+
+void ReportPresenter::finishReport(const QString &message, int durationMs)
+{
+    m_reportBusy = false;
+    m_message(message, durationMs);
+    emit changed();
+}

@@ -1,0 +1,231 @@
+#include "report/csvrows.h"
+#include "report/valuerecorder.h"
+#include "simulatedline.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The value recorder against a simulated unit in virtual time. The clock starts at
+// 2027-01-15 08:00:00 UTC; the unit answers 20 ms after each request.
+class TestValueRecorder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static QStringList lines(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!out.isEmpty() && out.constLast().isEmpty())
+            out.removeLast();
+        return out;
+    }
+
+    // The row's fields by column name, empty fields left out.
+    static QMap<QString, QString> fields(const QString &header, const QString &row)
+    {
+        const QStringList names = header.split(QLatin1Char(','));
+        const QStringList values = row.split(QLatin1Char(','));
+        [&] { QCOMPARE(values.size(), names.size()); }();
+        QMap<QString, QString> out;
+        for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+            if (!values[i].isEmpty())
+                out.insert(names[i], values[i]);
+        }
+        return out;
+    }
+
+    static QStringList rowsOf(const QStringList &all, const QString &event, const QString &block = {})
+    {
+        QStringList out;
+        for (const QString &line : all) {
+            const QStringList f = line.split(QLatin1Char(','));
+            if (f.value(1) == event && (block.isEmpty() || f.value(2) == block))
+                out << line;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void fieldsAreQuotedForSpreadsheets_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("textField");
+        QTest::newRow("plain") << "Tunnel_A_bay_3" << "Tunnel_A_bay_3" << "Tunnel_A_bay_3";
+        QTest::newRow("comma") << "Bay 3, north" << "\"Bay 3, north\"" << "Bay 3, north";
+        QTest::newRow("quote") << "the \"old\" one" << "\"the \"\"old\"\" one\"" << "the \"old\" one";
+        QTest::newRow("line break") << "a\nb" << "\"a\nb\"" << "a\nb";
+        QTest::newRow("formula") << "=HYPERLINK(\"x\")" << "\"=HYPERLINK(\"\"x\"\")\"" << "'=HYPERLINK(\"x\")";
+        QTest::newRow("at sign") << "@SUM(A1)" << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void fieldsAreQuotedForSpreadsheets()
+    {
+        QFETCH(QString, value);
+        QTEST(csvField(value), "field");
+        QTEST(csvTextField(value), "textField");
+    }
+
+    void headerHasOneColumnPerValue()
+    {
+        QStringList names = csvHeader().split(QLatin1Char(','));
+        QCOMPARE(names.size(), 117);
+        QCOMPARE(names.mid(0, 7), (QStringList{"time_utc", "event", "block", "alarm_slot", "alarm_severity",
+                                               "alarm_text", "identity.partNumber"}));
+        QCOMPARE(names.constLast(), QStringLiteral("rf.threshold4_dBm"));
+        QCOMPARE(names.removeDuplicates(), 0);
+    }
+
+    void recordsEachCompletedPollOfTheShownScreen()
+    {
+        SimulatedLine line(UnitFamily::bda);
+        line.run(2); // identified
+        const QString path = m_dir.filePath(QStringLiteral("hw.csv"));
+        ValueRecorder recorder(*line.session, line.clock);
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.session->showScreen(6); // HW diagnostics: alarms, rails, identity
+        line.run(3);
+        recorder.stop();
+
+        const QStringList all = lines(path);
+        QCOMPARE(all.first(), csvHeader());
+        QCOMPARE(all.at(1).section(QLatin1Char(','), 0, 2), QStringLiteral("2027-01-15 08:00:02.000,started,"));
+        QCOMPARE(all.constLast().section(QLatin1Char(','), 0, 2), QStringLiteral("2027-01-15 08:00:05.000,stopped,"));
+        // Each poll's first read comes a second after the screen is shown, the next a second
+        // after its answer; the full identity read waits 500 ms between its two halves.
+        QStringList events;
+        for (const QString &l : all.mid(1))
+            events << l.section(QLatin1Char(','), 0, 2);
+        QCOMPARE(events, (QStringList{"2027-01-15 08:00:02.000,started,", "2027-01-15 08:00:03.020,read,alarms",
+                                      "2027-01-15 08:00:03.040,read,rails", "2027-01-15 08:00:03.580,read,identity",
+                                      "2027-01-15 08:00:04.040,read,alarms", "2027-01-15 08:00:04.060,read,rails",
+                                      "2027-01-15 08:00:05.000,stopped,"}));
+        const QString rails = rowsOf(all, QStringLiteral("read"), QStringLiteral("rails")).first();
+        // Line voltage, supply and pass current wander from 54.20 V, 0.412 A and -1.250 A (the unit's seed is fixed).
+        const QMap<QString, QString> expected{
+            {"time_utc", "2027-01-15 08:00:03.040"}, {"event", "read"}, {"block", "rails"},
+            {"rails.line_V", "54.06"}, {"rails.radio_V", "3.30"}, {"rails.mcu_V", "3.31"},
+            {"rails.downlinkLna_V", "5.02"}, {"rails.downlinkPa_V", "8.05"}, {"rails.uplinkLna_V", "4.98"},
+            {"rails.uplinkPa_V", "7.96"}, {"rails.minorSmps_V", "6.01"}, {"rails.majorSmps_V", "12.04"},
+            {"rails.supplyCurrent_A", "0.410"}, {"rails.downlinkSubsystemCurrent_A", "0.185"},
+            {"rails.uplinkSubsystemCurrent_A", "0.120"}, {"rails.passCurrent_A", "-1.236"},
+            {"rails.downlinkPower_W", "2.45"}, {"rails.uplinkPower_W", "1.10"}};
+        QCOMPARE(fields(all.first(), rails), expected);
+        const QString identity = rowsOf(all, QStringLiteral("read"), QStringLiteral("identity")).first();
+        const QMap<QString, QString> id = fields(all.first(), identity);
+        QCOMPARE(id.value("identity.partNumber"), QStringLiteral("MERLO-MX-V75"));
+        QCOMPARE(id.value("identity.serialNumber"), QStringLiteral("BD23110457"));
+        QCOMPARE(id.value("identity.firmwareVersion"), QStringLiteral("2.4.1"));
+        QCOMPARE(id.value("unit.humidity_pct"), QString()); // the bda has no humidity sensor
+        QCOMPARE(id.value("memory.SVC_PORT"), QStringLiteral("912"));
+        QVERIFY(!id.contains("rails.line_V")); // another block's value stays empty
+    }
+
+    void alarmRaisedAndClearedRows()
+    {
+        SimulatedLine line(UnitFamily::bda);
+        line.run(2);
+        const QString path = m_dir.filePath(QStringLiteral("alarms.csv"));
+        ValueRecorder recorder(*line.session, line.clock);
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.session->showScreen(4); // Alarms
+        line.run(60); // the unit's weak-beacon alarm stands from 30 s to 50 s of its uptime
+        recorder.stop();
+        const QStringList all = lines(path);
+        const QStringList raised = rowsOf(all, QStringLiteral("alarm raised"));
+        const QStringList cleared = rowsOf(all, QStringLiteral("alarm cleared"));
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(fields(all.first(), raised.first()),
+                 (QMap<QString, QString>{{"time_utc", "2027-01-15 08:00:29.560"}, {"event", "alarm raised"},
+                                         {"block", "alarms"}, {"alarm_slot", "0"}, {"alarm_severity", "major"},
+                                         {"alarm_text", "Beacon weak"}}));
+        QCOMPARE(cleared.first().section(QLatin1Char(','), 0, 5),
+                 QStringLiteral("2027-01-15 08:00:49.960,alarm cleared,alarms,0,major,Beacon weak"));
+    }
+
+    void theLinkFallingEndsTheRecording()
+    {
+        SimulatedLine line(UnitFamily::tk2Sv2);
+        line.run(2);
+        const QString path = m_dir.filePath(QStringLiteral("pulled.csv"));
+        ValueRecorder recorder(*line.session, line.clock);
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.session->showScreen(0);
+        line.run(2);
+        const QStringList before = lines(path);
+        line.link->setConnected(false);
+        QVERIFY(!recorder.isRecording());
+        line.run(2);
+        const QStringList after = lines(path);
+        // Everything written before stays; one last row says why the recording ended.
+        QCOMPARE(after.mid(0, before.size()), before);
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.constLast().section(QLatin1Char(','), 0, 5),
+                 QStringLiteral("2027-01-15 08:00:04.000,stopped,,,,connection ended"));
+    }
+
+    void aRecordingIsContinuedUnderOneHeader()
+    {
+        SimulatedLine line(UnitFamily::mx2);
+        line.run(2);
+        const QString path = m_dir.filePath(QStringLiteral("twice.csv"));
+        ValueRecorder recorder(*line.session, line.clock);
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.run(1);
+        recorder.stop();
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.run(1);
+        recorder.stop();
+        const QStringList all = lines(path);
+        QCOMPARE(all.count(csvHeader()), 1);
+        QCOMPARE(rowsOf(all, QStringLiteral("started")).size(), 2);
+    }
+
+    void demoUnitIsRecordedOnceASecond()
+    {
+        SimulatedLine line(QStringLiteral("Coaxer"));
+        line.run(3);
+        const QString path = m_dir.filePath(QStringLiteral("demo.csv"));
+        ValueRecorder recorder(*line.session, line.clock);
+        QCOMPARE(recorder.start(path), std::nullopt);
+        line.session->showScreen(6); // alarms, rails, identity
+        line.run(3);
+        recorder.stop();
+        const QStringList all = lines(path);
+        QCOMPARE(rowsOf(all, QStringLiteral("read"), QStringLiteral("rails")).size(), 3);
+        const QMap<QString, QString> id = fields(all.first(), rowsOf(all, QStringLiteral("read"), QStringLiteral("identity")).first());
+        QCOMPARE(id.value("identity.serialNumber"), QStringLiteral("DEMO1"));
+    }
+
+    void fileThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full disk") << "/dev/full" << "Could not write the recording to /dev/full: No space left on device";
+        QTest::newRow("missing folder") << "/nonexistent-folder/values.csv"
+                                        << "Could not write the recording to /nonexistent-folder/values.csv: No such file or directory";
+        QTest::newRow("a folder") << "/tmp" << "Could not write the recording to /tmp: Is a directory";
+    }
+    void fileThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(QString, path);
+        SimulatedLine line(UnitFamily::bda);
+        line.run(2);
+        ValueRecorder recorder(*line.session, line.clock);
+        QTEST(recorder.start(path).value_or(QString()), "message");
+        QVERIFY(!recorder.isRecording());
+        line.run(2); // no poll writes anywhere
+        QVERIFY(!recorder.isRecording());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValueRecorder)
+#include "test_valuerecorder.moc"
