@@ -7,6 +7,11 @@ import QtQuick.Layouts
 Drawer {
     id: drawer
     property var ws
+    // The traffic view's presenter, or null when the connection has no cable traffic.
+    property var traffic: null
+    property bool trafficOpen: false
+    signal trafficRequested()
+    signal tabChosen()
     width: 200
     height: parent ? parent.height : 0
 
@@ -54,7 +59,7 @@ Drawer {
             delegate: ItemDelegate {
                 id: tabItem
                 required property var modelData
-                readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index
+                readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index && !drawer.trafficOpen
                 objectName: "drawerTab_" + modelData.title
                 width: tabList.width
                 text: modelData.title
@@ -68,8 +73,27 @@ Drawer {
                 }
                 onClicked: {
                     drawer.ws.selectTab(modelData.index)
+                    drawer.tabChosen()
                     drawer.close()
                 }
+            }
+        }
+
+        // Below the tabs: the traffic view, for a connection over a cable.
+        ItemDelegate {
+            id: trafficItem
+            objectName: "drawerTraffic"
+            visible: drawer.traffic !== null
+            Layout.fillWidth: true
+            text: drawer.traffic ? drawer.traffic.title : ""
+            Accessible.name: text
+            Material.foreground: drawer.trafficOpen ? "white" : undefined
+            background: Rectangle {
+                color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? "#1F000000" : "transparent")
+            }
+            onClicked: {
+                drawer.trafficRequested()
+                drawer.close()
             }
         }
 

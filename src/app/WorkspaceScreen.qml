@@ -11,6 +11,8 @@ Page {
     property var route
     readonly property var ws: route ? route.workspace : null
     signal closeRequested()
+    // The traffic view stands in for the selected tab until a tab is chosen again.
+    property bool trafficOpen: false
 
     Connections {
         target: page.ws
@@ -37,7 +39,8 @@ Page {
             }
             Label {
                 objectName: "workspaceTitle"
-                text: page.ws ? (page.ws.page === "loading" ? "Loading..." : page.ws.title) : ""
+                text: page.ws ? (page.ws.page === "loading" ? "Loading..."
+                                : (page.trafficOpen && page.route.traffic ? page.route.traffic.title : page.ws.title)) : ""
                 font.pixelSize: 20
                 color: "white"
                 elide: Text.ElideRight
@@ -102,7 +105,8 @@ Page {
         clip: true
         active: page.ws && page.ws.page === "ready"
         readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
-        source: page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
+        source: page.trafficOpen ? "TrafficPage.qml"
+                : page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
         // Every page gets the route: the device record, the workspace and the session.
         onLoaded: {
             item.route = page.route
@@ -116,5 +120,9 @@ Page {
         objectName: "drawer"
         ws: page.ws
         interactive: page.ws && page.ws.page === "ready"
+        traffic: page.route ? page.route.traffic : null
+        trafficOpen: page.trafficOpen
+        onTrafficRequested: page.trafficOpen = true
+        onTabChosen: page.trafficOpen = false
     }
 }

@@ -4,6 +4,7 @@
 #include "model/devicestate.h"
 #include "screens/screensession.h"
 #include "screens/firmwarepresenter.h"
+#include "screens/trafficpresenter.h"
 
 #include <QObject>
 #include <memory>
@@ -26,6 +27,8 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(ScreenSession *session READ screenSession CONSTANT)
     // The Firmware tab's presenter: it runs the upgrade's actions, so it lives with the session.
     Q_PROPERTY(FirmwarePresenter *firmware READ firmware CONSTANT)
+    // The traffic view; null for a connection without a cable (the demo).
+    Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
 public:
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                    QObject *parent = nullptr);
@@ -37,6 +40,7 @@ public:
     DeviceSession &session() { return *m_session; }
     ScreenSession *screenSession() const { return m_screenSession; }
     FirmwarePresenter *firmware() const { return m_firmware; }
+    TrafficPresenter *traffic() const { return m_traffic; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -45,4 +49,5 @@ private:
     WorkspacePresenter *m_workspace = nullptr;
     ScreenSession *m_screenSession = nullptr;
     FirmwarePresenter *m_firmware = nullptr;
+    TrafficPresenter *m_traffic = nullptr;
 };
