@@ -11,3 +11,4 @@ int runAlarms(const QCommandLineParser &parser);
 int runSet(const QCommandLineParser &parser);
 int runUpgrade(const QCommandLineParser &parser);
 int runReboot(const QCommandLineParser &parser);
+int runTraffic(const QCommandLineParser &parser);

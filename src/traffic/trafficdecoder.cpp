@@ -147,9 +147,13 @@ TrafficEntry TrafficDecoder::decodeFrame(TrafficDirection direction, std::span<c
         frame = decodeRupFrame(packet);
     } catch (const std::exception &error) {
         entry.mark = TrafficMark::badFrame;
-        entry.message = std::strcmp(error.what(), kRupCrcFailText) == 0
-                            ? QStringLiteral("CRC failure")
-                            : QStringLiteral("Undecodable frame: ") + QString::fromUtf8(error.what());
+        if (std::strcmp(error.what(), kRupCrcFailText) == 0) {
+            entry.message = QStringLiteral("CRC failure");
+        } else {
+            // The header itself is in doubt, so its second byte is not shown as a sequence.
+            entry.sequence.reset();
+            entry.message = QStringLiteral("Undecodable frame: ") + QString::fromUtf8(error.what());
+        }
         return entry;
     }
     if (frame.header.type == RupFrameType::ack) {
