@@ -80,6 +80,10 @@ Drawer {
         }
 
         // Below the tabs: the traffic view, for a connection over a cable.
+        MenuSeparator {
+            visible: drawer.traffic !== null
+            Layout.fillWidth: true
+        }
         ItemDelegate {
             id: trafficItem
             objectName: "drawerTraffic"
@@ -87,6 +91,9 @@ Drawer {
             Layout.fillWidth: true
             text: drawer.traffic ? drawer.traffic.title : ""
             Accessible.name: text
+            icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? "ffffff" : "444444")
+                         + "/assets/icons/traffic.svg"
+            icon.color: "transparent"
             Material.foreground: drawer.trafficOpen ? "white" : undefined
             background: Rectangle {
                 color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? "#1F000000" : "transparent")

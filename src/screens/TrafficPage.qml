@@ -102,10 +102,11 @@ Item {
                 model: page.presenter ? page.presenter.rows : null
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
-                // Follows the newest row while the view is at the bottom.
-                property bool atEnd: true
-                onMovementEnded: atEnd = list.atYEnd
-                onCountChanged: if (atEnd) positionViewAtEnd()
+                // Follows the newest row until the user scrolls away from the bottom.
+                property bool following: true
+                onMovementEnded: following = list.atYEnd
+                onCountChanged: if (following) Qt.callLater(list.positionViewAtEnd)
+                onContentHeightChanged: if (following) Qt.callLater(list.positionViewAtEnd)
 
                 delegate: Rectangle {
                     id: row

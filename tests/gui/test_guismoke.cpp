@@ -1250,6 +1250,7 @@ private slots:
         command(family, "garbage 2");
         QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("CRC failures")) >= 2, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(trafficRows().contains(QStringLiteral("|CRC failure|#f44336")), 5000);
+        shoot(QStringLiteral("traffic-sim-crc"));
         QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("Resends")) >= 2, 8000);
         command(family, "exception on");
         QTRY_VERIFY_WITH_TIMEOUT(trafficRows().join(QLatin1Char('\n')).contains(QLatin1String(": Slave Device Failure|#ab47bc")), 5000);
