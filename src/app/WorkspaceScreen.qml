@@ -57,7 +57,10 @@ Page {
             AlarmIndicator {
                 visible: page.ws && page.ws.page === "ready" && page.ws.alarmIndicator !== ""
                 severity: page.ws ? page.ws.alarmIndicator : ""
-                onClicked: page.ws.goToScreen(4)
+                onClicked: {
+                    page.trafficOpen = false
+                    page.ws.goToScreen(4)
+                }
             }
             ToolButton {
                 objectName: "workspaceLogo"
@@ -105,6 +108,8 @@ Page {
         clip: true
         active: page.ws && page.ws.page === "ready"
         readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
+        // The workspace moving to another tab by itself closes the traffic view too.
+        onTabIndexChanged: page.trafficOpen = false
         source: page.trafficOpen ? "TrafficPage.qml"
                 : page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
         // Every page gets the route: the device record, the workspace and the session.

@@ -61,11 +61,11 @@ bool TrafficPresenter::passes(const TrafficEntry &entry) const
     return entry.channel == enumCode(kFilterChannels[m_filterIndex - 1]);
 }
 
-std::vector<quint64> TrafficPresenter::idsFrom(quint64 firstId) const
+std::vector<quint64> TrafficPresenter::idsBetween(quint64 firstId, quint64 endId) const
 {
     const TrafficRing &ring = m_recorder.ring();
     std::vector<quint64> ids;
-    for (quint64 id = std::max(firstId, ring.firstId()); id < ring.nextId(); ++id) {
+    for (quint64 id = std::max(firstId, ring.firstId()); id < std::min(endId, ring.nextId()); ++id) {
         if (passes(*ring.find(id)))
             ids.push_back(id);
     }
@@ -77,8 +77,10 @@ void TrafficPresenter::setFilterIndex(int index)
     if (index < 0 || index > int(std::size(kFilterChannels)) || index == m_filterIndex)
         return;
     m_filterIndex = index;
-    m_seenId = m_recorder.ring().nextId();
-    m_rows.reset(idsFrom(0));
+    // A paused list stays where it was; only the rows it had are filtered anew.
+    if (!m_paused)
+        m_seenId = m_recorder.ring().nextId();
+    m_rows.reset(idsBetween(0, m_seenId));
     emit changed();
 }
 
@@ -139,8 +141,9 @@ void TrafficPresenter::armBatch()
 void TrafficPresenter::refresh()
 {
     if (!m_paused) {
-        m_rows.update(idsFrom(m_seenId));
+        const quint64 previousSeen = m_seenId;
         m_seenId = m_recorder.ring().nextId();
+        m_rows.update(idsBetween(previousSeen, m_seenId));
     }
     emit changed();
 }

@@ -70,7 +70,8 @@ signals:
 
 private:
     bool passes(const TrafficEntry &entry) const;
-    std::vector<quint64> idsFrom(quint64 firstId) const;
+    // The kept entries with firstId <= id < endId that pass the filter.
+    std::vector<quint64> idsBetween(quint64 firstId, quint64 endId) const;
     void armBatch();
 
     std::shared_ptr<DeviceLink> m_link;

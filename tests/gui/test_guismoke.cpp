@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -1287,7 +1288,30 @@ private slots:
         QTRY_COMPARE(trafficRowCount(), 0);
         QVERIFY(trafficCounter(QStringLiteral("Frames in")) >= framesIn);
         QTRY_VERIFY_WITH_TIMEOUT(trafficRowCount() > 0, 5000);
+
+        // A click selects a row; Copy puts its line on the clipboard.
+        click("trafficPause");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficRow_0")));
+        click(findItem(QStringLiteral("trafficRow_0")));
+        QTRY_VERIFY(findItem(QStringLiteral("trafficCopy"))->isEnabled());
+        click("trafficCopy");
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3}  (in |out)  #\\d+ +Modbus +Read .+\\n$")).match(copied).hasMatch(),
+                 qPrintable(copied));
+        QCOMPARE(copied.trimmed().section(QStringLiteral("  "), -1),
+                 findItem(QStringLiteral("trafficRow_0"))->property("message").toString());
+        click("trafficPause");
         checkNoQmlWarnings();
+
+        // The workspace moving to another tab closes the view as well.
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic")) && findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        click("drawerTraffic");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
+        ws->goToScreen(4);
+        QTRY_COMPARE(findItem(QStringLiteral("tabLoader"))->property("item").value<QQuickItem *>()->objectName(),
+                     QStringLiteral("alarmsPage"));
+        QVERIFY(!m_route->session().link().trafficTap());
 
         // A tab chosen in the drawer closes the view, which lets go of the link.
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");

@@ -131,6 +131,11 @@ private slots:
         view.clock.advance(1000);
         QCOMPARE(view.presenter.rows()->rowCount(), 4);
         QCOMPARE(view.presenter.statusText(), QStringLiteral("Paused, 4 new not shown. 4 shown, the last 10000 kept"));
+        // Filtering a paused list filters what it holds; nothing new comes in.
+        view.presenter.setFilterIndex(3);
+        QCOMPARE(view.messages(), QStringList{"Subscription Confirmation: Subscribe"});
+        view.presenter.setFilterIndex(0);
+        QCOMPARE(view.presenter.rows()->rowCount(), 4);
         view.presenter.togglePause();
         QCOMPARE(view.presenter.pauseText(), QStringLiteral("Pause"));
         QCOMPARE(view.presenter.rows()->rowCount(), 8);
