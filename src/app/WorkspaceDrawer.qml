@@ -8,6 +8,11 @@ Drawer {
     id: drawer
     property var ws
     property var route
+    // The traffic view's presenter, or null when the connection has no cable traffic.
+    property var traffic: null
+    property bool trafficOpen: false
+    signal trafficRequested()
+    signal tabChosen()
     width: 200
     height: parent ? parent.height : 0
 
@@ -55,7 +60,7 @@ Drawer {
             delegate: ItemDelegate {
                 id: tabItem
                 required property var modelData
-                readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index
+                readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index && !drawer.trafficOpen
                 objectName: "drawerTab_" + modelData.title
                 width: tabList.width
                 text: modelData.title
@@ -69,8 +74,34 @@ Drawer {
                 }
                 onClicked: {
                     drawer.ws.selectTab(modelData.index)
+                    drawer.tabChosen()
                     drawer.close()
                 }
+            }
+        }
+
+        // Below the tabs: the traffic view, for a connection over a cable.
+        MenuSeparator {
+            visible: drawer.traffic !== null
+            Layout.fillWidth: true
+        }
+        ItemDelegate {
+            id: trafficItem
+            objectName: "drawerTraffic"
+            visible: drawer.traffic !== null
+            Layout.fillWidth: true
+            text: drawer.traffic ? drawer.traffic.title : ""
+            Accessible.name: text
+            icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? "ffffff" : "444444")
+                         + "/assets/icons/traffic.svg"
+            icon.color: "transparent"
+            Material.foreground: drawer.trafficOpen ? "white" : undefined
+            background: Rectangle {
+                color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? "#1F000000" : "transparent")
+            }
+            onClicked: {
+                drawer.trafficRequested()
+                drawer.close()
             }
         }
 

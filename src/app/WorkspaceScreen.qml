@@ -11,6 +11,8 @@ Page {
     property var route
     readonly property var ws: route ? route.workspace : null
     signal closeRequested()
+    // The traffic view stands in for the selected tab until a tab is chosen again.
+    property bool trafficOpen: false
 
     Connections {
         target: page.ws
@@ -37,7 +39,8 @@ Page {
             }
             Label {
                 objectName: "workspaceTitle"
-                text: page.ws ? (page.ws.page === "loading" ? "Loading..." : page.ws.title) : ""
+                text: page.ws ? (page.ws.page === "loading" ? "Loading..."
+                                : (page.trafficOpen && page.route.traffic ? page.route.traffic.title : page.ws.title)) : ""
                 font.pixelSize: 20
                 color: "white"
                 elide: Text.ElideRight
@@ -54,7 +57,10 @@ Page {
             AlarmIndicator {
                 visible: page.ws && page.ws.page === "ready" && page.ws.alarmIndicator !== ""
                 severity: page.ws ? page.ws.alarmIndicator : ""
-                onClicked: page.ws.goToScreen(4)
+                onClicked: {
+                    page.trafficOpen = false
+                    page.ws.goToScreen(4)
+                }
             }
             ToolButton {
                 objectName: "workspaceLogo"
@@ -102,7 +108,10 @@ Page {
         clip: true
         active: page.ws && page.ws.page === "ready"
         readonly property int tabIndex: page.ws ? page.ws.selectedIndex : 0
-        source: page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
+        // The workspace moving to another tab by itself closes the traffic view too.
+        onTabIndexChanged: page.trafficOpen = false
+        source: page.trafficOpen ? "TrafficPage.qml"
+                : page.tabPages[tabIndex] !== undefined ? page.tabPages[tabIndex] : "TabPlaceholder.qml"
         // Every page gets the route: the device record, the workspace and the session.
         onLoaded: {
             item.route = page.route
@@ -117,5 +126,9 @@ Page {
         ws: page.ws
         route: page.route
         interactive: page.ws && page.ws.page === "ready"
+        traffic: page.route ? page.route.traffic : null
+        trafficOpen: page.trafficOpen
+        onTrafficRequested: page.trafficOpen = true
+        onTabChosen: page.trafficOpen = false
     }
 }

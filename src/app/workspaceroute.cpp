@@ -20,6 +20,8 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_report = new ReportPresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
+    if (m_link->kind() == TwConnectCommsChannels::uart)
+        m_traffic = new TrafficPresenter(m_link, scheduler, TrafficRing::kDefaultCapacity, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()
@@ -30,6 +32,7 @@ WorkspaceRoute::~WorkspaceRoute()
     delete m_workspace;
     delete m_screenSession;
     delete m_firmware;
+    delete m_traffic;
     m_session.reset();
     m_state.reset();
 }

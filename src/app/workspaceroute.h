@@ -5,6 +5,7 @@
 #include "screens/screensession.h"
 #include "screens/firmwarepresenter.h"
 #include "screens/reportpresenter.h"
+#include "screens/trafficpresenter.h"
 
 #include <QObject>
 #include <memory>
@@ -29,6 +30,8 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(FirmwarePresenter *firmware READ firmware CONSTANT)
     // The drawer's value recording and commissioning report.
     Q_PROPERTY(ReportPresenter *report READ report CONSTANT)
+    // The traffic view; null for a connection without a cable (the demo).
+    Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
 public:
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
                    QObject *parent = nullptr);
@@ -41,6 +44,7 @@ public:
     ScreenSession *screenSession() const { return m_screenSession; }
     FirmwarePresenter *firmware() const { return m_firmware; }
     ReportPresenter *report() const { return m_report; }
+    TrafficPresenter *traffic() const { return m_traffic; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -50,4 +54,5 @@ private:
     ScreenSession *m_screenSession = nullptr;
     FirmwarePresenter *m_firmware = nullptr;
     ReportPresenter *m_report = nullptr;
+    TrafficPresenter *m_traffic = nullptr;
 };

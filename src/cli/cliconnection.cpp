@@ -37,6 +37,8 @@ std::optional<CliError> CliConnection::open(const QString &target, bool demo)
     } else if (auto error = openSerial(target)) {
         return error;
     }
+    if (m_linkOpened)
+        m_linkOpened(m_link);
     m_session = std::make_unique<DeviceSession>(m_link, m_state, m_scheduler);
     return waitForIdentity();
 }

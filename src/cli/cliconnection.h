@@ -30,6 +30,10 @@ public:
     // unit is identified.
     std::optional<CliError> open(const QString &target, bool demo);
 
+    // Runs on the open link before the session starts on it (the traffic command listens there
+    // from the first frame on).
+    void setLinkOpened(std::function<void(const std::shared_ptr<DeviceLink> &)> hook) { m_linkOpened = std::move(hook); }
+
     DeviceState &state() { return m_state; }
     DeviceSession &session() { return *m_session; }
     bool isDemo() const { return m_demo; }
@@ -57,4 +61,5 @@ private:
     std::unique_ptr<SerialLink> m_serial;
     std::shared_ptr<DeviceLink> m_link;
     std::unique_ptr<DeviceSession> m_session;
+    std::function<void(const std::shared_ptr<DeviceLink> &)> m_linkOpened;
 };

@@ -13,3 +13,4 @@ int runUpgrade(const QCommandLineParser &parser);
 int runReboot(const QCommandLineParser &parser);
 int runRecord(const QCommandLineParser &parser);
 int runReport(const QCommandLineParser &parser);
+int runTraffic(const QCommandLineParser &parser);

@@ -72,6 +72,14 @@ const std::vector<Command> &commands()
           {QStringLiteral("json"), QStringLiteral("Also write the same content as JSON to this file."), QStringLiteral("FILE")},
           {QStringLiteral("note"), QStringLiteral("The technician's note for the report."), QStringLiteral("TEXT")}},
          runReport},
+        {"traffic", "PORT", "What goes over the cable, decoded, one line per message until Ctrl+C.",
+         "Identifies the unit, then polls it as the chosen screen of the window would and prints each frame "
+         "and event as it comes: time in seconds, direction, RUP sequence, channel and the message (Modbus "
+         "function with start and count or the exception, firmware opcode and packet, BLE action); with --raw "
+         "the frame's bytes follow on a line of their own. Bad frames, resends and time-outs are named as such. Ctrl+C ends it with "
+         "the counts since the port opened. A demo unit has no cable, so there is no traffic to show.",
+         {demoOption(), screenOption(), {QStringLiteral("raw"), QStringLiteral("Print each frame's bytes below its line.")}},
+         runTraffic},
     };
     return kCommands;
 }

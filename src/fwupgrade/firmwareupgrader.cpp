@@ -162,6 +162,8 @@ void FirmwareUpgrader::onAckTimeout()
         return;
     if (m_retriesLeft >= 1) {
         debugLog(QStringLiteral("Packet ACK Timeout, Retrying"));
+        if (m_retryObserver)
+            m_retryObserver(false, *m_lastPacket);
         m_send(*m_lastPacket);
         armAckTimer();
         --m_retriesLeft;
@@ -169,6 +171,8 @@ void FirmwareUpgrader::onAckTimeout()
         m_state.notify();
         return;
     }
+    if (m_retryObserver)
+        m_retryObserver(true, *m_lastPacket);
     m_lastPacket.reset();
     if (m_state.firmware.state == State::uploadComplete) {
         m_state.firmware.error = TwFwUpgradeErrorEnum::timeout;

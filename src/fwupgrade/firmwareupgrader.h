@@ -39,6 +39,11 @@ public:
     // The session has ended: nothing is sent or run any more.
     void halt();
 
+    // Told of every resend (gaveUp false) and of the message given up after its last one
+    // (gaveUp true), with the message; for the traffic view's counters and rows.
+    using RetryObserver = std::function<void(bool gaveUp, const Bytes &message)>;
+    void setRetryObserver(RetryObserver observer) { m_retryObserver = std::move(observer); }
+
     // Resends so far in this transfer.
     int resendCount() const;
 
@@ -54,6 +59,7 @@ private:
 
     DeviceState &m_state;
     Send m_send;
+    RetryObserver m_retryObserver;
     OneShotTimer m_ackTimer;
     std::optional<Bytes> m_lastPacket;
     std::optional<int> m_lastChunkLength;

@@ -31,3 +31,25 @@ bool DeviceLink::close()
     notify();
     return m_connectorClose ? m_connectorClose() : true;
 }
+
+void DeviceLink::noteFrame(TrafficDirection direction, std::span<const std::uint8_t> packet, bool crcFailure)
+{
+    if (direction == TrafficDirection::in)
+        ++m_counters.framesIn;
+    else
+        ++m_counters.framesOut;
+    if (crcFailure)
+        ++m_counters.crcFailures;
+    if (m_tap)
+        m_tap->frame(direction, packet);
+}
+
+void DeviceLink::noteEvent(TrafficEvent event, int channelCode, std::span<const std::uint8_t> message)
+{
+    if (event == TrafficEvent::resend)
+        ++m_counters.resends;
+    else
+        ++m_counters.timeouts;
+    if (m_tap)
+        m_tap->event(event, channelCode, message);
+}

@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "base/notifier.h"
 #include "link/commschannels.h"
+#include "link/traffictap.h"
 
 #include <QString>
 #include <functional>
@@ -37,6 +38,14 @@ public:
     // then runs the connector's own close. Safe to run more than once.
     bool close();
 
+    // Traffic observation: the transport and the channel users report here; counting is
+    // always on, the tap only sees anything while one is attached (nullptr detaches).
+    void setTrafficTap(TrafficTap *tap) { m_tap = tap; }
+    TrafficTap *trafficTap() const { return m_tap; }
+    const TrafficCounters &trafficCounters() const { return m_counters; }
+    void noteFrame(TrafficDirection direction, std::span<const std::uint8_t> packet, bool crcFailure = false);
+    void noteEvent(TrafficEvent event, int channelCode, std::span<const std::uint8_t> message);
+
 private:
     TwConnectCommsChannels m_kind;
     QString m_name;
@@ -45,4 +54,6 @@ private:
     bool m_transportOpen = true;
     MessageListener m_incoming;
     MessageListener m_outgoing;
+    TrafficCounters m_counters;
+    TrafficTap *m_tap = nullptr;
 };

@@ -102,6 +102,6 @@ RupFrame decodeRupFrame(std::span<const std::uint8_t> packet)
     }
 
     if (crc16CcittFalse(packet.first(packet.size() - kCrcSize)) != crcRead)
-        throw DecodeError("RUP: Packet corrupted (CRC fail)");
+        throw DecodeError(kRupCrcFailText);
     return frame;
 }

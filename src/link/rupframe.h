@@ -46,6 +46,9 @@ struct RupFrame
     Bytes payload; // data frames only; may be empty
 };
 
+// The text of the DecodeError for a packet whose CRC does not match its bytes.
+inline constexpr const char *kRupCrcFailText = "RUP: Packet corrupted (CRC fail)";
+
 // The packet the program sends: flag byte 0x21 (version 0, length, data), the sequence, the
 // length, the payload and the CRC over everything before it. The payload must leave room for
 // the CRC in the 16-bit length (at most 65533 bytes); a longer one throws std::length_error

@@ -7,6 +7,7 @@
 #include "link/serialreader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int kBaudRate = 115200;
@@ -169,13 +170,17 @@ void SerialLink::receiveChunk(const Bytes &chunk)
         debugLog(QStringLiteral("Slip RX ") + byteListText(frame));
         try {
             const RupFrame packet = decodeRupFrame(frame);
+            if (m_link)
+                m_link->noteFrame(TrafficDirection::in, frame);
             if (packet.header.type == RupFrameType::data) {
                 debugLog(QStringLiteral("RUP RX"));
                 if (m_link)
                     m_link->pushIncoming(packet.payload);
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             debugLog(QStringLiteral("Invalid RUP packet"));
+            if (m_link)
+                m_link->noteFrame(TrafficDirection::in, frame, std::strcmp(error.what(), kRupCrcFailText) == 0);
         }
     });
     logOversizedFrame();
@@ -199,9 +204,12 @@ void SerialLink::transmit(const Bytes &message)
         const auto sequence = static_cast<std::uint8_t>(m_txSequence);
         ++m_txSequence;
         try {
-            const Bytes bytes = SlipCodec::encode(encodeDataFrame(message, sequence));
+            const Bytes packet = encodeDataFrame(message, sequence);
+            const Bytes bytes = SlipCodec::encode(packet);
             if (m_api->failed(m_api->nonblockingWrite(port, bytes.data(), bytes.size())))
                 logLastError();
+            else if (m_link)
+                m_link->noteFrame(TrafficDirection::out, packet);
         } catch (const std::exception &) {
             debugLog(QStringLiteral("Message too long to send"));
         }

@@ -78,12 +78,16 @@ void ModbusClient::retry()
         return;
     if (m_resendCount >= kMaxResends) {
         m_resendCount = 0;
+        if (m_retryObserver)
+            m_retryObserver(true, m_currentPdu);
         finish(std::nullopt);
         return;
     }
     // Timer and count first: the send may deliver the answer before it returns.
     m_retryTimer.start(kRetryMs, [this] { retry(); });
     ++m_resendCount;
+    if (m_retryObserver)
+        m_retryObserver(false, m_currentPdu);
     sendCurrent();
 }
 

@@ -73,6 +73,11 @@ public:
     // The channel data of one message received on the modbus channel.
     void onResponse(std::span<const std::uint8_t> data);
 
+    // Told of every resend (gaveUp false) and of the request given up after its last one
+    // (gaveUp true), with the request's PDU; for the traffic view's counters and rows.
+    using RetryObserver = std::function<void(bool gaveUp, const Bytes &pdu)>;
+    void setRetryObserver(RetryObserver observer) { m_retryObserver = std::move(observer); }
+
     bool isIdle() const { return !m_busy && m_queue.empty(); }
     std::size_t queuedCount() const { return m_queue.size(); }
     int resendCount() const { return m_resendCount; }
@@ -91,6 +96,7 @@ private:
     bool sendCurrent();
 
     SendFunction m_send;
+    RetryObserver m_retryObserver;
     OneShotTimer m_retryTimer;
     OneShotTimer m_kickTimer; // restarts the queue after a callback threw
     std::deque<Entry> m_queue;

@@ -74,7 +74,20 @@ void DeviceSession::startSerialSession()
     m_channels->setReceiver(TwNetAppAppsEnum::bleTag, [this](const Bytes &data) { m_bleTags->onMessage(data); });
     m_upgrader = std::make_unique<FirmwareUpgrader>(m_state, m_scheduler, m_channels->sender(TwNetAppAppsEnum::fwUpgrade));
     m_channels->setReceiver(TwNetAppAppsEnum::fwUpgrade, [this](const Bytes &data) { m_upgrader->onMessage(data); });
+    reportRetriesToLink();
     m_channels->startSilenceTimer();
+}
+
+// The link counts the channel users' resends and time-outs beside its frames.
+void DeviceSession::reportRetriesToLink()
+{
+    const auto observer = [this](TwNetAppAppsEnum channel) {
+        return [this, channel](bool gaveUp, const Bytes &message) {
+            m_link->noteEvent(gaveUp ? TrafficEvent::timeout : TrafficEvent::resend, enumCode(channel), message);
+        };
+    };
+    m_controller->client().setRetryObserver(observer(TwNetAppAppsEnum::modbus));
+    m_upgrader->setRetryObserver(observer(TwNetAppAppsEnum::fwUpgrade));
 }
 
 void DeviceSession::showScreen(int index)

@@ -76,6 +76,7 @@ private:
     std::function<void(std::optional<TwModbusAdapterError>)> offerWhenRead();
 
     void startSerialSession();
+    void reportRetriesToLink();
     // The "BLE tags" tab: an empty list, and reports from a serial unit.
     void startTagSubscription();
     // Runs a controller write and maps its result for the screens.

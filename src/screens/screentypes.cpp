@@ -11,6 +11,7 @@
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
+#include "screens/trafficpresenter.h"
 
 #include <QtQml>
 
@@ -36,6 +37,10 @@ void registerScreenTypes()
     qmlRegisterUncreatableType<ScreenSession>(uri, 1, 0, "ScreenSession", QStringLiteral("owned by the route"));
     qmlRegisterUncreatableType<FirmwarePresenter>(uri, 1, 0, "FirmwarePresenter",
                                                   QStringLiteral("owned by the workspace route"));
+    qmlRegisterUncreatableType<TrafficPresenter>(uri, 1, 0, "TrafficPresenter",
+                                                 QStringLiteral("owned by the workspace route"));
+    qmlRegisterUncreatableType<TrafficListModel>(uri, 1, 0, "TrafficListModel",
+                                                 QStringLiteral("owned by the traffic presenter"));
     qmlRegisterUncreatableType<HistoryChartModel>(uri, 1, 0, "HistoryChartModel",
                                                   QStringLiteral("owned by a screen presenter"));
 }

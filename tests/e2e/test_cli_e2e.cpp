@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -412,7 +413,7 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot", "record",
-                                    "report"})
+                                    "report", "traffic"})
             QTest::newRow(command) << command;
     }
 
@@ -577,6 +578,52 @@ private slots:
                              QStringLiteral("/dev/full"), QStringLiteral("--seconds"), QStringLiteral("2")});
         QCOMPARE(run.exitCode, 1);
         checkOneErrorLine(run, QStringLiteral("Could not write the recording to /dev/full: No space left on device"));
+    }
+
+    // ---- traffic
+
+    void trafficOfADemoSaysThereIsNoCable()
+    {
+        const Run run = cli({QStringLiteral("traffic"), QStringLiteral("--demo"), QStringLiteral("Fourway 2")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("The demo unit \"Fourway 2\" has no cable: there is no traffic to show.\n"));
+        QCOMPARE(run.err, QString());
+    }
+
+    // Decoded lines as they come, a damaged answer among them; Ctrl+C ends it with the counts.
+    void trafficPrintsDecodedLinesUntilCtrlC()
+    {
+        startUnit(QStringLiteral("bda"));
+        QProcess process;
+        setUpEnvironment(process, m_dir.path());
+        process.start(QStringLiteral(TW_CLI_PROGRAM), {QStringLiteral("traffic"), m_port, QStringLiteral("--raw")});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        auto waitFor = [&](const char *text) {
+            for (int waits = 0; waits < 100 && !out.contains(text); ++waits) {
+                process.waitForReadyRead(100);
+                out += process.readAllStandardOutput();
+            }
+            return out.contains(text);
+        };
+        // The identity read first: the compact read and its answer.
+        QVERIFY2(waitFor("Modbus          Read Input Registers start 0: 29 registers\n"), out.constData());
+        QVERIFY2(out.contains("  out  #"), out.constData());
+        QVERIFY2(out.contains("            21 "), out.constData()); // --raw: the frame's bytes
+        QVERIFY(m_unit->command(QStringLiteral("garbage 1")));
+        QVERIFY2(waitFor("CRC failure\n"), out.constData());
+        QVERIFY2(waitFor("Modbus          Resend: Read "), out.constData());
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(10000));
+        out += process.readAllStandardOutput();
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        const QString last = QString::fromUtf8(out).trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Since the port opened: frames in \\d+, frames out \\d+, "
+                                                   "CRC failures [12], resends [1-9]\\d*, time-outs 0$"))
+                     .match(last)
+                     .hasMatch(),
+                 qPrintable(last));
     }
 };
 

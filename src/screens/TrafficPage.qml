@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tarnwell
+
+// The traffic view: counters, the controls, and the live list of decoded frames and events.
+// It listens to the link only while it is open.
+Item {
+    id: page
+    objectName: "trafficPage"
+    property var route
+    property string title
+    readonly property var presenter: route ? route.traffic : null
+
+    onPresenterChanged: if (presenter) presenter.setListening(true)
+    Component.onDestruction: if (presenter) presenter.setListening(false)
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 6
+
+        Flow {
+            objectName: "trafficCounters"
+            Layout.fillWidth: true
+            spacing: 18
+            Repeater {
+                model: page.presenter ? page.presenter.counters : []
+                delegate: Label {
+                    required property var modelData
+                    objectName: "trafficCounter_" + modelData.label
+                    text: modelData.label + ": " + modelData.value
+                    color: modelData.colour !== "" ? modelData.colour : Material.foreground
+                    font.bold: modelData.colour !== ""
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Button {
+                objectName: "trafficPause"
+                text: page.presenter ? page.presenter.pauseText : ""
+                onClicked: page.presenter.togglePause()
+            }
+            Button {
+                objectName: "trafficClear"
+                text: "Clear"
+                onClicked: page.presenter.clear()
+            }
+            ComboBox {
+                objectName: "trafficFilter"
+                Layout.preferredWidth: 170
+                model: page.presenter ? page.presenter.channelFilters : []
+                currentIndex: page.presenter ? page.presenter.filterIndex : 0
+                onActivated: (index) => page.presenter.filterIndex = index
+            }
+            Switch {
+                objectName: "trafficRaw"
+                text: "Raw bytes"
+                checked: page.presenter ? page.presenter.showRaw : false
+                onToggled: page.presenter.showRaw = checked
+            }
+            Button {
+                objectName: "trafficCopy"
+                text: "Copy"
+                enabled: page.presenter ? page.presenter.canCopy : false
+                onClicked: page.presenter.copySelection()
+            }
+            Label {
+                objectName: "trafficStatus"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideLeft
+                opacity: 0.7
+                text: page.presenter ? page.presenter.statusText : ""
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: "transparent"
+            border.color: Material.dividerColor
+
+            Label {
+                objectName: "trafficEmpty"
+                anchors.centerIn: parent
+                visible: text !== ""
+                text: page.presenter ? page.presenter.emptyText : ""
+                opacity: 0.7
+            }
+
+            ListView {
+                id: list
+                objectName: "trafficList"
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                model: page.presenter ? page.presenter.rows : null
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                // Follows the newest row until the user scrolls away from the bottom.
+                property bool following: true
+                onMovementEnded: following = list.atYEnd
+                onCountChanged: if (following) Qt.callLater(list.positionViewAtEnd)
+                onContentHeightChanged: if (following) Qt.callLater(list.positionViewAtEnd)
+
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property string timeText
+                    required property string directionText
+                    required property string sequenceText
+                    required property string channelText
+                    required property string message
+                    required property string rawText
+                    required property string markColour
+                    required property bool selected
+                    readonly property color textColour: markColour !== "" ? markColour : Material.foreground
+
+                    objectName: "trafficRow_" + index
+                    width: ListView.view.width
+                    height: rowColumn.implicitHeight + 4
+                    color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25) : "transparent"
+
+                    Rectangle {
+                        width: 4
+                        height: parent.height
+                        color: row.markColour !== "" ? row.markColour : "transparent"
+                    }
+                    ColumnLayout {
+                        id: rowColumn
+                        x: 10
+                        y: 2
+                        width: parent.width - 14
+                        spacing: 0
+                        RowLayout {
+                            spacing: 10
+                            Label { text: row.timeText; Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; font.family: "monospace"; color: row.textColour }
+                            Label { text: row.directionText; Layout.preferredWidth: 30; color: row.textColour }
+                            Label { text: row.sequenceText; Layout.preferredWidth: 40; font.family: "monospace"; color: row.textColour }
+                            Label { text: row.channelText; Layout.preferredWidth: 90; color: row.textColour }
+                            Label {
+                                objectName: "trafficMessage"
+                                text: row.message
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                color: row.textColour
+                            }
+                        }
+                        Label {
+                            objectName: "trafficRawText"
+                            visible: page.presenter && page.presenter.showRaw
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 80
+                            text: row.rawText
+                            font.family: "monospace"
+                            wrapMode: Text.WrapAnywhere
+                            opacity: 0.75
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: (mouse) => page.presenter.select(row.index, (mouse.modifiers & Qt.ShiftModifier) !== 0)
+                    }
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        onActivated: page.presenter.copySelection()
+    }
+    Shortcut {
+        sequences: [StandardKey.SelectAll]
+        onActivated: page.presenter.selectAll()
+    }
+}
