@@ -109,6 +109,12 @@ void ReportPresenter::saveReport(const QUrl &file, const QString &note)
     const QString pdf = chosenPath(file);
     if (pdf.isEmpty() || m_reportBusy)
         return;
+    // The report's reads would go out between the image's packets.
+    if (m_state.firmware.state == TwFwUpgradeStateEnum::fileTransfer) {
+        m_message(QStringLiteral("A report cannot be made while firmware is being sent; the report was not saved."),
+                  kFailureMs);
+        return;
+    }
     m_reportBusy = true;
     emit changed();
     readThenWrite(pdf, note);

@@ -1,5 +1,6 @@
 #include "screens/reportpresenter.h"
 #include "simulatedline.h"
+#include "support/imagefolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,6 +64,27 @@ private slots:
         QCOMPARE(shown.text, QStringLiteral("The unit did not answer every read; the report was not saved."));
         QCOMPARE(shown.durationMs, 8000);
         QVERIFY(!presenter.reportBusy());
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void noReportDuringAFirmwareTransfer()
+    {
+        ImageFolder images;
+        SimulatedLine line(UnitFamily::tk2Sv2);
+        line.run(2);
+        line.session->showScreen(9);
+        line.run(1);
+        QCOMPARE(line.session->startFirmwareUpgrade(), TwModelControllerError::noError);
+        QCOMPARE(line.state.firmware.state, TwFwUpgradeStateEnum::fileTransfer);
+        Shown shown;
+        ReportPresenter presenter(*line.session, line.state, line.clock,
+                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        const QString pdf = m_dir.filePath(QStringLiteral("during-upgrade.pdf"));
+        presenter.saveReport(QUrl::fromLocalFile(pdf), QString());
+        QCOMPARE(shown.text, QStringLiteral("A report cannot be made while firmware is being sent; the report was not saved."));
+        QCOMPARE(shown.durationMs, 8000);
+        QVERIFY(!presenter.reportBusy());
+        line.run(2);
         QVERIFY(!QFile::exists(pdf));
     }
 

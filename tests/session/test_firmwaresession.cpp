@@ -1,11 +1,11 @@
 #include "link/devicelink.h"
 #include "fwupgrade/firmwareupgrader.h"
-#include "imagewriter.h"
 #include "model/devicesession.h"
 #include "model/devicestate.h"
 #include "model/modelcontroller.h"
 #include "screens/firmwarepresenter.h"
 #include "screens/overviewpresenter.h"
+#include "support/imagefolder.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 
@@ -18,32 +18,6 @@ namespace {
 using State = TwFwUpgradeStateEnum;
 constexpr int kFirmwareTab = 9;
 constexpr int kImageSize = 2000;
-
-// The sample images of the three families in a folder named by TW_FIRMWARE_DIR.
-struct ImageFolder
-{
-    QTemporaryDir dir;
-    explicit ImageFolder(const QString &version = QStringLiteral("2.5.0"),
-                         TwFwUpgradeHardwareTargetEnum bdaTarget = TwFwUpgradeHardwareTargetEnum::bdaMx)
-    {
-        const std::pair<const char *, TwFwUpgradeHardwareTargetEnum> files[] = {
-            {"BDA-latest.bin", bdaTarget},
-            {"TK2-latest.bin", TwFwUpgradeHardwareTargetEnum::tk2Sv2},
-            {"MX2-latest.bin", TwFwUpgradeHardwareTargetEnum::mx2}};
-        for (const auto &[name, target] : files) {
-            ImageRecipe recipe;
-            recipe.hardwareTarget = target;
-            recipe.version = version;
-            recipe.size = kImageSize;
-            const Bytes bytes = *writeFirmwareImage(recipe);
-            QFile f(dir.filePath(QString::fromLatin1(name)));
-            f.open(QIODevice::WriteOnly);
-            f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
-        }
-        qputenv("TW_FIRMWARE_DIR", dir.path().toLocal8Bit());
-    }
-    ~ImageFolder() { qunsetenv("TW_FIRMWARE_DIR"); }
-};
 
 // A session and a simulated unit joined by a link, answers 20 ms later, in virtual time.
 struct Line
