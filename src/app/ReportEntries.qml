@@ -11,6 +11,8 @@ ColumnLayout {
     property var report
     // Closes the drawer before a dialog opens over the window.
     signal dialogOpening()
+    // The drawer's icon colour, as its tab entries have it.
+    readonly property color iconColour: Material.theme === Material.Dark ? "white" : "#444444"
 
     // Opens a save dialog in its folder with the suggested file name filled in.
     function openWithName(dialog, name) {
@@ -33,13 +35,20 @@ ColumnLayout {
         Accessible.name: text
         contentItem: RowLayout {
             spacing: 10
-            Rectangle {
-                objectName: "recordingDot"
-                Layout.preferredWidth: 10
-                Layout.preferredHeight: 10
-                radius: 5
-                color: "#F44336"
-                visible: entries.report && entries.report.recording
+            // Turns red while a recording runs.
+            TintedIcon {
+                name: "record"
+                color: entries.report && entries.report.recording ? "#F44336" : entries.iconColour
+                Layout.rightMargin: 6
+                Rectangle {
+                    objectName: "recordingDot"
+                    anchors.centerIn: parent
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: "#F44336"
+                    visible: entries.report && entries.report.recording
+                }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -77,20 +86,29 @@ ColumnLayout {
         enabled: entries.report && !entries.report.reportBusy
         text: entries.report ? entries.report.reportText : ""
         Accessible.name: text
-        contentItem: ColumnLayout {
-            spacing: 2
-            Label {
-                Layout.fillWidth: true
-                text: reportEntry.text
-                elide: Text.ElideRight
+        contentItem: RowLayout {
+            spacing: 16
+            TintedIcon {
+                name: "report"
+                color: entries.iconColour
+                opacity: reportEntry.enabled ? 1 : 0.4
             }
-            Label {
-                objectName: "reportDetail"
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: entries.report ? entries.report.reportDetail : ""
-                visible: text.length > 0
-                font.pixelSize: Qt.application.font.pixelSize * 0.8
-                opacity: 0.7
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: reportEntry.text
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "reportDetail"
+                    Layout.fillWidth: true
+                    text: entries.report ? entries.report.reportDetail : ""
+                    visible: text.length > 0
+                    font.pixelSize: Qt.application.font.pixelSize * 0.8
+                    opacity: 0.7
+                }
             }
         }
         onClicked: {
