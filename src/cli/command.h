@@ -22,4 +22,4 @@ const std::vector<Command> &commands();
 // Options shared by the commands.
 QCommandLineOption demoOption();
 QCommandLineOption jsonOption();
-QCommandLineOption screenOption();
+QCommandLineOption screenOption(const char *purpose);

@@ -14,11 +14,13 @@ QCommandLineOption jsonOption()
     return {QStringLiteral("json"), QStringLiteral("Print one JSON object, with the unit record's field names.")};
 }
 
-QCommandLineOption screenOption()
+// purpose: what the command does with the screen, the start of the option's help.
+QCommandLineOption screenOption(const char *purpose)
 {
     return {QStringLiteral("screen"),
-            QStringLiteral("Read what this screen of the window shows: overview (the default), amplifier, network, "
-                           "ble-tags, alarms, vhf-diagnostics, hw-diagnostics, bluetooth, maintenance."),
+            QString::fromLatin1(purpose)
+                + QStringLiteral(": overview (the default), amplifier, network, ble-tags, alarms, vhf-diagnostics, "
+                                 "hw-diagnostics, bluetooth, maintenance."),
             QStringLiteral("NAME")};
 }
 
@@ -32,11 +34,11 @@ const std::vector<Command> &commands()
          {demoOption(), jsonOption()}, runIdentify},
         {"status", "PORT", "One full read of the blocks a screen polls, as text or JSON.",
          "Reads once every block the chosen screen keeps fresh and prints the unit's record.",
-         {demoOption(), jsonOption(), screenOption()}, runStatus},
+         {demoOption(), jsonOption(), screenOption("Read what this screen of the window shows")}, runStatus},
         {"watch", "PORT", "The same as status, refreshed once a second until Ctrl+C.",
          "Polls the blocks of the chosen screen once a second, as the window does, and prints the record after "
          "each second until Ctrl+C.",
-         {demoOption(), screenOption()}, runWatch},
+         {demoOption(), screenOption("Read what this screen of the window shows")}, runWatch},
         {"alarms", "PORT", "The active alarms with severity, text and age.",
          "Reads the unit's alarms and prints each active one: its severity, its text and its age.",
          {demoOption(), jsonOption()}, runAlarms},
@@ -58,7 +60,7 @@ const std::vector<Command> &commands()
          "per completed block read and one per alarm raised or cleared; each row is flushed as it is written. "
          "An empty file gets the header first; an existing recording is continued. The recording ends with a "
          "\"stopped\" row at Ctrl+C, after --seconds, or when the connection is lost.",
-         {demoOption(), screenOption(),
+         {demoOption(), screenOption("Record the blocks this screen of the window polls"),
           {QStringLiteral("csv"), QStringLiteral("The CSV file to append to (required)."), QStringLiteral("FILE")},
           {QStringLiteral("seconds"), QStringLiteral("Stop after this many seconds."), QStringLiteral("N")}},
          runRecord},
@@ -78,7 +80,7 @@ const std::vector<Command> &commands()
          "function with start and count or the exception, firmware opcode and packet, BLE action); with --raw "
          "the frame's bytes follow on a line of their own. Bad frames, resends and time-outs are named as such. Ctrl+C ends it with "
          "the counts since the port opened. A demo unit has no cable, so there is no traffic to show.",
-         {demoOption(), screenOption(), {QStringLiteral("raw"), QStringLiteral("Print each frame's bytes below its line.")}},
+         {demoOption(), screenOption("Poll the unit as this screen of the window does"), {QStringLiteral("raw"), QStringLiteral("Print each frame's bytes below its line.")}},
          runTraffic},
     };
     return kCommands;
