@@ -2,7 +2,7 @@
 #include "report/reportcontent.h"
 #include "report/reportfiles.h"
 #include "report/reportjson.h"
-#include "simulatedline.h"
+#include "support/simulatedline.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "screens/reportpresenter.h"
-#include "simulatedline.h"
+#include "support/simulatedline.h"
 #include "support/imagefolder.h"
 
 #include <QFile>

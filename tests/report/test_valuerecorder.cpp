@@ -1,6 +1,6 @@
 #include "report/csvrows.h"
 #include "report/valuerecorder.h"
-#include "simulatedline.h"
+#include "support/simulatedline.h"
 
 #include <QFile>
 #include <QTemporaryDir>

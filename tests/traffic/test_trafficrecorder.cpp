@@ -1,43 +1,31 @@
-#include "link/devicelink.h"
-#include "model/devicesession.h"
-#include "model/devicestate.h"
-#include "support/virtualscheduler.h"
+#include "support/simulatedline.h"
 #include "traffic/trafficrecorder.h"
-#include "unitsimulator.h"
 
 #include <QTest>
 
 namespace {
 
-// A serial unit behind a link, in virtual time: the session's messages reach the simulated
-// unit, its answers come back 20 ms later. The recorder listens from before the session starts.
+// A serial unit behind a link, in virtual time, with the recorder listening from before the
+// session starts.
 struct Line
 {
-    VirtualScheduler clock;
-    UnitSimulator unit{UnitFamily::bda, {}};
-    std::shared_ptr<DeviceLink> link =
-        std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; });
-    DeviceState state;
-    TrafficRecorder recorder{clock};
-    std::unique_ptr<DeviceSession> session;
+    std::unique_ptr<TrafficRecorder> recorder; // outlives the line it listens to
+    SimulatedLine sim;
 
     explicit Line(const std::function<void(UnitSimulator &)> &fault)
+        : sim(UnitFamily::bda, [this, &fault](SimulatedLine &l) {
+              fault(*l.unit);
+              recorder = std::make_unique<TrafficRecorder>(l.clock);
+              recorder->attach(l.link);
+          })
     {
-        link->setConnected(true);
-        link->setOutgoingListener([this](const Bytes &message) {
-            for (Bytes reply : unit.handleMessage(message))
-                clock.arm(20, [this, reply] { link->pushIncoming(reply); });
-        });
-        fault(unit);
-        recorder.attach(link);
-        session = std::make_unique<DeviceSession>(link, state, clock);
     }
 
     // time and text of every event entry
     QStringList events() const
     {
         QStringList out;
-        const TrafficRing &ring = recorder.ring();
+        const TrafficRing &ring = recorder->ring();
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const TrafficEntry &e = ring.at(i);
             if (e.mark == TrafficMark::resend || e.mark == TrafficMark::timeout)
@@ -140,7 +128,7 @@ private slots:
     void undecodableAnswersCountResendsAndATimeout()
     {
         Line line([](UnitSimulator &unit) { unit.setUndecodableAnswers(true); });
-        line.clock.advance(130);
+        line.sim.clock.advance(130);
         QCOMPARE(line.events(), (QStringList{
                                     "0.020 Resend: Read Input Registers start 0 count 29",
                                     "0.040 Resend: Read Input Registers start 0 count 29",
@@ -149,34 +137,34 @@ private slots:
                                     "0.100 Resend: Read Input Registers start 0 count 29",
                                     "0.120 No answer, given up: Read Input Registers start 0 count 29",
                                 }));
-        QCOMPARE(line.link->trafficCounters().resends, quint64(5));
-        QCOMPARE(line.link->trafficCounters().timeouts, quint64(1));
-        QCOMPARE(line.recorder.ring().at(0).channelText, QStringLiteral("Modbus"));
+        QCOMPARE(line.sim.link->trafficCounters().resends, quint64(5));
+        QCOMPARE(line.sim.link->trafficCounters().timeouts, quint64(1));
+        QCOMPARE(line.recorder->ring().at(0).channelText, QStringLiteral("Modbus"));
     }
 
     // A silent unit: a resend every 2 s until the silence timer ends the session.
     void silenceCountsResendsEveryTwoSeconds()
     {
         Line line([](UnitSimulator &unit) { unit.setSilent(true); });
-        line.clock.advance(9999);
+        line.sim.clock.advance(9999);
         QCOMPARE(line.events(), (QStringList{
                                     "2.000 Resend: Read Input Registers start 0 count 29",
                                     "4.000 Resend: Read Input Registers start 0 count 29",
                                     "6.000 Resend: Read Input Registers start 0 count 29",
                                     "8.000 Resend: Read Input Registers start 0 count 29",
                                 }));
-        QCOMPARE(line.link->trafficCounters().resends, quint64(4));
-        QCOMPARE(line.link->trafficCounters().timeouts, quint64(0));
+        QCOMPARE(line.sim.link->trafficCounters().resends, quint64(4));
+        QCOMPARE(line.sim.link->trafficCounters().timeouts, quint64(0));
     }
 
     // A unit that refuses every request answers at once: no resend, no time-out.
     void exceptionsAreNoResends()
     {
         Line line([](UnitSimulator &unit) { unit.setExceptionAnswers(true); });
-        line.clock.advance(3000);
+        line.sim.clock.advance(3000);
         QCOMPARE(line.events(), QStringList());
-        QCOMPARE(line.link->trafficCounters().resends, quint64(0));
-        QCOMPARE(line.link->trafficCounters().timeouts, quint64(0));
+        QCOMPARE(line.sim.link->trafficCounters().resends, quint64(0));
+        QCOMPARE(line.sim.link->trafficCounters().timeouts, quint64(0));
     }
 };
 

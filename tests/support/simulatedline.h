@@ -10,6 +10,7 @@
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 
+#include <functional>
 #include <memory>
 
 struct SimulatedLine
@@ -20,7 +21,8 @@ struct SimulatedLine
     DeviceState state;
     std::unique_ptr<DeviceSession> session;
 
-    explicit SimulatedLine(UnitFamily family)
+    // before: sets up the unit or the link before the session starts talking.
+    explicit SimulatedLine(UnitFamily family, const std::function<void(SimulatedLine &)> &before = {})
         : unit(std::make_unique<UnitSimulator>(family, UnitOptions{})),
           link(std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; }))
     {
@@ -29,6 +31,8 @@ struct SimulatedLine
             for (Bytes reply : unit->handleMessage(message))
                 clock.arm(20, [this, reply] { link->pushIncoming(reply); });
         });
+        if (before)
+            before(*this);
         session = std::make_unique<DeviceSession>(link, state, clock);
     }
 
