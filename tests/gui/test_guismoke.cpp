@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -324,6 +325,15 @@ class TestGuiSmoke : public QObject
         }
     }
 
+    // Whether the home screen's port list, refreshed, holds the port.
+    bool listsPort(const QString &port)
+    {
+        m_app->home()->refresh();
+        const QVariantList entries = m_app->home()->entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const QVariant &e) { return e.toMap()[QStringLiteral("id")].toString() == port; });
+    }
+
     // Firmware tab helpers.
     // Opens the workspace of a simulated unit's port and shows its Firmware tab.
     WorkspacePresenter *openFirmwareTab(const QString &port)
@@ -331,14 +341,7 @@ class TestGuiSmoke : public QObject
         m_app->home()->selectSource(0);
         [&] { QTRY_VERIFY(findItem(QStringLiteral("workspaceScreen")) == nullptr); }();
         m_route = nullptr;
-        auto listed = [this, &port] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries())
-                if (entry.toMap()[QStringLiteral("id")].toString() == port)
-                    return true;
-            return false;
-        };
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(listsPort(port), 10000); }();
         m_app->home()->connectEntry(port);
         if (!m_route || QTest::currentTestFailed())
             return nullptr;
@@ -501,15 +504,7 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, reason);
         m_app->home()->selectSource(0);
-        auto listed = [this, &family] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries()) {
-                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY(listed());
+        QTRY_VERIFY(listsPort(portOf(family)));
         m_route = nullptr;
         m_app->home()->connectEntry(portOf(family));
         QVERIFY(m_route);
@@ -961,13 +956,7 @@ private slots:
         QFETCH(QString, family);
         QFETCH(QString, name);
         m_app->home()->selectSource(0);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries())
-                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
-                    return true;
-            return false;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(family)), 10000);
         WorkspacePresenter *ws = connectTo(portOf(family));
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
@@ -1069,13 +1058,7 @@ private slots:
     void drawerClosesWhenTheLinkFalls()
     {
         m_app->home()->selectSource(0);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries())
-                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(QStringLiteral("mx2")))
-                    return true;
-            return false;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(QStringLiteral("mx2"))), 10000);
         WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("mx2")));
         QVERIFY(ws);
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
@@ -1147,13 +1130,7 @@ private slots:
     {
         const QString family = QStringLiteral("bda");
         m_app->home()->selectSource(0);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries())
-                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
-                    return true;
-            return false;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(family)), 10000);
         WorkspacePresenter *ws = connectTo(portOf(family));
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
@@ -1251,13 +1228,7 @@ private slots:
     {
         const QString family = QStringLiteral("bda");
         m_app->home()->selectSource(0);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            m_app->home()->refresh();
-            for (const QVariant &entry : m_app->home()->entries())
-                if (entry.toMap()[QStringLiteral("id")].toString() == portOf(family))
-                    return true;
-            return false;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(family)), 10000);
         WorkspacePresenter *ws = connectTo(portOf(family));
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
