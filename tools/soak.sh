@@ -3,7 +3,7 @@
 # and a demo unit in turn, switching tabs every 2 s (tw-soakdriver), samples its resident
 # memory and CPU every 10 s into soak.csv and draws soak.png (the program's debug output goes to
 # SOAK_DEBUG_LOG, by default nowhere). Fails when resident memory grows
-# by more than SOAK_LIMIT_MB (default 8) from the first sample after the first minute to the last.
+# by more than SOAK_LIMIT_MB (default 8) after the first minute (medians of three samples at each end).
 #   BUILD_DIR   the build with the tests (default build-test)
 #   SOAK_TAB_SECONDS, SOAK_SWITCHES  seconds on each tab (default 2) and tab switches before the
 #               next unit (default 6): about 16 s a unit, so the first minute has shown every
@@ -62,14 +62,19 @@ wait "$driver" || { echo "The program ended with an error:"; tail -20 "$out/driv
 
 QT_QPA_PLATFORM=offscreen "$build/tools/soak/tw-soakdriver" --plot "$csv" "$out/soak.png" 2>/dev/null \
   || echo "No plot drawn."
-# Growth after the first minute: from the first sample at 60 s or later to the last one.
+# Growth after the first minute: from the first samples at 60 s or later to the last ones.
+# Resident memory wobbles by a few MB from one sample to the next (the allocator and the
+# renderer give memory back and take it again), so each end is the median of three samples.
 awk -F, -v limit="$limit_mb" '
-  NR > 1 && $1 >= 60 && base == "" { base = $2 }
-  NR > 1 { last = $2; first = (first == "" ? $2 : first) }
+  function median3(a, b, c) { return (a > b) ? ((b > c) ? b : ((a > c) ? c : a)) : ((a > c) ? a : ((b > c) ? c : b)) }
+  NR > 1 { if (first == "") first = $2 }
+  NR > 1 && $1 >= 60 { kept[++n] = $2 }
   END {
-    if (base == "") { print "Soak too short to judge growth"; exit 0 }
+    if (n < 6) { print "Soak too short to judge growth"; exit 0 }
+    base = median3(kept[1], kept[2], kept[3])
+    last = median3(kept[n - 2], kept[n - 1], kept[n])
     growth = (last - base) / 1024
-    printf "Resident memory: %.1f MB at start, %.1f MB after the first minute, %.1f MB at the end: growth %.1f MB (limit %d MB)\n",
+    printf "Resident memory: %.1f MB at start, %.1f MB after the first minute, %.1f MB at the end (medians of three samples): growth %.1f MB (limit %d MB)\n",
       first / 1024, base / 1024, last / 1024, growth, limit
     exit (growth > limit) ? 1 : 0
   }' "$csv"
