@@ -24,6 +24,7 @@ Page {
             ToolButton {
                 objectName: "logoButton"
                 Accessible.name: "Orvane logo, show version"
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: home.showVersion()
                 contentItem: TintedIcon {
                     path: "assets/Orvane_Logo.svg"

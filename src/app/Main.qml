@@ -49,6 +49,9 @@ ApplicationWindow {
     }
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
+        // Only the home screen takes it: in the workspace, Esc belongs to the drawer, dialogs
+        // and setting rows.
+        enabled: stack.depth === 1
         context: Qt.ApplicationShortcut
         onActivated: window.systemBack()
     }

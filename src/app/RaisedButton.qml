@@ -8,4 +8,5 @@ Button {
     readonly property bool darkTheme: Material.theme === Material.Dark
     Material.background: darkTheme ? "white" : "#002D72"
     Material.foreground: darkTheme ? "#002D72" : "white"
+    Accessible.onPressAction: if (enabled) clicked()
 }

@@ -28,6 +28,8 @@ ColumnLayout {
     }
 
     ItemDelegate {
+        // Reached with Tab like any button (a delegate is not, by default).
+        focusPolicy: Qt.StrongFocus
         id: recordEntry
         objectName: "drawerRecordValues"
         Layout.fillWidth: true
@@ -69,6 +71,7 @@ ColumnLayout {
                 }
             }
         }
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: {
             if (entries.report.recording) {
                 entries.report.stopRecording()
@@ -80,6 +83,8 @@ ColumnLayout {
     }
 
     ItemDelegate {
+        // Reached with Tab like any button (a delegate is not, by default).
+        focusPolicy: Qt.StrongFocus
         id: reportEntry
         objectName: "drawerSaveReport"
         Layout.fillWidth: true
@@ -111,6 +116,7 @@ ColumnLayout {
                 }
             }
         }
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: {
             entries.dialogOpening()
             noteArea.text = ""

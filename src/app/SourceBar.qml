@@ -34,6 +34,7 @@ ToolBar {
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.checked: isSelected
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: bar.chosen(index)
                 opacity: enabled ? 1 : 0.5
 

@@ -57,9 +57,19 @@ Drawer {
             Layout.fillHeight: true
             clip: true
             model: drawer.ws ? drawer.ws.drawerTabs : []
+            // A list taller than the drawer shows its scroll bar all the time, so that the
+            // entries below the fold are seen to be there.
+            readonly property bool overflows: contentHeight > height + 0.5
+            ScrollBar.vertical: ScrollBar {
+                objectName: "drawerTabsScrollBar"
+                policy: tabList.overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
             delegate: ItemDelegate {
+                // Reached with Tab like any button (a delegate is not, by default).
+                focusPolicy: Qt.StrongFocus
                 id: tabItem
                 required property var modelData
+                required property int index
                 readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index && !drawer.trafficOpen
                 objectName: "drawerTab_" + modelData.title
                 width: tabList.width
@@ -72,6 +82,9 @@ Drawer {
                 background: Rectangle {
                     color: tabItem.isSelected ? Material.primary : (tabItem.visualFocus || tabItem.hovered ? "#1F000000" : "transparent")
                 }
+                // An entry reached with Tab is scrolled into the list's view.
+                onActiveFocusChanged: if (activeFocus) tabList.positionViewAtIndex(index, ListView.Contain)
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: {
                     drawer.ws.selectTab(modelData.index)
                     drawer.tabChosen()
@@ -86,6 +99,8 @@ Drawer {
             Layout.fillWidth: true
         }
         ItemDelegate {
+            // Reached with Tab like any button (a delegate is not, by default).
+            focusPolicy: Qt.StrongFocus
             id: trafficItem
             objectName: "drawerTraffic"
             visible: drawer.traffic !== null
@@ -99,6 +114,7 @@ Drawer {
             background: Rectangle {
                 color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? "#1F000000" : "transparent")
             }
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: {
                 drawer.trafficRequested()
                 drawer.close()
@@ -125,6 +141,7 @@ Drawer {
                     text: "Disconnect"
                     Material.background: "#F44336"
                     Material.foreground: "white"
+                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: {
                         drawer.close()
                         drawer.ws.disconnectFromDrawer()

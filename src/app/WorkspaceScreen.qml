@@ -35,6 +35,7 @@ Page {
                 visible: page.ws && page.ws.page === "ready"
                 Accessible.name: "Open menu"
                 contentItem: TintedIcon { name: "menu"; color: "white" }
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: drawer.open()
             }
             Label {
@@ -52,11 +53,13 @@ Page {
                 flat: true
                 text: "Disconnect"
                 Material.foreground: "#F44336"
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.ws.disconnectWhileLoading()
             }
             AlarmIndicator {
                 visible: page.ws && page.ws.page === "ready" && page.ws.alarmIndicator !== ""
                 severity: page.ws ? page.ws.alarmIndicator : ""
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: {
                     page.trafficOpen = false
                     page.ws.goToScreen(4)

@@ -2,6 +2,7 @@
 
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
+#include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
@@ -9,6 +10,7 @@
 #include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
@@ -24,6 +26,7 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
     qmlRegisterUncreatableType<DeviceState>("Tarnwell", 1, 0, "DeviceState", QStringLiteral("per connection"));
     registerScreenTypes();
 
+    QGuiApplication::instance()->installEventFilter(new ReturnPressesButtons(&engine));
     engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
     engine.rootContext()->setContextProperty(QStringLiteral("home"), app.home());
     engine.rootContext()->setContextProperty(QStringLiteral("messages"), app.messages());

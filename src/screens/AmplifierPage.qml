@@ -57,6 +57,14 @@ Item {
                     width: column.width - 16
                     rows: presenter.gainRows
                     gap: 5
+                    // The table is one button: a tap, Space or Enter, or a screen reader's
+                    // Press shows or hides the beacon rows.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Gain table, show or hide the beacon rows"
+                    Accessible.onPressAction: presenter.toggleBeaconRows()
+                    Keys.onSpacePressed: presenter.toggleBeaconRows()
+                    Keys.onReturnPressed: presenter.toggleBeaconRows()
                     TapHandler { onTapped: presenter.toggleBeaconRows() }
                 }
                 HistoryChart {

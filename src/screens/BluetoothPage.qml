@@ -55,7 +55,7 @@ Item {
                         font.bold: true
                         Layout.fillWidth: true
                     }
-                    Switch {
+                    TwSwitch {
                         objectName: "advertisingSwitch"
                         checked: presenter.advertisingEnabled
                         // Shown at all times; it acts only while the presenter allows it.

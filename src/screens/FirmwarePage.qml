@@ -207,6 +207,7 @@ Item {
                             text: "Cancel"
                             enabled: page.presenter && page.presenter.cancelEnabled
                             Material.background: Material.color(Material.Grey, Material.Shade300)
+                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: page.presenter.cancel()
                         }
                         Item { Layout.fillWidth: true }

@@ -71,6 +71,7 @@ Item {
                     visible: presenter.reloadDefaultsShown
                     enabled: !presenter.locked
                     text: "Reload defaults"
+                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: presenter.reloadDefaults()
                 }
                 Item {
@@ -82,6 +83,7 @@ Item {
                     x: 8
                     enabled: !presenter.locked
                     text: "Reboot"
+                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: presenter.reboot()
                 }
             }

@@ -45,6 +45,7 @@ Item {
                 iconName: presenter.alarmBannerIcon
                 colour: presenter.alarmBannerColour
                 textColour: presenter.alarmBannerTextColour
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.goTo(presenter.alarmBannerTarget)
             }
 
@@ -55,6 +56,7 @@ Item {
                 text: presenter.firmwareBannerText
                 iconName: presenter.firmwareBannerIcon
                 colour: presenter.firmwareBannerColour
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.goTo(presenter.firmwareBannerTarget)
             }
 

@@ -13,6 +13,8 @@ Column {
     spacing: 0
 
     ItemDelegate {
+        // Reached with Tab like any button (a delegate is not, by default).
+        focusPolicy: Qt.StrongFocus
         id: header
         width: section.width
         height: 40
@@ -20,6 +22,7 @@ Column {
         rightPadding: 8
         Accessible.role: Accessible.Button
         Accessible.name: section.title + (section.open ? ", expanded" : ", collapsed")
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: section.open = !section.open
 
         contentItem: Item {

@@ -17,6 +17,7 @@ RowLayout {
         enabled: !buttons.row.locked
         Accessible.name: "Cancel editing " + buttons.row.label
         contentItem: TintedIcon { name: "close"; color: "#F44336"; opacity: parent.enabled ? 1 : 0.38 }
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: buttons.row.cancel()
     }
     ToolButton {
@@ -29,6 +30,7 @@ RowLayout {
             color: buttons.row.editing ? "#4CAF50" : buttons.Material.foreground
             opacity: parent.enabled ? 1 : 0.38
         }
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: buttons.row.editOrSave()
     }
     // A locked idle row has no button, but its value stays in line with the other rows.

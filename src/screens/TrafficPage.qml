@@ -43,11 +43,13 @@ Item {
             Button {
                 objectName: "trafficPause"
                 text: page.presenter ? page.presenter.pauseText : ""
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.presenter.togglePause()
             }
             Button {
                 objectName: "trafficClear"
                 text: "Clear"
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.presenter.clear()
             }
             ComboBox {
@@ -57,7 +59,7 @@ Item {
                 currentIndex: page.presenter ? page.presenter.filterIndex : 0
                 onActivated: (index) => page.presenter.filterIndex = index
             }
-            Switch {
+            TwSwitch {
                 objectName: "trafficRaw"
                 text: "Raw bytes"
                 checked: page.presenter ? page.presenter.showRaw : false
@@ -67,6 +69,7 @@ Item {
                 objectName: "trafficCopy"
                 text: "Copy"
                 enabled: page.presenter ? page.presenter.canCopy : false
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.presenter.copySelection()
             }
             Label {

@@ -92,7 +92,7 @@ Item {
                         font.bold: true
                         Layout.fillWidth: true
                     }
-                    Switch {
+                    TwSwitch {
                         id: pilotSwitch
                         objectName: "pilotSwitch"
                         checked: presenter.pilotEnabled
