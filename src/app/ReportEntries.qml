@@ -143,7 +143,23 @@ ColumnLayout {
         width: Math.min(480, parent ? parent.width - 40 : 480)
         modal: true
         title: entries.report ? entries.report.noteDialogTitle : ""
-        standardButtons: Dialog.Ok | Dialog.Cancel
+        // The dialog's own buttons, so that a screen reader's Press works them too.
+        footer: DialogButtonBox {
+            Button {
+                objectName: "reportNoteOk"
+                text: "OK"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Accessible.onPressAction: if (enabled) clicked()
+            }
+            Button {
+                objectName: "reportNoteCancel"
+                text: "Cancel"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                Accessible.onPressAction: if (enabled) clicked()
+            }
+        }
         ColumnLayout {
             anchors.fill: parent
             spacing: 12

@@ -1256,7 +1256,7 @@ private slots:
         QTRY_VERIFY(noteText->hasActiveFocus());
         typeText(QStringLiteral("Bay 3 checked"));
         shoot(QStringLiteral("report-note-dialog"));
-        QMetaObject::invokeMethod(note, "accept");
+        pressAccessibly(findIn(m_window->contentItem(), QStringLiteral("reportNoteOk"), true));
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today), folder.path(), QStringLiteral("bay3.pdf"),
                               QStringLiteral("report-file-dialog"));
