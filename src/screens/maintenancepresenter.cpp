@@ -98,47 +98,71 @@ void MaintenancePresenter::rebuild(DeviceState &state)
     m_nameRow->setValues(m_view.nameText, m_view.pendingNameText, m_locked || !session());
 }
 
-void MaintenancePresenter::restarting(const QString &message)
+// After a restart's write has completed (whatever its result): the screen locks and the user
+// is told. The route's screen session outlives this presenter, so the message and the
+// disconnect still come when the user has moved to another tab in the meantime.
+MaintenancePresenter::WriteDone MaintenancePresenter::whenWritten(const char *message, bool disconnectAfter)
 {
-    m_locked = true;
-    redraw();
-    session()->showMessage(message);
-    session()->disconnectAfterRestart();
-}
-
-MaintenancePresenter::WriteDone MaintenancePresenter::flagUpgradeApplied()
-{
-    return [state = QPointer(device())](TwModelControllerError) {
-        if (!state)
+    return [self = QPointer(this), screens = QPointer(session()), message, disconnectAfter](TwModelControllerError) {
+        if (self) {
+            self->m_locked = true;
+            self->redraw();
+        }
+        if (!screens)
             return;
-        state->upgradeApplied = true;
-        state->notify();
+        screens->showMessage(QString::fromUtf8(message));
+        if (disconnectAfter)
+            screens->disconnectAfterRestart();
     };
 }
 
-// The three operations that restart the unit lock the screen and tell the user at once, and
-// end the connection 3 s after the press, so they end the same way when the unit never answers.
-void MaintenancePresenter::reboot()
+MaintenancePresenter::WriteDone MaintenancePresenter::flagUpgradeApplied(WriteDone then)
 {
-    if (m_locked || !session() || !device())
-        return;
-    restarting(QString::fromUtf8(kRebooting));
-    session()->session().rebootUnit(flagUpgradeApplied());
+    return [state = QPointer(device()), then = std::move(then)](TwModelControllerError error) {
+        if (state) {
+            state->upgradeApplied = true;
+            state->notify();
+        }
+        then(error);
+    };
 }
 
+// A restart is started once per connection: a second press while its write is under way,
+// or after, sends nothing more.
+bool MaintenancePresenter::mayRestart() const
+{
+    return !m_locked && session() && device() && !session()->restartStarted();
+}
+
+// Reboot ends the connection 3 s after the press, so it ends the same way when the unit never
+// answers; its message waits for the write.
+void MaintenancePresenter::reboot()
+{
+    if (!mayRestart())
+        return;
+    session()->startRestart();
+    session()->disconnectAfterRestart();
+    session()->session().rebootUnit(flagUpgradeApplied(whenWritten(kRebooting, false)));
+}
+
+// Reload defaults and a new name tell the user and count their 3 s from the write's end: on a
+// line that loses an answer, the resend goes out before the connection is ended.
 void MaintenancePresenter::reloadDefaults()
 {
-    if (m_locked || !session() || !device() || !device()->maintenanceOperationsAllowed)
+    if (!mayRestart() || !device()->maintenanceOperationsAllowed)
         return;
-    restarting(QString::fromUtf8(kReloading));
-    session()->session().reloadDefaults(flagUpgradeApplied());
+    session()->startRestart();
+    session()->session().reloadDefaults(flagUpgradeApplied(whenWritten(kReloading, true)));
 }
 
 void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
 {
-    if (m_locked || !session() || !device())
+    if (!mayRestart())
         return done();
     device()->unit.identity.pendingDeviceName = text;
-    restarting(QString::fromUtf8(kNameChanged));
-    session()->session().writeDeviceName([done](TwModelControllerError) { done(); });
+    session()->startRestart();
+    session()->session().writeDeviceName([done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
+        done();
+        after(error);
+    });
 }

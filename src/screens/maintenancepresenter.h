@@ -60,10 +60,11 @@ protected:
 private:
     void saveName(const QString &text, SettingRow::Completion done);
     using WriteDone = std::function<void(TwModelControllerError)>;
-    // An operation that restarts the unit has started: lock, tell the user, disconnect soon.
-    void restarting(const QString &message);
+    bool mayRestart() const;
+    // A restart's write has ended: lock, tell the user and, unless already under way, disconnect soon.
+    WriteDone whenWritten(const char *message, bool disconnectAfter);
     // The record learns that the unit is about to restart once the write has ended.
-    WriteDone flagUpgradeApplied();
+    WriteDone flagUpgradeApplied(WriteDone then);
 
     MaintenanceView m_view;
     bool m_locked = false;

@@ -30,6 +30,10 @@ public:
     void disconnectAfterRestart();
     bool disconnectPending() const { return m_disconnectTimer.isActive(); }
 
+    // An operation that restarts the unit has been started on this connection; another is not.
+    void startRestart() { m_restartStarted = true; }
+    bool restartStarted() const { return m_restartStarted; }
+
 signals:
     void messageRequested(const QString &text, int durationMs);
 
@@ -37,4 +41,5 @@ private:
     DeviceSession &m_session;
     Scheduler &m_scheduler;
     OneShotTimer m_disconnectTimer;
+    bool m_restartStarted = false;
 };

@@ -12,11 +12,13 @@
 #include "unitsimulator.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <QTest>
 
 namespace settingsbench {
 
 constexpr quint8 kWrite = 16;
+constexpr quint8 kModbusChannel = 2;
 
 // A serial unit at the other end of the line, with the route's session for the screens.
 // The unit's own clock ticks once a virtual second, so a restart ends by itself.
@@ -29,6 +31,8 @@ struct Bench
     std::unique_ptr<DeviceSession> session;
     std::unique_ptr<ScreenSession> screens;
     std::unique_ptr<QSignalSpy> messages;
+    // The next write goes missing on the line, as on a flaky cable.
+    bool loseNextWrite = false;
 
     explicit Bench(UnitFamily family = UnitFamily::bda)
         : unit(family),
@@ -36,6 +40,11 @@ struct Bench
     {
         link->setConnected(true);
         link->setOutgoingListener([this](const Bytes &message) {
+            const bool write = message.size() > 1 && message[0] == kModbusChannel && message[1] == kWrite;
+            if (write && loseNextWrite) {
+                loseNextWrite = false; // lost on the line: the unit never sees it
+                return;
+            }
             for (const Bytes &reply : unit.handleMessage(message))
                 clock.arm(20, [this, reply] { link->pushIncoming(reply); });
         });
@@ -75,6 +84,16 @@ struct Bench
                 out.emplace_back(r.start, r.values);
         }
         return out;
+    }
+    // Advances the clock in 10 ms steps until done() holds, at most maxMs; the time it took.
+    qint64 advanceUntil(const std::function<bool()> &done, qint64 maxMs)
+    {
+        qint64 took = 0;
+        while (!done() && took < maxMs) {
+            clock.advance(10);
+            took += 10;
+        }
+        return took;
     }
     QStringList messageTexts() const
     {

@@ -146,50 +146,115 @@ private slots:
         QVERIFY(bench.messages->isEmpty());
     }
 
-    // Each restart locks the screen and tells the user at once, and the connection ends 3 s
-    // after the press, whether the unit answers or not.
-    void restartsDisconnectAfter3s_data()
+    // Reboot ends the connection 3 s after the press, answered or not, and tells the user once
+    // its write has completed. Reload defaults and a new name wait for their write (through its
+    // resend when the first is lost on the line), then tell the user and end the connection
+    // 3 s later; a unit that never answers is not said to be restarting. The screen locks when
+    // the write has completed.
+    void restartsWaitForTheirWrite_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("line"); // 0 answers, 1 loses the first write, 2 silent
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("writeStart");
-        QTest::newRow("reboot") << 0 << false << "Rebooting.../4000" << 0;
-        QTest::newRow("reboot, unit never answers") << 0 << true << "Rebooting.../4000" << 0;
-        QTest::newRow("reload defaults") << 1 << false << "Reloading defaults. rebooting.../4000" << 1;
-        QTest::newRow("reload defaults, unit never answers") << 1 << true << "Reloading defaults. rebooting.../4000" << 1;
-        QTest::newRow("name") << 2 << false << "Device name modified, module rebooting.../4000" << 3;
-        QTest::newRow("name, unit never answers") << 2 << true << "Device name modified, module rebooting.../4000" << 3;
+        QTest::addColumn<int>("messageAfterMs"); // the earliest the message may come
+        // From the press; -1: 3 s after the message; -2: when the silent line is given up.
+        QTest::addColumn<int>("disconnectAfterMs");
+        QTest::newRow("reboot") << 0 << 0 << "Rebooting.../4000" << 0 << 0 << 3000;
+        QTest::newRow("reboot, first write lost") << 0 << 1 << "Rebooting.../4000" << 0 << 2000 << 3000;
+        QTest::newRow("reboot, unit never answers") << 0 << 2 << "" << 0 << 0 << 3000;
+        QTest::newRow("reload defaults") << 1 << 0 << "Reloading defaults. rebooting.../4000" << 1 << 0 << -1;
+        QTest::newRow("reload defaults, first write lost") << 1 << 1 << "Reloading defaults. rebooting.../4000" << 1 << 2000 << -1;
+        QTest::newRow("reload defaults, unit never answers") << 1 << 2 << "" << 1 << 0 << -2;
+        QTest::newRow("name") << 2 << 0 << "Device name modified, module rebooting.../4000" << 3 << 0 << -1;
+        QTest::newRow("name, first write lost") << 2 << 1 << "Device name modified, module rebooting.../4000" << 3 << 2000 << -1;
+        QTest::newRow("name, unit never answers") << 2 << 2 << "" << 3 << 0 << -2;
     }
-    void restartsDisconnectAfter3s()
+    void restartsWaitForTheirWrite()
     {
         QFETCH(int, operation);
-        QFETCH(bool, silent);
+        QFETCH(int, line);
         QFETCH(QString, message);
         QFETCH(int, writeStart);
+        QFETCH(int, messageAfterMs);
+        QFETCH(int, disconnectAfterMs);
         Bench bench;
         MaintenancePresenter maintenance;
         bench.attach(maintenance, 8);
-        bench.unit.setSilent(silent);
+        bench.loseNextWrite = line == 1;
+        bench.unit.setSilent(line == 2);
         const std::size_t from = bench.unit.requests().size();
         switch (operation) {
         case 0: maintenance.reboot(); break;
         case 1: maintenance.reloadDefaults(); break;
         case 2: type(*maintenance.nameRow(), QStringLiteral("Shaft-B_07")); break;
         }
-        QVERIFY(maintenance.locked());
-        QVERIFY(maintenance.nameRow()->locked());
-        QCOMPARE(bench.messageTexts(), QStringList{message});
-        maintenance.reboot(); // locked: a second press does nothing
-        bench.clock.advance(2999);
-        QVERIFY(bench.link->isConnected());
-        bench.clock.advance(1);
-        QVERIFY(!bench.link->isConnected());
-        QCOMPARE(bench.messages->size(), 1);
+        QVERIFY(!maintenance.locked()); // until the write has completed
+        QVERIFY(bench.messages->isEmpty());
+
+        const qint64 messageAt = bench.advanceUntil([&] { return !bench.messages->isEmpty() || !bench.link->isConnected(); }, 20000);
+        QCOMPARE(bench.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QVERIFY2(messageAt >= messageAfterMs, qPrintable(QString::number(messageAt)));
+            QVERIFY(maintenance.locked());
+            QVERIFY(maintenance.nameRow()->locked());
+        }
         const Writes writes = bench.writesSince(from);
         QVERIFY(!writes.empty());
         QCOMPARE(writes.front().first, writeStart);
-        QCOMPARE(bench.state.upgradeApplied, operation != 2 && !silent);
+        if (line == 1)
+            QCOMPARE(int(writes.size()), 1); // the resend reached the unit before the end
+        if (disconnectAfterMs == -2) {
+            QVERIFY(!bench.link->isConnected());
+            return;
+        }
+
+        const qint64 endsAt = disconnectAfterMs >= 0 ? disconnectAfterMs : messageAt + 3000;
+        if (messageAt < endsAt) {
+            bench.clock.advance(endsAt - messageAt - 10);
+            QVERIFY(bench.link->isConnected());
+            bench.clock.advance(10);
+        }
+        QCOMPARE(std::max(messageAt, endsAt), endsAt);
+        QVERIFY(!bench.link->isConnected());
+        QCOMPARE(bench.messages->size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(bench.state.upgradeApplied, operation != 2 && line != 2);
+    }
+
+    // A second press while a restart's write is under way, and any press after it, sends nothing.
+    void restartStartsOnce()
+    {
+        Bench bench;
+        MaintenancePresenter maintenance;
+        bench.attach(maintenance, 8);
+        bench.loseNextWrite = true;
+        const std::size_t from = bench.unit.requests().size();
+        maintenance.reloadDefaults();
+        bench.clock.advance(500);
+        maintenance.reloadDefaults();
+        maintenance.reboot();
+        type(*maintenance.nameRow(), QStringLiteral("Shaft-B_07"));
+        bench.clock.advance(2500); // the resend, answered
+        QCOMPARE(bench.messageTexts(), QStringList{"Reloading defaults. rebooting.../4000"});
+        maintenance.reloadDefaults();
+        maintenance.reboot();
+        bench.clock.advance(2000);
+        QCOMPARE(bench.writesSince(from), (Writes{{1, {0xDEF0}}})); // the resend of the lost one, nothing more
+        QCOMPARE(bench.unit.rebootCount(), 0);
+    }
+
+    // The route's session keeps a restart going when the user leaves the screen during its write.
+    void restartOutlivesTheScreen()
+    {
+        Bench bench;
+        auto maintenance = std::make_unique<MaintenancePresenter>();
+        bench.attach(*maintenance, 8);
+        maintenance->reloadDefaults();
+        maintenance.reset();
+        bench.clock.advance(100);
+        QCOMPARE(bench.messageTexts(), QStringList{"Reloading defaults. rebooting.../4000"});
+        bench.clock.advance(3000);
+        QVERIFY(!bench.link->isConnected());
     }
 
     // A demo connection writes nothing: the rows are locked and show no edit button.
