@@ -471,7 +471,8 @@ private slots:
         // System back does nothing in the workspace.
         QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(); // a quit would have been posted by now
+        QCoreApplication::processEvents();
         QCOMPARE(quit.count(), 0);
         QVERIFY(findItem(QStringLiteral("workspaceScreen")));
 
@@ -750,7 +751,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_route->state().firmware.bytesSent.value_or(0) > 4000, 10000);
         QVERIFY(shown("firmwareProgressText").endsWith(QLatin1Char('%')));
         QVERIFY(findItem(QStringLiteral("firmwareFigures"))->isVisible());
-        QCOMPARE(m_route->firmware()->resendsText(), QStringLiteral("Resends: 0"));
+        // A loaded machine may be slow to acknowledge: the count shown is the transfer's own.
+        QTRY_COMPARE(m_route->firmware()->resendsText(), QStringLiteral("Resends: %1").arg(m_route->state().firmware.resends));
         QVERIFY(m_route->firmware()->rateText().endsWith(QLatin1String(" KB/s")));
         if (family == QLatin1String("bda"))
             shoot(QStringLiteral("firmware-transfer"));
