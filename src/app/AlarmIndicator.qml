@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tarnwell
 
 // The blinking app-bar button shown while any alarm is active; it opens "Alarms".
 ToolButton {
@@ -13,12 +14,11 @@ ToolButton {
         name: button.severity === "critical" ? "critical" : "warning"
         color: button.severity === "minor" ? "#FF9800" : "#F44336"
         size: 25
-        SequentialAnimation on opacity {
+        // Forwards along the ease-in curve, then the same path backwards, in steps.
+        opacity: blink.value
+        SteppedBlink {
+            id: blink
             running: button.visible
-            loops: Animation.Infinite
-            // Forwards along the ease-in curve, then the same path backwards.
-            NumberAnimation { from: 0; to: 1; duration: 1000; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0.0, 1.0, 1.0, 1.0, 1.0] }
-            NumberAnimation { from: 1; to: 0; duration: 1000; easing.type: Easing.Bezier; easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0] }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tarnwell
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Shapes
@@ -32,13 +33,16 @@ Item {
         id: marker
         width: 20
         height: 20
-        x: track.x + gauge.markerFraction * track.width - width / 2
+        x: move.value
+        SteppedMove {
+            id: move
+            target: track.x + gauge.markerFraction * track.width - marker.width / 2
+        }
         y: 0
         opacity: gauge.markerVisible ? 1 : 0
         // Odd-even filling draws nothing on Qt 6.4's OpenGL shape renderer; winding does.
         layer.enabled: true
         layer.samples: 4
-        Behavior on x { NumberAnimation { duration: 1000; easing.type: Easing.InOutCubic } }
         ShapePath {
             strokeWidth: 0
             strokeColor: "transparent"

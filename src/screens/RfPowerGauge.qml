@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tarnwell
 
 // A horizontal gauge whose bar is drawn as overlapping zone bars, all starting at the left
 // end; bars: [{fraction, colour}] in drawing order, labels: [{text, fraction}].
@@ -32,13 +33,17 @@ Item {
         Repeater {
             model: gauge.bars.length
             delegate: Rectangle {
+                id: zone
                 required property int index
                 readonly property var bar: gauge.bars[index]
                 height: track.height
                 radius: height / 2
-                width: bar ? bar.fraction * track.width : 0
+                width: move.value
                 color: bar ? bar.colour : "transparent"
-                Behavior on width { NumberAnimation { duration: 1000; easing.type: Easing.InOutCubic } }
+                SteppedMove {
+                    id: move
+                    target: zone.bar ? zone.bar.fraction * track.width : 0
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "screens/historychartmodel.h"
 #include "screens/hwdiagnosticspresenter.h"
 #include "screens/overviewpresenter.h"
+#include "screens/steppedmotion.h"
 #include "screens/trafficpresenter.h"
 
 #include <QtQml>
@@ -19,6 +20,8 @@ void registerScreenTypes()
 {
     const char *uri = "Tarnwell";
     qmlRegisterType<OverviewPresenter>(uri, 1, 0, "OverviewPresenter");
+    qmlRegisterType<SteppedBlink>(uri, 1, 0, "SteppedBlink");
+    qmlRegisterType<SteppedMove>(uri, 1, 0, "SteppedMove");
     qmlRegisterType<AlarmsPresenter>(uri, 1, 0, "AlarmsPresenter");
     qmlRegisterType<HwDiagnosticsPresenter>(uri, 1, 0, "HwDiagnosticsPresenter");
     qmlRegisterType<BleTagsPresenter>(uri, 1, 0, "BleTagsPresenter");
