@@ -155,8 +155,9 @@ private slots:
 
     void pacedAnswersTakeTheLineTime()
     {
-        // 20 answers of 55 bytes are 1100 bytes: about 95 ms at 11520 bytes a second. Only a
-        // generous lower bound is checked; a slow machine may take longer.
+        // 20 answers of 55 bytes are 1100 bytes, at ten bits a byte on a 115200-baud line at
+        // least 95.5 ms from the first request to the last answer. The bound is the line's own;
+        // a loaded machine can only make the time longer, never shorter.
         ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("paced.sock")), true);
         sp_port *port = openConfigured(portName("paced.sock"));
         QVERIFY(port);
@@ -165,7 +166,24 @@ private slots:
         for (int i = 0; i < 20; ++i)
             QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
         QCOMPARE(readFrames(port, 20, 10000).size(), std::size_t(20));
-        QVERIFY2(clock.elapsed() >= 60, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.nsecsElapsed() >= 1100LL * 10 * 1000000000 / 115200, qPrintable(QString::number(clock.nsecsElapsed())));
+        sp_free_port(port);
+    }
+
+    // A drain lasts as long as the line takes to send what was written at 115200 8N1: ten
+    // bits a byte. 40 frames of 14 bytes are 560 bytes, 48.6 ms on the line. Only the lower
+    // bound is checked: a loaded machine can only make the drain longer.
+    void drainTakesTheLineTime()
+    {
+        ServedUnit unit(UnitFamily::bda, m_dir.filePath(QStringLiteral("drain.sock")));
+        sp_port *port = openConfigured(portName("drain.sock"));
+        QVERIFY(port);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
+        QCOMPARE(sp_drain(port), SP_OK);
+        QVERIFY2(clock.nsecsElapsed() >= 560LL * 10 * 1000000000 / 115200, qPrintable(QString::number(clock.nsecsElapsed())));
         sp_free_port(port);
     }
 

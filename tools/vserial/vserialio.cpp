@@ -5,6 +5,7 @@
 #include "vserialport.h"
 #include "vserialprotocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -32,6 +33,15 @@ sp_return notOpen()
 sp_return nullArgument()
 {
     return Vserial::fail(SP_ERR_ARG, EINVAL, "Invalid argument");
+}
+
+// How long the line takes to send count characters at the port's settings: a start bit, the
+// data bits, the parity bit if any and the stop bits each.
+Clock::duration lineTime(long count, const sp_port_config &config)
+{
+    const int bitsPerCharacter = 1 + config.bits + (config.parity == SP_PARITY_NONE ? 0 : 1) + config.stopbits;
+    const double seconds = double(count) * bitsPerCharacter / double(config.baudrate);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // A byte count as the library returns it.
@@ -257,17 +267,21 @@ sp_return sp_drain(sp_port *port)
     if (!port)
         return nullArgument();
     int socket = -1;
+    Clock::time_point lineFree;
     {
         std::lock_guard lock(port->mutex);
         if (port->socket < 0)
             return notOpen();
         socket = port->socket; // a closed socket is only released with the handle
+        lineFree = port->lineFreeAt;
     }
-    // Written bytes wait in the socket until the unit has taken them, as a port's output waits
-    // until it is on the line; without this wait a burst of writes would overflow the socket
-    // and lose frames that a real line would have carried. A unit that stops reading ends
-    // the wait after a while.
+    // A port's output drains as fast as the line sends it: as long as the written bytes take
+    // at the baud rate.
     const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    std::this_thread::sleep_until(std::min(lineFree, deadline));
+    // Written bytes also wait in the socket until the unit has taken them; without this wait a
+    // burst of writes would overflow the socket and lose frames that a real line would have
+    // carried. A unit that stops reading ends the wait after a while.
     int queued = 0;
     while (::ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -289,8 +303,10 @@ sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count)
     if (count == 0)
         return SP_OK;
     const ssize_t n = ::send(port->socket, buf, count, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n >= 0)
+    if (n >= 0) {
+        port->lineFreeAt = std::max(Clock::now(), port->lineFreeAt) + lineTime(long(n), port->config);
         return countResult(n);
+    }
     if (errno == EAGAIN || errno == EWOULDBLOCK)
         return SP_OK;
     return Vserial::failWithErrno(SP_ERR_FAIL, errno, "Write failed");

@@ -4,6 +4,7 @@
 
 #include "vserial.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct sp_port
     int socket = -1;          // the connection while open
     int mode = 0;             // sp_mode of the open connection
     sp_port_config config;    // as last applied
+    // When the line has sent the last byte written: a real port's output leaves at the baud
+    // rate, and a drain lasts until it has.
+    std::chrono::steady_clock::time_point lineFreeAt{};
     // Sockets of earlier connections: shut down at sp_close (which wakes any waiter) but only
     // released in sp_free_port, so a waiter never polls a descriptor number that was reused.
     std::vector<int> retired;
