@@ -1,7 +1,9 @@
 // Firmware upload at the speed of the wire: a 256 KiB image through the program's serial path
 // (SerialLink, its reader thread, the vserial library) to a simulated unit in its own process,
-// whose line carries both directions at 115200 8N1 and no faster. Prints the time, the rate and
-// the ratio to the line's limit for the bytes actually framed on the firmware channel.
+// whose line carries both directions at 115200 8N1 and no faster, and whose drains last as long
+// as the line takes. Prints the time, the rate and the ratio to the line's limit for the bytes
+// actually framed on the firmware channel; and what the upload costs the event loop (the
+// window's thread): its longest stall and its busy share, beside the same with the link idle.
 //
 //   build-test/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
 
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -66,6 +69,59 @@ std::pair<qint64, qint64> lineBytes(QProcess &unit)
         if (m.hasMatch())
             return {m.captured(1).toLongLong(), m.captured(2).toLongLong()};
     }
+}
+
+// The event loop's responsiveness while it runs: a 1 ms tick measures the longest gap between
+// two turns of the loop, and the thread's processor time its busy share.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_wall.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_lastNs = 0;
+        m_cpuStart = threadCpuNs();
+        m_wall.start();
+        m_tick.start();
+    }
+    // Longest stall in ms and busy share in % of the wall time since start().
+    std::pair<double, double> stop()
+    {
+        m_tick.stop();
+        const double wallNs = double(m_wall.nsecsElapsed());
+        return {double(m_longestNs) / 1e6, 100.0 * double(threadCpuNs() - m_cpuStart) / wallNs};
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QTimer m_tick;
+    QElapsedTimer m_wall;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+    qint64 m_cpuStart = 0;
+};
+
+// Runs the event loop for ms milliseconds.
+void idleFor(int ms)
+{
+    QElapsedTimer pause;
+    pause.start();
+    waitFor([&] { return pause.elapsed() > ms; }, ms + 5000, "");
 }
 
 } // namespace
@@ -134,12 +190,20 @@ int main(int argc, char **argv)
             txAt = now;
         }
     });
+    // The link idle on the firmware screen: the reference for the loop's figures.
+    LoopWatch loop;
+    loop.start();
+    idleFor(5000);
+    const auto [idleStallMs, idleBusy] = loop.stop();
+
     const auto [in0, out0] = lineBytes(unit);
+    loop.start();
     clock.start();
     if (session.startFirmwareUpgrade() != TwModelControllerError::noError)
         fail("the upgrade did not start");
     waitFor([&] { return state.firmware.state != TwFwUpgradeStateEnum::fileTransfer; }, 120'000, "transfer hung");
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const auto [uploadStallMs, uploadBusy] = loop.stop();
     if (state.firmware.state != TwFwUpgradeStateEnum::uploadComplete)
         fail("the transfer failed");
     const auto [in1, out1] = lineBytes(unit);
@@ -156,11 +220,11 @@ int main(int argc, char **argv)
     if (turns > 0)
         std::printf("per packet: %.3f ms in the program (answer to next write), %.3f ms away (write to next answer)\n",
                     double(programNs) / turns / 1e6, double(awayNs) / turns / 1e6);
+    std::printf("event loop, longest stall: %.1f ms uploading, %.1f ms with the link idle\n", uploadStallMs, idleStallMs);
+    std::printf("event loop, busy share: %.1f %% uploading, %.1f %% with the link idle\n", uploadBusy, idleBusy);
     setDebugLogSink({});
     session.disconnect();
-    QElapsedTimer pause;
-    pause.start();
-    waitFor([&] { return pause.elapsed() > 500; }, 5000, "");
+    idleFor(500);
 
     // The same image once more, from the simplest client, in the same conditions.
     const auto [in2, out2] = lineBytes(unit);
