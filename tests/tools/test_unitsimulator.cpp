@@ -397,10 +397,10 @@ private slots:
         writeOk(sim, RegisterWrites::writeGainFloor(12.0));
         sim.handleMessage(Bytes{UnitChannel::authentication, 1, 2});
 
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 50), 3);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters), 3);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readHoldingRegisters, 60), 1);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::writeMultipleRegisters, 61), 1);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput, 50), 3);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput), 3);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadHolding, 60), 1);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kWriteMultiple, 61), 1);
         QCOMPARE(sim.messageCount(UnitChannel::modbus), 5);
         QCOMPARE(sim.messageCount(UnitChannel::authentication), 1);
 
@@ -531,7 +531,7 @@ private slots:
         sim.setSilent(true);
         QVERIFY(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0)).empty());
         QVERIFY(askUnit(sim, kReadIdentityPdu).empty());
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0), 2); // still recorded
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput, 0), 2); // still recorded
         sim.setSilent(false);
         QCOMPARE(splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 1))).frames.size(), std::size_t(1));
     }
@@ -613,7 +613,7 @@ private slots:
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, before);
 
         sim.swapUniqueId();
-        sim.setMainPowerSource(TwMainPowerSource::usb);
+        sim.setMainPowerSource(UnitPowerSource::usb);
         DeviceState after;
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, after);
         QVERIFY(after.unit.identity.uniqueId != before.unit.identity.uniqueId);
@@ -623,7 +623,7 @@ private slots:
         QCOMPARE(sim.inputRegisters().word(InputAddress::mainPowerSource), quint16(2));
 
         sim.swapUniqueId();
-        sim.setMainPowerSource(TwMainPowerSource::main);
+        sim.setMainPowerSource(UnitPowerSource::main);
         DeviceState back;
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, back);
         QCOMPARE(back.unit.identity.uniqueId, before.unit.identity.uniqueId);
