@@ -24,6 +24,15 @@ struct SerialCalls
     decltype(&sp_free_port) freePort = nullptr;
     decltype(&sp_open) open = nullptr;
     decltype(&sp_close) close = nullptr;
+    decltype(&sp_new_config) newConfig = nullptr;
+    decltype(&sp_set_config_baudrate) setBaudrate = nullptr;
+    decltype(&sp_set_config_bits) setBits = nullptr;
+    decltype(&sp_set_config_parity) setParity = nullptr;
+    decltype(&sp_set_config_stopbits) setStopbits = nullptr;
+    decltype(&sp_set_config_flowcontrol) setFlowcontrol = nullptr;
+    decltype(&sp_set_config_dtr) setDtr = nullptr;
+    decltype(&sp_set_config) setConfig = nullptr;
+    decltype(&sp_free_config) freeConfig = nullptr;
     decltype(&sp_new_event_set) newEventSet = nullptr;
     decltype(&sp_add_port_events) addPortEvents = nullptr;
     decltype(&sp_wait) wait = nullptr;
@@ -38,6 +47,15 @@ struct SerialCalls
         find(freePort, "sp_free_port");
         find(open, "sp_open");
         find(close, "sp_close");
+        find(newConfig, "sp_new_config");
+        find(setBaudrate, "sp_set_config_baudrate");
+        find(setBits, "sp_set_config_bits");
+        find(setParity, "sp_set_config_parity");
+        find(setStopbits, "sp_set_config_stopbits");
+        find(setFlowcontrol, "sp_set_config_flowcontrol");
+        find(setDtr, "sp_set_config_dtr");
+        find(setConfig, "sp_set_config");
+        find(freeConfig, "sp_free_config");
         find(newEventSet, "sp_new_event_set");
         find(addPortEvents, "sp_add_port_events");
         find(wait, "sp_wait");
@@ -56,8 +74,23 @@ struct SerialCalls
 
     bool complete() const
     {
-        return getPortByName && freePort && open && close && newEventSet && addPortEvents && wait && freeEventSet
-            && inputWaiting && nonblockingRead && nonblockingWrite;
+        return getPortByName && freePort && open && close && newConfig && setBaudrate && setBits && setParity
+            && setStopbits && setFlowcontrol && setDtr && setConfig && freeConfig && newEventSet && addPortEvents
+            && wait && freeEventSet && inputWaiting && nonblockingRead && nonblockingWrite;
+    }
+
+    // The unit's line: 115200 baud, 8 data bits, no parity, 1 stop bit, no flow control, DTR on.
+    bool setUnitLine(sp_port *port) const
+    {
+        sp_port_config *config = nullptr;
+        if (newConfig(&config) != SP_OK)
+            return false;
+        const bool ok = setBaudrate(config, 115200) == SP_OK && setBits(config, 8) == SP_OK
+            && setParity(config, SP_PARITY_NONE) == SP_OK && setStopbits(config, 1) == SP_OK
+            && setFlowcontrol(config, SP_FLOWCONTROL_NONE) == SP_OK && setDtr(config, SP_DTR_ON) == SP_OK
+            && setConfig(port, config) == SP_OK;
+        freeConfig(config);
+        return ok;
     }
 
 private:
@@ -136,6 +169,10 @@ std::optional<double> referenceUploadSeconds(const QString &serialLibrary, const
         opened = serial.open(port, SP_MODE_READ_WRITE) == SP_OK;
         if (!opened)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (opened && !serial.setUnitLine(port)) {
+        serial.close(port);
+        opened = false;
     }
     if (opened) {
         sp_event_set *events = nullptr;
