@@ -539,6 +539,17 @@ private slots:
                 message[0] = UnitChannel::modbus;
             sim.handleMessage(message);
         }
+        // And on the other channels, firmware messages led by a start now and then.
+        for (int i = 0; i < 4000; ++i) {
+            Bytes message(random.bounded(90));
+            for (auto &b : message)
+                b = std::uint8_t(random.bounded(256));
+            if (message.size() > 1) {
+                message[0] = std::uint8_t(random.bounded(5));
+                message[1] = std::uint8_t(random.bounded(7));
+            }
+            sim.handleMessage(message);
+        }
         // A long run without any END is dropped, not kept for ever.
         sim.receiveBytes(Bytes(10000, 0x41));
         QVERIFY(sim.invalidFrameCount() > 0);

@@ -11,6 +11,7 @@
 #include "slipframing.h"
 #include "tagreportwriter.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <cstring>
 
@@ -352,6 +353,40 @@ private slots:
         QCOMPARE(int(check.info->runMode), runMode);
         QCOMPARE(int(check.info->vendor), vendor);
         QCOMPARE(QByteArray::fromStdString(check.info->version), version);
+    }
+
+    // Random bytes, and hand images damaged at random, through every decoder of the unit: none
+    // reads outside its input, and a packet that decodes re-encodes to the same bytes.
+    void decodersSurviveAnyInput()
+    {
+        QRandomGenerator random(11);
+        const auto randomBytes = [&](std::size_t most) {
+            Bytes b(random.bounded(quint32(most)));
+            for (auto &x : b) {
+                const quint32 pick = random.bounded(6);
+                x = pick == 0 ? 0xC0 : pick == 1 ? 0xDB : pick == 2 ? 0x21 : std::uint8_t(random.bounded(256));
+            }
+            return b;
+        };
+        SlipFraming::Receiver receiver;
+        for (int i = 0; i < 20000; ++i) {
+            const Bytes bytes = randomBytes(40);
+            receiver.feed(bytes, [](Bytes) {});
+            const RupPacket::Received packet = RupPacket::decode(bytes);
+            if (packet.fault == RupPacket::Fault::none && bytes[0] == RupPacket::kDataFlags)
+                QCOMPARE(RupPacket::encodeData(packet.payload, packet.sequence), bytes);
+            ModbusServerPdu::parseRequest(bytes);
+            FirmwareWire::decodeRequest(bytes);
+            FirmwareWire::decodeAnswer(bytes);
+            checkImage(bytes);
+        }
+        for (int i = 0; i < 5000; ++i) {
+            Bytes image = i % 2 ? kBdaImage : kTwoInfoRecords;
+            for (quint32 n = random.bounded(4); n > 0; --n)
+                image[random.bounded(quint32(image.size()))] = std::uint8_t(random.bounded(256));
+            image.resize(random.bounded(quint32(image.size() + 8)));
+            checkImage(image);
+        }
     }
 
     void tagReportsEncode_data()
