@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TW_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${TW_FUZZ_SECONDS:-20}"
 targets=(fuzz_slip fuzz_rup fuzz_modbus fuzz_registermap fuzz_bletag fuzz_receivechain fuzz_firmwareimage
-  fuzz_fwresponse fuzz_traffic)
+  fuzz_fwresponse fuzz_traffic fuzz_unit)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target tw_fuzz_all -- -j2

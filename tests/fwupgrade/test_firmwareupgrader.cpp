@@ -27,7 +27,7 @@ struct Rig
     static constexpr int kAnswerMs = 5;
     VirtualScheduler clock;
     DeviceState state;
-    UnitFirmware unit{TwFwUpgradeHardwareTargetEnum::bdaMx};
+    UnitFirmware unit{UnitFirmware::HardwareTarget::bdaMx};
     std::vector<std::pair<qint64, Bytes>> sent; // (ms since start, message)
     // Lets a test replace an answer (or swallow it with an empty message).
     std::function<void(Bytes &)> tamper;
@@ -268,7 +268,7 @@ private slots:
         rig.clock.advance(1);
         QCOMPARE(got, std::optional(result));
         QCOMPARE(rig.state.upgradeApplied, applied);
-        QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), answer >= 0 ? 1 : 6);
+        QCOMPARE(rig.unit.messageCount(UnitFirmware::Opcode::applyUpgrade), answer >= 0 ? 1 : 6);
     }
 
     void secondApplyWhileOneIsOutstanding()

@@ -71,7 +71,7 @@ private slots:
         line.showFirmware();
         QCOMPARE(line.state.firmware.state, State::fileSelected);
         QCOMPARE(line.state.firmware.imageInfo->version, QStringLiteral("2.5.0"));
-        QCOMPARE(line.state.firmware.imageInfo->hardwareTarget, unitHardwareTarget(family));
+        QCOMPARE(enumCode(line.state.firmware.imageInfo->hardwareTarget), int(unitHardwareTarget(family)));
     }
 
     void overviewOffersOnceTheIdentityIsRead()
@@ -211,7 +211,7 @@ private slots:
         int transferRequests = -1;
         while (line.state.firmware.state == State::fileTransfer && line.clock.elapsedMs() < 60'000) {
             line.clock.advance(20);
-            if (line.unit.firmware().messageCount(TwFwUpgradeOpcodeEnum::endFileTransfer) == 0)
+            if (line.unit.firmware().messageCount(UnitFirmware::Opcode::endFileTransfer) == 0)
                 transferRequests = line.modbusRequests() - before;
         }
         // A one-shot read already under way may finish; no poll runs.
@@ -219,7 +219,7 @@ private slots:
         for (int i = before; i < before + transferRequests; ++i)
             QCOMPARE(line.unit.requests()[std::size_t(i)].start, quint16(22)); // the identity's second half
         QCOMPARE(line.state.firmware.state, State::uploadComplete);
-        QCOMPARE(line.unit.firmware().partitionStatus(), TwFwUpgradePartitionStatusEnum::simpleCodeVerified);
+        QCOMPARE(line.unit.firmware().partitionStatus(), UnitFirmware::Partition::simpleCodeVerified);
         // After the transfer: the compact identity read again and the alarm poll back.
         const auto &reRead = line.unit.requests()[std::size_t(before + transferRequests)];
         QCOMPARE(reRead.start, quint16(0));
@@ -347,9 +347,9 @@ private slots:
         line.session->startFirmwareUpgrade();
         line.clock.advance(100);
         line.session->disconnect();
-        const int packets = line.unit.firmware().messageCount(TwFwUpgradeOpcodeEnum::continueFileTransfer);
+        const int packets = line.unit.firmware().messageCount(UnitFirmware::Opcode::continueFileTransfer);
         line.clock.advance(10'000);
-        QCOMPARE(line.unit.firmware().messageCount(TwFwUpgradeOpcodeEnum::continueFileTransfer), packets);
+        QCOMPARE(line.unit.firmware().messageCount(UnitFirmware::Opcode::continueFileTransfer), packets);
         line.session.reset(); // discarded mid-transfer with nothing armed that touches it
         line.clock.advance(10'000);
     }

@@ -77,7 +77,7 @@ private slots:
             return s.uniqueIdSwapped();
         });
         QTest::newRow("power usb") << "power usb" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
-            return s.mainPowerSource() == TwMainPowerSource::usb;
+            return s.mainPowerSource() == UnitPowerSource::usb;
         });
         QTest::newRow("pacing off") << "pacing off" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
             return !v.pacing();
@@ -150,7 +150,7 @@ private slots:
                                  "silence off", "undecodable off", "exception off", "swap-uid", "power main", "plug"})
             QVERIFY2(runSimCommand(QString::fromLatin1(line), sim, server).ok, line);
         QVERIFY(!sim.silent() && !sim.undecodableAnswers() && !sim.exceptionAnswers() && !sim.uniqueIdSwapped());
-        QCOMPARE(sim.mainPowerSource(), TwMainPowerSource::main);
+        QCOMPARE(sim.mainPowerSource(), UnitPowerSource::main);
         QVERIFY(server.isListening());
         QVERIFY(runSimCommand(u"quit", sim, server).quit);
     }

@@ -359,6 +359,14 @@ private slots:
         QTest::newRow("read of 126 registers") << Bytes{0x04, 0, 0, 0, 126} << Bytes{0x84, 3};
         QTest::newRow("write single register") << Bytes{0x06, 0, 61, 0, 1} << Bytes{0x86, 1};
         QTest::newRow("unknown function") << Bytes{0x2B, 0, 0, 0, 1} << Bytes{0xAB, 1};
+        QTest::newRow("holding between the name and the VHF settings") << Bytes{0x03, 0, 20, 0, 1} << Bytes{0x83, 2};
+        QTest::newRow("holding read running past the beacon settings") << Bytes{0x03, 0, 50, 0, 5} << Bytes{0x83, 2};
+        QTest::newRow("write running past the name") << Bytes{0x10, 0, 12, 0, 2, 4, 0x41, 0x42, 0, 0}
+                                                     << Bytes{0x90, 2};
+        QTest::newRow("write into the gap before the gain settings") << Bytes{0x10, 0, 59, 0, 2, 4, 0, 0, 0, 100}
+                                                                     << Bytes{0x90, 2};
+        QTest::newRow("write of no register") << Bytes{0x10, 0, 61, 0, 0, 0} << Bytes{0x90, 3};
+        QTest::newRow("input 65535 and one more") << Bytes{0x04, 0xFF, 0xFF, 0, 2} << Bytes{0x84, 2};
     }
     void addressesOutsideTheMapRaiseExceptions()
     {
@@ -366,6 +374,7 @@ private slots:
         QFETCH(Bytes, answer);
         UnitSimulator sim(UnitFamily::tk2Sv2);
         QCOMPARE(askUnit(sim, pdu), answer);
+        QCOMPARE(sim.log().count(u"modbus: refused"), 1);
         // Nothing outside the name was touched.
         QCOMPARE(Reg::text(readBlock(sim, RegisterBlocks::deviceName)).mid(1), sim.profile().deviceName);
     }
@@ -397,10 +406,10 @@ private slots:
         writeOk(sim, RegisterWrites::writeGainFloor(12.0));
         sim.handleMessage(Bytes{UnitChannel::authentication, 1, 2});
 
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 50), 3);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters), 3);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readHoldingRegisters, 60), 1);
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::writeMultipleRegisters, 61), 1);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput, 50), 3);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput), 3);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadHolding, 60), 1);
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kWriteMultiple, 61), 1);
         QCOMPARE(sim.messageCount(UnitChannel::modbus), 5);
         QCOMPARE(sim.messageCount(UnitChannel::authentication), 1);
 
@@ -477,21 +486,33 @@ private slots:
     void damagedFramesAreCountedAndDropped_data()
     {
         QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<QString>("logged"); // the reason in the unit's log line
         Bytes badCrc = lineRequest(kReadIdentityPdu, 0);
         badCrc[badCrc.size() - 2] ^= 0x01;
-        QTest::newRow("bad CRC") << badCrc;
-        QTest::newRow("too short") << Bytes{0xC0, 0x21, 0xC0};
+        QTest::newRow("bad CRC") << badCrc << "bad CRC";
+        // The identity read (C0 21 00 00 08 ... 54 6D C0) with its last CRC byte off by one.
+        QTest::newRow("bad CRC, written out") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16,
+                                                       0x54, 0x6C, 0xC0}
+                                              << "bad CRC";
+        QTest::newRow("too short") << Bytes{0xC0, 0x21, 0xC0} << "too short";
         QTest::newRow("wrong length") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x09, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16, 0x54,
-                                               0x6D, 0xC0};
-        QTest::newRow("version 1") << Bytes{0xC0, 0x61, 0x00, 0x00, 0x02, 0x12, 0x34, 0xC0};
+                                               0x6D, 0xC0}
+                                      << "wrong length";
+        QTest::newRow("version 1") << Bytes{0xC0, 0x61, 0x00, 0x00, 0x02, 0x12, 0x34, 0xC0} << "unknown version";
+        QTest::newRow("type 2") << Bytes{0xC0, 0x22, 0x00, 0x00, 0x02, 0x7E, 0xA4, 0xC0} << "not a frame type";
+        QTest::newRow("data without a length") << Bytes{0xC0, 0x01, 0x05, 0xAA, 0x10, 0xF9, 0xC0}
+                                               << "data without a length";
     }
     void damagedFramesAreCountedAndDropped()
     {
         QFETCH(Bytes, bytes);
+        QFETCH(QString, logged);
         UnitSimulator sim(UnitFamily::bda);
         QVERIFY(sim.receiveBytes(bytes).empty());
         QCOMPARE(sim.invalidFrameCount(), 1);
         QVERIFY(sim.requests().empty());
+        QCOMPARE(sim.log().lines().size(), std::size_t(1));
+        QVERIFY2(sim.log().lines().back().endsWith(logged), qPrintable(sim.log().lines().back()));
         // The line still works afterwards.
         QCOMPARE(splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0))).frames.size(), std::size_t(1));
     }
@@ -518,6 +539,17 @@ private slots:
                 message[0] = UnitChannel::modbus;
             sim.handleMessage(message);
         }
+        // And on the other channels, firmware messages led by a start now and then.
+        for (int i = 0; i < 4000; ++i) {
+            Bytes message(random.bounded(90));
+            for (auto &b : message)
+                b = std::uint8_t(random.bounded(256));
+            if (message.size() > 1) {
+                message[0] = std::uint8_t(random.bounded(5));
+                message[1] = std::uint8_t(random.bounded(7));
+            }
+            sim.handleMessage(message);
+        }
         // A long run without any END is dropped, not kept for ever.
         sim.receiveBytes(Bytes(10000, 0x41));
         QVERIFY(sim.invalidFrameCount() > 0);
@@ -531,7 +563,7 @@ private slots:
         sim.setSilent(true);
         QVERIFY(sim.receiveBytes(lineRequest(kReadIdentityPdu, 0)).empty());
         QVERIFY(askUnit(sim, kReadIdentityPdu).empty());
-        QCOMPARE(sim.requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0), 2); // still recorded
+        QCOMPARE(sim.requestCount(ModbusServerPdu::kReadInput, 0), 2); // still recorded
         sim.setSilent(false);
         QCOMPARE(splitLine(sim.receiveBytes(lineRequest(kReadIdentityPdu, 1))).frames.size(), std::size_t(1));
     }
@@ -613,7 +645,7 @@ private slots:
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, before);
 
         sim.swapUniqueId();
-        sim.setMainPowerSource(TwMainPowerSource::usb);
+        sim.setMainPowerSource(UnitPowerSource::usb);
         DeviceState after;
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, after);
         QVERIFY(after.unit.identity.uniqueId != before.unit.identity.uniqueId);
@@ -623,7 +655,7 @@ private slots:
         QCOMPARE(sim.inputRegisters().word(InputAddress::mainPowerSource), quint16(2));
 
         sim.swapUniqueId();
-        sim.setMainPowerSource(TwMainPowerSource::main);
+        sim.setMainPowerSource(UnitPowerSource::main);
         DeviceState back;
         decodeIdentity(readBlock(sim, RegisterBlocks::identityTail), IdentityRead::tail, back);
         QCOMPARE(back.unit.identity.uniqueId, before.unit.identity.uniqueId);

@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(r.values[2], quint16(1));
 
         int seen = 0;
-        unit.run([&] { seen = unit.sim().requestCount(ModbusFunctionCodeEnum::readInputRegisters, 0); });
+        unit.run([&] { seen = unit.sim().requestCount(ModbusServerPdu::kReadInput, 0); });
         QCOMPARE(seen, 1);
         QCOMPARE(sp_close(port), SP_OK);
         sp_free_port(port);

@@ -117,6 +117,11 @@ int main(int argc, char **argv)
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     UnitSimulator sim(*unitFamily, UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt()});
+    // What the unit drops or refuses, for the person watching it.
+    sim.log().setSink([](const QString &line) {
+        std::fprintf(stderr, "tarnwell-unitsim: %s\n", qPrintable(line));
+        std::fflush(stderr);
+    });
     SimServer server(sim, path);
     server.setPacing(!parser.isSet(noPacing));
     QString why;

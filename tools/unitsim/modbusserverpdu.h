@@ -2,7 +2,7 @@
 
 // The unit's side of the Modbus PDUs: taking requests apart and building answers.
 
-#include "base/bytes.h"
+#include "unitbytes.h"
 
 #include <QtGlobal>
 #include <optional>

@@ -4,7 +4,7 @@
 // the other no sooner than the line could have carried them after everything sent before.
 // Whole writes come out at once, when their last byte would have arrived.
 
-#include "base/bytes.h"
+#include "unitbytes.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -145,9 +145,9 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
     }
     if (command == QLatin1String("power")) {
         if (words.size() == 2 && words[1] == QLatin1String("usb"))
-            sim.setMainPowerSource(TwMainPowerSource::usb);
+            sim.setMainPowerSource(UnitPowerSource::usb);
         else if (words.size() == 2 && words[1] == QLatin1String("main"))
-            sim.setMainPowerSource(TwMainPowerSource::main);
+            sim.setMainPowerSource(UnitPowerSource::main);
         else
             return error(QStringLiteral("power takes usb or main"));
         return ok(whole);

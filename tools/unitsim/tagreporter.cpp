@@ -1,6 +1,5 @@
 #include "tagreporter.h"
 
-#include "ble/bletagreport.h"
 #include "tagreportwriter.h"
 
 #include <algorithm>
@@ -17,24 +16,24 @@ constexpr int kMaxDrift = 8;
 // departs (reported as dwelling in between).
 struct SceneTag
 {
-    BleTagReport report;
+    HeardTag report;
     int arrives;
     int departs;
 };
 
-BleTagReport tag(std::optional<TwBleTagTypeEnum> type, Bytes mac, int rssi)
+HeardTag tag(std::optional<TagKind> kind, Bytes mac, int rssi)
 {
-    BleTagReport r;
-    r.tagType = type;
-    r.macAddress = std::move(mac);
+    HeardTag r;
+    r.kind = kind;
+    r.mac = std::move(mac);
     r.averageRssi = rssi;
     return r;
 }
 
 std::vector<SceneTag> makeScene()
 {
-    using T = TwBleTagTypeEnum;
-    BleTagReport ibeacon = tag(T::ibeacon, {0xC4, 0x7C, 0x8D, 0x6A, 0x3F, 0x01}, -65);
+    using T = TagKind;
+    HeardTag ibeacon = tag(T::ibeacon, {0xC4, 0x7C, 0x8D, 0x6A, 0x3F, 0x01}, -65);
     ibeacon.proximityUuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98,
                              0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
     ibeacon.major = 10;
@@ -42,22 +41,22 @@ std::vector<SceneTag> makeScene()
     ibeacon.factoryRssi1m = -59;
 
     const Bytes eddystoneMac{0xE2, 0x15, 0x0A, 0x11, 0x42, 0x9B};
-    BleTagReport uid = tag(T::eddystoneUid, eddystoneMac, -61);
+    HeardTag uid = tag(T::eddystoneUid, eddystoneMac, -61);
     uid.namespaceUuid = {0xED, 0xD1, 0xEB, 0xEA, 0xC0, 0x4E, 0x5D, 0xEF, 0xA0, 0x17};
     uid.instanceUuid = {0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
     uid.factoryRssi0m = -20;
 
-    BleTagReport tlm = tag(T::eddystoneTlm, eddystoneMac, -62);
-    tlm.batteryVoltage = 2.95;
+    HeardTag tlm = tag(T::eddystoneTlm, eddystoneMac, -62);
+    tlm.batteryVolts = 2.95;
     tlm.temperature = 23.25;
     tlm.advCount = 48210;
     tlm.uptimeSeconds = 86400.0;
 
-    BleTagReport forklift = tag(T::varerTag, {0xD0, 0x4B, 0x1C, 0x72, 0x05, 0xE3}, -72);
-    forklift.name = QStringLiteral("Forklift 7");
-    BleTagReport lamp = tag(T::varerLamp, {0xD0, 0x4B, 0x1C, 0x72, 0x05, 0x10}, -55);
-    lamp.name = QStringLiteral("Lamp B2-14");
-    BleTagReport other = tag(std::nullopt, {0x5A, 0x33, 0x90, 0x01, 0x7E, 0xC2}, -80);
+    HeardTag forklift = tag(T::varerTag, {0xD0, 0x4B, 0x1C, 0x72, 0x05, 0xE3}, -72);
+    forklift.name = "Forklift 7";
+    HeardTag lamp = tag(T::varerLamp, {0xD0, 0x4B, 0x1C, 0x72, 0x05, 0x10}, -55);
+    lamp.name = "Lamp B2-14";
+    HeardTag other = tag(std::nullopt, {0x5A, 0x33, 0x90, 0x01, 0x7E, 0xC2}, -80);
 
     return {{ibeacon, 1, 20}, {uid, 2, 26}, {tlm, 3, 26}, {forklift, 4, 14}, {lamp, 5, 28}, {other, 7, 17}};
 }
@@ -117,12 +116,12 @@ std::vector<Bytes> TagReporter::reportsAt(int second)
         const SceneTag &t = scene()[i];
         if (s < t.arrives || s > t.departs)
             continue;
-        BleTagReport r = t.report;
+        HeardTag r = t.report;
         if (s == t.arrives) {
-            r.eventType = TwBleTagEventTypeEnum::arrival;
+            r.event = TagEvent::arrival;
             m_rssiDrift[i] = 0;
         } else {
-            r.eventType = s == t.departs ? TwBleTagEventTypeEnum::departure : TwBleTagEventTypeEnum::dwell;
+            r.event = s == t.departs ? TagEvent::departure : TagEvent::dwell;
             m_rssiDrift[i] = std::clamp(m_rssiDrift[i] + int(m_random.bounded(5)) - 2, -kMaxDrift, kMaxDrift);
         }
         *r.averageRssi += m_rssiDrift[i];

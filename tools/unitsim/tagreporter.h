@@ -5,7 +5,7 @@
 // drifting RSSI and depart, on a repeating 30-second cycle. It stops on unsubscribe and can be
 // told to send malformed reports.
 
-#include "base/bytes.h"
+#include "unitbytes.h"
 
 #include <QRandomGenerator>
 #include <span>

@@ -39,7 +39,7 @@ void entry(Bytes &out, Tlv tag, const Bytes &value)
     out.insert(out.end(), value.begin(), value.end());
 }
 
-Bytes bigEndian(quint32 value, int size)
+Bytes bigEndian(std::uint32_t value, int size)
 {
     Bytes b;
     for (int i = size - 1; i >= 0; --i)
@@ -54,20 +54,20 @@ Bytes signedByte(int value)
 
 } // namespace
 
-Bytes writeTagReport(const BleTagReport &r)
+Bytes writeTagReport(const HeardTag &r)
 {
     Bytes out{kTagReport};
-    if (!r.macAddress.empty())
-        entry(out, macAddress, r.macAddress);
-    if (r.tagType)
-        entry(out, tagType, {std::uint8_t(enumCode(*r.tagType))});
-    if (r.eventType)
-        entry(out, eventType, {std::uint8_t(enumCode(*r.eventType))});
+    if (!r.mac.empty())
+        entry(out, macAddress, r.mac);
+    if (r.kind)
+        entry(out, tagType, {std::uint8_t(*r.kind)});
+    if (r.event)
+        entry(out, eventType, {std::uint8_t(*r.event)});
     entry(out, lastHeardAge, bigEndian(1, 2));
     if (!r.proximityUuid.empty()) {
         entry(out, proximityUuid, r.proximityUuid);
-        entry(out, major, bigEndian(quint32(r.major), 2));
-        entry(out, minor, bigEndian(quint32(r.minor), 2));
+        entry(out, major, bigEndian(std::uint32_t(r.major), 2));
+        entry(out, minor, bigEndian(std::uint32_t(r.minor), 2));
     }
     if (!r.instanceUuid.empty())
         entry(out, instanceUuid, r.instanceUuid);
@@ -79,20 +79,18 @@ Bytes writeTagReport(const BleTagReport &r)
         entry(out, factoryRssi1m, signedByte(*r.factoryRssi1m));
     if (r.factoryRssi0m)
         entry(out, factoryRssi0m, signedByte(*r.factoryRssi0m));
-    if (r.name) {
-        const QByteArray name = r.name->toLatin1();
-        entry(out, tagName, Bytes(name.begin(), name.end()));
-    }
-    if (r.batteryVoltage)
-        entry(out, batteryVoltage, bigEndian(quint32(*r.batteryVoltage * 1000.0 + 0.5), 2));
+    if (r.name)
+        entry(out, tagName, Bytes(r.name->begin(), r.name->end()));
+    if (r.batteryVolts)
+        entry(out, batteryVoltage, bigEndian(std::uint32_t(*r.batteryVolts * 1000.0 + 0.5), 2));
     if (r.temperature) {
         // 8.8 fixed point: the whole degrees below the value, then the fraction in 256ths.
         const int scaled = int(std::floor(*r.temperature * 256.0 + 0.5));
         entry(out, temperature, {std::uint8_t(std::int8_t(scaled >> 8)), std::uint8_t(scaled & 0xFF)});
     }
     if (r.advCount)
-        entry(out, advCount, bigEndian(quint32(*r.advCount), 4));
+        entry(out, advCount, bigEndian(*r.advCount, 4));
     if (r.uptimeSeconds)
-        entry(out, secondsCount, bigEndian(quint32(*r.uptimeSeconds * 10.0 + 0.5), 4));
+        entry(out, secondsCount, bigEndian(std::uint32_t(*r.uptimeSeconds * 10.0 + 0.5), 4));
     return out;
 }

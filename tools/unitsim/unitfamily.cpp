@@ -35,15 +35,15 @@ std::optional<UnitFamily> parseUnitFamily(QStringView name)
     return std::nullopt;
 }
 
-TwFwUpgradeHardwareTargetEnum unitHardwareTarget(UnitFamily family)
+FirmwareWire::HardwareTarget unitHardwareTarget(UnitFamily family)
 {
     switch (family) {
     case UnitFamily::bda:
-        return TwFwUpgradeHardwareTargetEnum::bdaMx;
+        return FirmwareWire::HardwareTarget::bdaMx;
     case UnitFamily::tk2Sv2:
-        return TwFwUpgradeHardwareTargetEnum::tk2Sv2;
+        return FirmwareWire::HardwareTarget::tk2Sv2;
     case UnitFamily::mx2:
-        return TwFwUpgradeHardwareTargetEnum::mx2;
+        return FirmwareWire::HardwareTarget::mx2;
     }
-    return TwFwUpgradeHardwareTargetEnum::unknown;
+    return FirmwareWire::HardwareTarget::unknown;
 }

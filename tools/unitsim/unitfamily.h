@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fwupgrade/firmwaretypes.h"
+#include "firmwarewire.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,4 +15,4 @@ int unitFamilyCode(UnitFamily family);
 QString unitFamilyName(UnitFamily family);
 std::optional<UnitFamily> parseUnitFamily(QStringView name);
 // The hardware target in the family's firmware images.
-TwFwUpgradeHardwareTargetEnum unitHardwareTarget(UnitFamily family);
+FirmwareWire::HardwareTarget unitHardwareTarget(UnitFamily family);

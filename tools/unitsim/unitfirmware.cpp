@@ -1,22 +1,16 @@
 #include "unitfirmware.h"
 
-#include "fwupgrade/firmwareimage.h"
-#include "fwupgrade/fwupgrademessages.h"
+#include "imagecheck.h"
 
-using Command = TwFwUpgradeCommandResponseEnum;
-using Error = TwFwUpgradeErrorEnum;
-using Opcode = TwFwUpgradeOpcodeEnum;
-using Partition = TwFwUpgradePartitionStatusEnum;
+using namespace FirmwareWire;
 
 std::optional<Bytes> UnitFirmware::handle(std::span<const std::uint8_t> data)
 {
-    if (data.empty())
-        return std::nullopt;
-    const auto opcode = findEnumByCode<Opcode>(data[0]);
-    if (!opcode || *opcode == Opcode::commandResponse)
+    const std::optional<Request> request = decodeRequest(data);
+    if (!request)
         return std::nullopt; // a unit drops what it does not know
-    ++m_messages[data[0]];
-    switch (*opcode) {
+    ++m_messages[int(request->opcode)];
+    switch (request->opcode) {
     case Opcode::startFileTransfer:
         // Erases the scratch partition.
         m_scratch.clear();
@@ -24,17 +18,17 @@ std::optional<Bytes> UnitFirmware::handle(std::span<const std::uint8_t> data)
         m_status = Partition::erased;
         m_receiving = true;
         m_expectedPacket = 0;
-        return deliver(answer(Command::startFileTransfer, Error::noError));
+        return deliver(commandAnswer(Opcode::startFileTransfer, Result::noError));
     case Opcode::continueFileTransfer:
-        return deliver(onData(data));
+        return deliver(onData(*request));
     case Opcode::endFileTransfer:
         if (m_receiving) {
             m_receiving = false;
-            checkImage();
+            checkScratch();
         }
-        return deliver(answer(Command::endFileTransfer, Error::noError));
+        return deliver(commandAnswer(Opcode::endFileTransfer, Result::noError));
     case Opcode::partitionStatusRequest:
-        return deliver(partitionAnswer());
+        return deliver(partitionAnswer(m_status, m_image, std::uint32_t(m_scratch.size())));
     case Opcode::applyUpgrade:
         return deliver(onApply());
     case Opcode::commandResponse:
@@ -43,80 +37,51 @@ std::optional<Bytes> UnitFirmware::handle(std::span<const std::uint8_t> data)
     return std::nullopt;
 }
 
-Bytes UnitFirmware::onData(std::span<const std::uint8_t> data)
+Bytes UnitFirmware::onData(const Request &request)
 {
-    if (data.size() < 3)
-        return answer(Command::continueFileTransfer, Error::writeFailed);
-    const int number = (int(data[1]) << 8) | int(data[2]);
+    if (!request.packetNumber)
+        return refuseData(Result::writeFailed, "cut short before its packet number", -1);
+    const int number = *request.packetNumber;
     ++m_packets[number];
     if (!m_receiving)
-        return answer(Command::continueFileTransfer, Error::writeNotStarted);
-    const int expected = m_expectedPacket & 0xFFFF;
-    if (number == ((m_expectedPacket - 1) & 0xFFFF) && m_expectedPacket > 0)
-        return answer(Command::continueFileTransfer, Error::noError); // a resend after a lost answer
-    if (number != expected)
-        return answer(Command::continueFileTransfer, Error::invalidFragmentNumber);
-    const auto chunk = data.subspan(3);
-    if (m_scratch.size() + chunk.size() > kScratchCapacity)
-        return answer(Command::continueFileTransfer, Error::scratchPartitionOverrun);
-    m_scratch.insert(m_scratch.end(), chunk.begin(), chunk.end());
+        return refuseData(Result::writeNotStarted, "before a start", number);
+    if (request.chunk.empty() || request.chunk.size() > kMaxChunk)
+        return refuseData(Result::writeFailed, "not 1 to 77 bytes", number);
+    // The tool resends a packet whose answer it lost: answered again, stored once.
+    const int last = (m_expectedPacket - 1) & 0xFFFF;
+    if (m_expectedPacket > 0 && number == last)
+        return commandAnswer(Opcode::continueFileTransfer, Result::noError);
+    if (number != (m_expectedPacket & 0xFFFF))
+        return refuseData(Result::invalidFragmentNumber, "out of order", number);
+    if (m_scratch.size() + request.chunk.size() > kScratchCapacity)
+        return refuseData(Result::scratchPartitionOverrun, "past the end of the partition", number);
+    m_scratch.insert(m_scratch.end(), request.chunk.begin(), request.chunk.end());
     ++m_expectedPacket;
-    return answer(Command::continueFileTransfer, Error::noError);
+    return commandAnswer(Opcode::continueFileTransfer, Result::noError);
 }
 
-void UnitFirmware::checkImage()
+Bytes UnitFirmware::refuseData(Result result, const char *why, int number)
 {
-    m_image.reset();
-    if (m_failChecksum) {
-        m_status = Partition::simpleCodeChecksumError;
-        return;
-    }
-    try {
-        const auto info = firmwareImageInfo(parseFirmwareImage(m_scratch));
-        if (!info) {
-            m_status = Partition::progOther;
-            return;
-        }
-        m_image = info;
-        m_status = Partition::simpleCodeVerified;
-    } catch (const std::exception &) {
-        m_status = Partition::simpleCodeChecksumError;
-    }
+    if (m_log)
+        m_log->write(QStringLiteral("firmware: refused data packet %1: %2").arg(number).arg(QLatin1String(why)));
+    return commandAnswer(Opcode::continueFileTransfer, result);
 }
 
-Bytes UnitFirmware::partitionAnswer()
+void UnitFirmware::checkScratch()
 {
-    FwCommandResponse r;
-    r.command = Command::partitionStatusRequest;
-    r.partitionStatus = m_status;
-    if (m_status == Partition::simpleCodeVerified && m_image) {
-        r.vendor = m_image->vendor;
-        r.hardwareTarget = m_image->hardwareTarget;
-        r.runMode = m_image->runMode;
-        r.value = quint32(m_scratch.size());
-        r.version = m_image->version;
-    }
-    return encodeFwCommandResponse(r);
+    const ImageCheck check = checkImage(m_scratch);
+    m_status = m_failChecksum ? Partition::simpleCodeChecksumError : check.status;
+    m_image = m_status == Partition::simpleCodeVerified ? check.info : std::nullopt;
 }
 
 Bytes UnitFirmware::onApply()
 {
     if (m_status != Partition::simpleCodeVerified || !m_image)
-        return answer(Command::applyUpgrade, Error::upgradeNotFound);
-    if (m_rejectHardware || m_image->hardwareTarget != m_ownTarget)
-        return answer(Command::applyUpgrade, Error::hardwareMismatch);
-    if (m_image->vendor != TwFwUpgradeVendorIdEnum::orvane)
-        return answer(Command::applyUpgrade, Error::hardwareMismatch);
-    m_acceptedApply = m_image->version;
-    return answer(Command::applyUpgrade, Error::noError);
-}
-
-Bytes UnitFirmware::answer(Command command, Error result)
-{
-    FwCommandResponse r;
-    r.command = command;
-    r.result = result;
-    return encodeFwCommandResponse(r);
+        return commandAnswer(Opcode::applyUpgrade, Result::upgradeNotFound);
+    if (m_rejectHardware || m_image->hardwareTarget != m_ownTarget || m_image->vendor != kMakerVendorCode)
+        return commandAnswer(Opcode::applyUpgrade, Result::hardwareMismatch);
+    m_acceptedApply = QString::fromLatin1(m_image->version.data(), qsizetype(m_image->version.size()));
+    return commandAnswer(Opcode::applyUpgrade, Result::noError);
 }
 
 std::optional<Bytes> UnitFirmware::deliver(Bytes answer)
@@ -129,9 +94,9 @@ std::optional<Bytes> UnitFirmware::deliver(Bytes answer)
     return answer;
 }
 
-int UnitFirmware::messageCount(TwFwUpgradeOpcodeEnum opcode) const
+int UnitFirmware::messageCount(Opcode opcode) const
 {
-    const auto it = m_messages.find(enumCode(opcode));
+    const auto it = m_messages.find(int(opcode));
     return it == m_messages.end() ? 0 : it->second;
 }
 

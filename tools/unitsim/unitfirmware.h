@@ -2,12 +2,16 @@
 
 // The unit's side of the firmware channel: it stores the packets of a transfer in a scratch
 // partition, checks the image when the end message comes, reports the partition, and on apply
-// asks the unit to reboot into the new version. Faults for tests: drop the Nth answer, answer
-// an error code, reject the hardware, fail the checksum, delay the answers.
+// asks the unit to reboot into the new version. It refuses what its bootloader refuses: a data
+// packet before a start, one of no or more than 77 image bytes, one out of order, one that
+// overruns the partition. Faults for tests: drop the Nth answer, answer an error code, reject
+// the hardware, fail the checksum, delay the answers.
 
-#include "base/bytes.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "firmwarewire.h"
+#include "unitbytes.h"
+#include "unitlog.h"
 
+#include <QString>
 #include <map>
 #include <optional>
 #include <span>
@@ -15,10 +19,15 @@
 class UnitFirmware
 {
 public:
+    using Opcode = FirmwareWire::Opcode;
+    using Partition = FirmwareWire::Partition;
+    using HardwareTarget = FirmwareWire::HardwareTarget;
+
     // The scratch partition's size: a longer image is refused with "partition full".
     static constexpr std::size_t kScratchCapacity = 1024 * 1024;
 
-    explicit UnitFirmware(TwFwUpgradeHardwareTargetEnum ownTarget) : m_ownTarget(ownTarget) {}
+    // Refusals are written to log, when there is one.
+    explicit UnitFirmware(HardwareTarget ownTarget, UnitLog *log = nullptr) : m_ownTarget(ownTarget), m_log(log) {}
 
     // One message of the firmware channel (without the channel byte) -> the answer, if any.
     std::optional<Bytes> handle(std::span<const std::uint8_t> data);
@@ -27,11 +36,11 @@ public:
     std::optional<QString> takeAcceptedApply() { return std::exchange(m_acceptedApply, std::nullopt); }
 
     // --- What it received ---
-    int messageCount(TwFwUpgradeOpcodeEnum opcode) const;
-    // How often the data packet with this number arrived (resends included).
+    int messageCount(Opcode opcode) const;
+    // How often the data packet with this number arrived (resends and refused ones included).
     int packetCount(int packetNumber) const;
     const Bytes &scratch() const { return m_scratch; }
-    TwFwUpgradePartitionStatusEnum partitionStatus() const { return m_status; }
+    Partition partitionStatus() const { return m_status; }
 
     // --- Faults ---
     // The nth answer from now (1 = the next) is not sent.
@@ -49,19 +58,21 @@ public:
     int answerDelayMs() const { return m_answerDelayMs; }
 
 private:
-    Bytes answer(TwFwUpgradeCommandResponseEnum command, TwFwUpgradeErrorEnum result);
+    using Result = FirmwareWire::Result;
+
     std::optional<Bytes> deliver(Bytes answer);
-    Bytes onData(std::span<const std::uint8_t> data);
-    void checkImage();
-    Bytes partitionAnswer();
+    Bytes onData(const FirmwareWire::Request &request);
+    Bytes refuseData(Result result, const char *why, int number);
+    void checkScratch();
     Bytes onApply();
 
-    TwFwUpgradeHardwareTargetEnum m_ownTarget;
+    HardwareTarget m_ownTarget;
+    UnitLog *m_log;
     bool m_receiving = false;
     int m_expectedPacket = 0;
     Bytes m_scratch;
-    TwFwUpgradePartitionStatusEnum m_status = TwFwUpgradePartitionStatusEnum::erased;
-    std::optional<FirmwareImageInfo> m_image; // of a verified scratch partition
+    Partition m_status = Partition::erased;
+    std::optional<FirmwareWire::ImageInfo> m_image; // of a verified scratch partition
     std::optional<QString> m_acceptedApply;
 
     std::map<int, int> m_messages;

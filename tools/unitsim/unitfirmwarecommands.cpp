@@ -65,7 +65,7 @@ SimCommandResult runFirmwareCommand(const QStringList &words, UnitSimulator &sim
 
 QString firmwareStatus(const UnitSimulator &sim)
 {
-    using O = TwFwUpgradeOpcodeEnum;
+    using O = FirmwareWire::Opcode;
     const UnitFirmware &fw = sim.firmware();
     const auto line = sim.lineBytes(UnitChannel::fwUpgrade);
     return QStringLiteral("fw-start=%1 fw-packets=%2 fw-end=%3 fw-apply=%4 partition=%5 version=%6 "
@@ -74,7 +74,7 @@ QString firmwareStatus(const UnitSimulator &sim)
         .arg(fw.messageCount(O::continueFileTransfer))
         .arg(fw.messageCount(O::endFileTransfer))
         .arg(fw.messageCount(O::applyUpgrade))
-        .arg(enumName(fw.partitionStatus()))
+        .arg(QLatin1String(FirmwareWire::partitionName(fw.partitionStatus())))
         .arg(sim.profile().firmwareVersion)
         .arg(line.in)
         .arg(line.out);

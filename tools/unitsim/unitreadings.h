@@ -18,10 +18,13 @@ struct SimAlarm
     bool ageSaturated = false; // raised so long ago that the unit's age counter has topped out
 };
 
+// The main power source the unit reports (input register 28).
+enum class UnitPowerSource { main = 1, usb = 2 };
+
 struct UnitReadings
 {
     double uptime = 0.0; // seconds since the (simulated) start
-    int mainPowerSource = 1; // TwMainPowerSource: 1 main, 2 USB
+    int mainPowerSource = 1; // UnitPowerSource: 1 main, 2 USB
     bool uniqueIdSwapped = false;
 
     double temperature = 0.0; // °C

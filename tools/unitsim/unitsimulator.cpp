@@ -1,8 +1,7 @@
 #include "unitsimulator.h"
 
-#include "base/decodeerror.h"
-#include "link/rupframe.h"
 #include "registerlayout.h"
+#include "ruppacket.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +31,7 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
       m_holding(makeHoldingSpace()),
       m_random(options.seed),
       m_tags(options.seed),
-      m_firmware(unitHardwareTarget(family))
+      m_firmware(unitHardwareTarget(family), &m_log)
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
     refreshInputs();
@@ -78,7 +77,11 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
         ++m_repeatedRequests;
     m_lastModbusRequest = raw;
     // A unit drops what it cannot parse; the tool's resend covers it. A restarting unit hears nothing.
-    if (!request->wellFormed || m_silent || restarting())
+    if (!request->wellFormed) {
+        m_log.write(QStringLiteral("modbus: dropped a malformed request of function %1").arg(request->function));
+        return {};
+    }
+    if (m_silent || restarting())
         return {};
 
     Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure) : answerModbus(*request);
@@ -90,6 +93,18 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
 }
 
 Bytes UnitSimulator::answerModbus(const Request &request)
+{
+    Bytes answer = modbusAnswer(request);
+    if (answer.size() == 2 && (answer[0] & 0x80))
+        m_log.write(QStringLiteral("modbus: refused function %1 at %2 for %3 registers: exception %4")
+                        .arg(request.function)
+                        .arg(request.start)
+                        .arg(request.count)
+                        .arg(answer[1]));
+    return answer;
+}
+
+Bytes UnitSimulator::modbusAnswer(const Request &request)
 {
     switch (request.function) {
     case kReadInput:
@@ -180,21 +195,25 @@ Bytes UnitSimulator::receiveBytes(std::span<const std::uint8_t> chunk)
 {
     Bytes out;
     std::vector<Bytes> messages;
-    m_slip.decode(chunk, [&](const Bytes &frame) {
-        try {
-            RupFrame packet = decodeRupFrame(frame);
-            if (packet.header.type == RupFrameType::data) {
-                m_rxSequences.push_back(packet.sequence);
-                if (!packet.payload.empty())
-                    m_lineBytes[packet.payload[0]].in += qint64(SlipCodec::encode(frame).size());
-                messages.push_back(std::move(packet.payload));
-            }
-        } catch (const std::exception &) {
-            ++m_invalidFrames; // DecodeError or a frame too short for its fields
+    m_slip.feed(chunk, [&](Bytes frame) {
+        RupPacket::Received packet = RupPacket::decode(frame);
+        if (packet.fault != RupPacket::Fault::none) {
+            ++m_invalidFrames;
+            m_log.write(QStringLiteral("line: dropped a frame of %1 bytes: %2")
+                            .arg(frame.size())
+                            .arg(QLatin1String(RupPacket::faultText(packet.fault))));
+            return;
         }
+        if (packet.isAck)
+            return; // the unit sends no data that waits for one
+        m_rxSequences.push_back(packet.sequence);
+        if (!packet.payload.empty())
+            m_lineBytes[packet.payload[0]].in += qint64(SlipFraming::encode(frame).size());
+        messages.push_back(std::move(packet.payload));
     });
-    if (m_slip.buffer().size() > kMaxFrameBytes) {
-        m_slip = SlipCodec{};
+    if (m_slip.pending() > kMaxFrameBytes) {
+        m_log.write(QStringLiteral("line: dropped %1 bytes without a frame end").arg(m_slip.pending()));
+        m_slip.reset();
         ++m_invalidFrames;
     }
     for (const Bytes &message : messages) {
@@ -212,7 +231,7 @@ Bytes UnitSimulator::frameMessage(std::span<const std::uint8_t> message)
 {
     const std::uint8_t sequence = m_txSequence;
     m_txSequence = m_txSequence >= kLastTxSequence ? 0 : std::uint8_t(m_txSequence + 1);
-    return SlipCodec::encode(encodeDataFrame(message, sequence));
+    return SlipFraming::encode(RupPacket::encodeData(message, sequence));
 }
 
 Bytes UnitSimulator::garble(const Bytes &message)
@@ -223,16 +242,16 @@ Bytes UnitSimulator::garble(const Bytes &message)
     const int noise = 8 + int(m_random.bounded(17));
     for (int i = 0; i < noise; ++i) {
         auto b = std::uint8_t(m_random.bounded(256));
-        if (b == SlipCodec::kEnd || b == SlipCodec::kEsc)
+        if (b == SlipFraming::kEnd || b == SlipFraming::kEsc)
             b = 0x55;
         out.push_back(b);
     }
     // Then the answer itself with its CRC broken.
     const std::uint8_t sequence = m_txSequence;
     m_txSequence = m_txSequence >= kLastTxSequence ? 0 : std::uint8_t(m_txSequence + 1);
-    Bytes packet = encodeDataFrame(message, sequence);
+    Bytes packet = RupPacket::encodeData(message, sequence);
     packet.back() ^= 0xFF;
-    const Bytes framed = SlipCodec::encode(packet);
+    const Bytes framed = SlipFraming::encode(packet);
     out.insert(out.end(), framed.begin(), framed.end());
     return out;
 }
@@ -279,16 +298,6 @@ int UnitSimulator::requestCount(quint8 function, quint16 start) const
                              [&](const Request &r) { return r.function == function && r.start == start; }));
 }
 
-int UnitSimulator::requestCount(ModbusFunctionCodeEnum function) const
-{
-    return requestCount(quint8(enumCode(function)));
-}
-
-int UnitSimulator::requestCount(ModbusFunctionCodeEnum function, quint16 start) const
-{
-    return requestCount(quint8(enumCode(function)), start);
-}
-
 int UnitSimulator::messageCount(std::uint8_t channel) const
 {
     const auto it = m_messagesPerChannel.find(channel);
@@ -321,13 +330,13 @@ void UnitSimulator::swapUniqueId()
     refreshInputs();
 }
 
-void UnitSimulator::setMainPowerSource(TwMainPowerSource source)
+void UnitSimulator::setMainPowerSource(UnitPowerSource source)
 {
-    m_readings.mainPowerSource = enumCode(source);
+    m_readings.mainPowerSource = int(source);
     refreshInputs();
 }
 
-TwMainPowerSource UnitSimulator::mainPowerSource() const
+UnitPowerSource UnitSimulator::mainPowerSource() const
 {
-    return decodeEnum<TwMainPowerSource>(m_readings.mainPowerSource);
+    return UnitPowerSource(m_readings.mainPowerSource);
 }

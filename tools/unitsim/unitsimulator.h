@@ -2,17 +2,17 @@
 
 // The unit's side of the service-port line: its register map with values that change over
 // time, the answers to Modbus requests, the SLIP/RUP framing, a record of what it received,
-// and faults that tests switch on and off.
+// and faults that tests switch on and off. It speaks the wire with its own codecs, as a unit's
+// firmware does, so a fault in the tool's codecs shows against it.
 
-#include "base/bytes.h"
-#include "link/slipcodec.h"
-#include "modbus/modbuspdu.h"
-#include "model/enumerations.h"
 #include "modbusserverpdu.h"
 #include "registerspace.h"
+#include "slipframing.h"
 #include "tagreporter.h"
-#include "unitprofile.h"
+#include "unitbytes.h"
 #include "unitfirmware.h"
+#include "unitlog.h"
+#include "unitprofile.h"
 #include "unitreadings.h"
 
 #include <QRandomGenerator>
@@ -45,6 +45,8 @@ public:
     static constexpr double kRestartSeconds = 4.0;
 
     explicit UnitSimulator(UnitFamily family, const UnitOptions &options = {});
+    UnitSimulator(const UnitSimulator &) = delete; // its firmware writes to its log
+    UnitSimulator &operator=(const UnitSimulator &) = delete;
 
     UnitFamily family() const { return m_profile.family; }
     const UnitProfile &profile() const { return m_profile; }
@@ -61,7 +63,8 @@ public:
 
     // Feeds received bytes to the SLIP decoder; every complete RUP data frame is handled as a
     // message. Returns the bytes to send back: SLIP(RUP data frame(reply)) per reply, with the
-    // unit's own transmit sequence. Any input is survived; damaged frames are counted and dropped.
+    // unit's own transmit sequence. Any input is survived; damaged frames are counted, logged and
+    // dropped.
     Bytes receiveBytes(std::span<const std::uint8_t> chunk);
     // Wraps one message for the line, taking the next transmit sequence number (0-254, then 0).
     Bytes frameMessage(std::span<const std::uint8_t> message);
@@ -88,10 +91,11 @@ public:
     const std::vector<Request> &requests() const { return m_requests; } // in arrival order
     int requestCount(quint8 function) const;
     int requestCount(quint8 function, quint16 start) const;
-    int requestCount(ModbusFunctionCodeEnum function) const;
-    int requestCount(ModbusFunctionCodeEnum function, quint16 start) const;
     int messageCount(std::uint8_t channel) const;
     int invalidFrameCount() const { return m_invalidFrames; } // SLIP/RUP frames that failed to decode
+    // Frames dropped, requests refused, in the unit's words.
+    const UnitLog &log() const { return m_log; }
+    UnitLog &log() { return m_log; }
     // The sequence byte of every data frame received on the line, in arrival order.
     const std::vector<std::uint8_t> &receivedSequences() const { return m_rxSequences; }
     // Framed bytes of one channel's messages as they crossed the line, each way.
@@ -135,13 +139,14 @@ public:
     // Report another unique ID (toggles back on the second call): another unit on the line.
     void swapUniqueId();
     bool uniqueIdSwapped() const { return m_readings.uniqueIdSwapped; }
-    void setMainPowerSource(TwMainPowerSource source);
-    TwMainPowerSource mainPowerSource() const;
+    void setMainPowerSource(UnitPowerSource source);
+    UnitPowerSource mainPowerSource() const;
 
 private:
     std::vector<Bytes> handleModbus(std::span<const std::uint8_t> pdu);
     std::vector<Bytes> onBleTagChannel(std::vector<Bytes> replies) const;
     Bytes answerModbus(const Request &request);
+    Bytes modbusAnswer(const Request &request);
     Bytes answerWrite(const Request &request);
     Bytes garble(const Bytes &message);
     void reboot();
@@ -158,7 +163,8 @@ private:
     QRandomGenerator m_random;
     TagReporter m_tags;
 
-    SlipCodec m_slip;
+    UnitLog m_log;
+    SlipFraming::Receiver m_slip;
     std::uint8_t m_txSequence = 0;
 
     std::vector<Request> m_requests;
