@@ -17,6 +17,7 @@ using namespace UnitSimTest;
 using StateCheck = std::function<bool(const DeviceState &)>;
 Q_DECLARE_METATYPE(StateCheck)
 Q_DECLARE_METATYPE(UnitFamily)
+Q_DECLARE_METATYPE(AlarmScene)
 Q_DECLARE_METATYPE(Bytes)
 
 namespace {
@@ -166,6 +167,38 @@ private slots:
             QCOMPARE(*alarms.entries[1].ageSaturated, true);
             QCOMPARE(*alarms.minorPresent, true);
         }
+    }
+
+    // What the alarm summary says in each scene, 35 s into the minute where the usual
+    // coming-and-going alarm stands; the tk2Sv2 unit alone has a PoE output with its minor alarm.
+    void alarmScenes_data()
+    {
+        QTest::addColumn<UnitFamily>("family");
+        QTest::addColumn<AlarmScene>("scene");
+        QTest::addColumn<QString>("present"); // critical, major, minor present, as "c m n" letters
+        QTest::newRow("bda usual") << UnitFamily::bda << AlarmScene::usual << "-M-";
+        QTest::newRow("tk2Sv2 usual") << UnitFamily::tk2Sv2 << AlarmScene::usual << "-Mm";
+        QTest::newRow("bda none") << UnitFamily::bda << AlarmScene::none << "---";
+        QTest::newRow("tk2Sv2 none") << UnitFamily::tk2Sv2 << AlarmScene::none << "---";
+        QTest::newRow("bda critical") << UnitFamily::bda << AlarmScene::critical << "C--";
+        QTest::newRow("tk2Sv2 critical") << UnitFamily::tk2Sv2 << AlarmScene::critical << "C-m";
+        QTest::newRow("mx2 critical") << UnitFamily::mx2 << AlarmScene::critical << "C--";
+    }
+    void alarmScenes()
+    {
+        QFETCH(UnitFamily, family);
+        QFETCH(AlarmScene, scene);
+        QFETCH(QString, present);
+        UnitSimulator sim(family);
+        sim.setAlarmScene(scene);
+        sim.tick(35.0);
+        DeviceState state;
+        readState(sim, state);
+        const auto &alarms = state.unit.alarms;
+        const QString shown = QString(alarms.criticalPresent.value_or(false) ? QLatin1Char('C') : QLatin1Char('-'))
+                              + (alarms.majorPresent.value_or(false) ? QLatin1Char('M') : QLatin1Char('-'))
+                              + (alarms.minorPresent.value_or(false) ? QLatin1Char('m') : QLatin1Char('-'));
+        QCOMPARE(shown, present);
     }
 
     void everyBlockAnswersWithItsCount_data()

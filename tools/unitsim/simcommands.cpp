@@ -152,6 +152,17 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
             return error(QStringLiteral("power takes usb or main"));
         return ok(whole);
     }
+    if (command == QLatin1String("alarms")) {
+        if (words.size() == 2 && words[1] == QLatin1String("usual"))
+            sim.setAlarmScene(AlarmScene::usual);
+        else if (words.size() == 2 && words[1] == QLatin1String("none"))
+            sim.setAlarmScene(AlarmScene::none);
+        else if (words.size() == 2 && words[1] == QLatin1String("critical"))
+            sim.setAlarmScene(AlarmScene::critical);
+        else
+            return error(QStringLiteral("alarms takes usual, none or critical"));
+        return ok(whole);
+    }
     if (words.size() == 1 && command == QLatin1String("unplug")) {
         server.unplug();
         return ok(whole);

@@ -21,7 +21,7 @@ bool cyclingAlarmActive(double uptime)
 void updateCyclingAlarm(UnitReadings &r)
 {
     SimAlarm &a = r.alarms[kCyclingAlarmSlot];
-    const bool active = cyclingAlarmActive(r.uptime);
+    const bool active = r.alarmScene == AlarmScene::usual && cyclingAlarmActive(r.uptime);
     if (active && !a.active) {
         const double inCycle = std::fmod(r.uptime, kAlarmCycleSeconds);
         a.raisedAt = r.uptime - (inCycle - kAlarmActiveFrom);
@@ -45,7 +45,7 @@ UnitReadings initialReadings(const UnitProfile &profile)
     r.alarms[kCyclingAlarmSlot] = SimAlarm{false, 2, 22, 3, 0.0, false}; // major, AGC level fault, beacon weak
     if (profile.fittedOptionsMask & 1) {
         // A PoE output that has long been short of voltage: age counter at its maximum.
-        r.alarms[1] = SimAlarm{true, 1, 30, 60, 0.0, true};
+        r.alarms[kStandingAlarmSlot] = SimAlarm{true, 1, 30, 60, 0.0, true};
     }
 
     r.lineVoltage = 54.20;
@@ -116,6 +116,15 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
         if (profile.poe[k].enabled && profile.poe[k].watts > 0)
             r.poeWatts[k] = wander(r.poeWatts[k], 0.05, profile.poe[k].watts - 0.3, profile.poe[k].watts + 0.3, random);
     }
+}
+
+void setAlarmScene(UnitReadings &r, AlarmScene scene)
+{
+    r.alarmScene = scene;
+    r.alarms[kCriticalAlarmSlot] = SimAlarm{scene == AlarmScene::critical, 3, 20, 7, r.uptime, false};
+    if (r.alarms[kStandingAlarmSlot].severityCode != 0)
+        r.alarms[kStandingAlarmSlot].active = scene != AlarmScene::none;
+    updateCyclingAlarm(r);
 }
 
 void restartReadings(UnitReadings &r)

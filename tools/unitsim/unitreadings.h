@@ -18,6 +18,11 @@ struct SimAlarm
     bool ageSaturated = false; // raised so long ago that the unit's age counter has topped out
 };
 
+// Which alarms the unit raises: its usual ones (a major alarm that comes and goes, and on PoE
+// units a minor one that stands), none at all, or its usual minor one with a standing critical
+// alarm (an RF overdrive) in place of the coming-and-going one.
+enum class AlarmScene { usual, none, critical };
+
 // The main power source the unit reports (input register 28).
 enum class UnitPowerSource { main = 1, usb = 2 };
 
@@ -32,6 +37,7 @@ struct UnitReadings
     std::array<int, 9> taskMemory{}; // HEAP, APP, SVC_PORT, BLE, COMMS_DL, COMMS_UL, LMAC, UMAC, POE
 
     std::array<SimAlarm, 10> alarms{};
+    AlarmScene alarmScene = AlarmScene::usual;
 
     // Rails: volts, amps, watts.
     double lineVoltage = 0, radioVoltage = 0, mcuVoltage = 0;
@@ -67,6 +73,10 @@ struct UnitReadings
 
 UnitReadings initialReadings(const UnitProfile &profile);
 
+// The slots of the standing PoE alarm and of the critical scene's alarm.
+inline constexpr int kStandingAlarmSlot = 1;
+inline constexpr int kCriticalAlarmSlot = 2;
+
 // The alarm that comes and goes: raised for 20 s of every minute of uptime.
 inline constexpr int kCyclingAlarmSlot = 0;
 inline constexpr double kAlarmCycleSeconds = 60.0;
@@ -78,6 +88,9 @@ inline constexpr double kAlarmActiveUntil = 50.0;
 // raised and cleared.
 void advanceReadings(UnitReadings &readings, const UnitProfile &profile, double seconds, double gainFloor,
                      QRandomGenerator &random);
+
+// Raises the alarms of a scene from now on.
+void setAlarmScene(UnitReadings &r, AlarmScene scene);
 
 // Restarts the uptime (reboot, reload defaults): alarms raised since are forgotten.
 void restartReadings(UnitReadings &readings);

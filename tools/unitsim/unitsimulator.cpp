@@ -336,6 +336,12 @@ void UnitSimulator::setMainPowerSource(UnitPowerSource source)
     refreshInputs();
 }
 
+void UnitSimulator::setAlarmScene(AlarmScene scene)
+{
+    ::setAlarmScene(m_readings, scene);
+    refreshInputs();
+}
+
 UnitPowerSource UnitSimulator::mainPowerSource() const
 {
     return UnitPowerSource(m_readings.mainPowerSource);

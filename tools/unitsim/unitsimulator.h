@@ -140,6 +140,7 @@ public:
     void swapUniqueId();
     bool uniqueIdSwapped() const { return m_readings.uniqueIdSwapped; }
     void setMainPowerSource(UnitPowerSource source);
+    void setAlarmScene(AlarmScene scene);
     UnitPowerSource mainPowerSource() const;
 
 private:
