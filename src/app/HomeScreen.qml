@@ -96,9 +96,16 @@ Page {
         onChosen: (position) => home.selectSource(position)
     }
 
-    Component.onCompleted: {
-        page.built()
-        // Lists the serial ports right after the first frame.
-        Qt.callLater(home.start)
+    // Lists the serial ports once the first frame is on screen: their cards (each with its
+    // shadow to draw) come a frame later instead of holding the window back.
+    Connections {
+        id: firstFrame
+        target: page.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            home.start()
+        }
     }
+
+    Component.onCompleted: page.built()
 }
