@@ -199,7 +199,8 @@ private slots:
         app.home.closeRoute(app.route); // what the workspace screen does after showing the reason
         QTRY_VERIFY(!closing);
 
-        QTest::qWait(3500); // the unit reboots
+        // The unit reboots into the new image: connect once it answers again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_unit->statusValue(QStringLiteral("restarting")), 0, 10000);
         app.route = nullptr;
         app.home.connectEntry(m_port);
         QVERIFY(app.route);
