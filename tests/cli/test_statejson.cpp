@@ -111,9 +111,9 @@ private slots:
             const QString sw = QStringLiteral("network.ethernet.ethSwitch.");
             l << sw + (tk2 ? "ethernetPresent=true" : "ethernetPresent=false") << sw + "passThroughEnabled=true"
               << sw + (tk2 ? "vlansEnabled=false" : "vlansEnabled=true")
-              << sw + "ports.0.present=true" << sw + "ports.0.linkUp=true" << sw + "ports.0.thirdFlag=false"
+              << sw + "ports.0.present=true" << sw + "ports.0.linkUp=true" << sw + "ports.0.thirdFlag=true"
               << sw + "ports.0.speed=mbps1000" << sw + "ports.1.present=true" << sw + "ports.1.linkUp=false"
-              << sw + "ports.1.thirdFlag=false" << sw + "ports.2.present=true" << sw + "ports.2.linkUp=true"
+              << sw + "ports.1.thirdFlag=true" << sw + "ports.2.present=true" << sw + "ports.2.linkUp=true"
               << sw + "ports.2.thirdFlag=false" << sw + "ports.2.speed=mbps100" << sw + "ports.3.present=false"
               << sw + "ports.3.linkUp=false" << sw + "ports.3.thirdFlag=false"
               << sw + "poe.0.poeEnabled=true" << sw + "poe.0.detection=good" << sw + "poe.0.powerOut=6.42"

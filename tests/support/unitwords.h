@@ -23,7 +23,7 @@
 //                100 MHz, 180 / 165 Mbps
 //   EoC 2        00:1A:2B:3C:4D:5F, "1.8.3", 10.0.4.2/16 via 10.0.0.1, off, 50 MHz, 0 / 0
 //   switch       (tk2Sv2) present, pass-through, no VLANs; port 1 up at 1000, port 2 present
-//                and down, port 3 up at 100, port 4 absent; PoE 1 on "good" 6.42 W, PoE 2 on
+//                and down (both with the third flag), port 3 up at 100, port 4 absent; PoE 1 on "good" 6.42 W, PoE 2 on
 //                short circuit, PoE 3 on RSIG too high, PoE 4 off (open circuit)
 //   gain         switch auto, algorithm auto, AGC locked; downlink 15.3 dB, uplink -2.4 dB
 //                (marked invalid); RF power target 7.5, beacon target -62.0 dBm
@@ -145,7 +145,7 @@ inline UnitWords unitWords(TwProductFamilyEnum family)
     u.eoc2[13] = 0x2000; // off, 50 MHz
 
     u.switchPorts = {quint16(tk2 ? 0xC000 : 0x6000), // present, pass-through (VLANs without Ethernet)
-                     0xC380,                         // port 1 up at 1000; port 2 present, down
+                     0xE3A0,                         // port 1 up at 1000; port 2 present, down; both third flags
                      0xC200,                         // port 3 up at 100; port 4 absent
                      0xA282,                         // PoE 1 on, good, 6.42 W
                      0x8800,                         // PoE 2 on, short circuit
