@@ -49,7 +49,7 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("leaves");
-        for (const QString &family : {QStringLiteral("bda"), QStringLiteral("tk2Sv2"), QStringLiteral("mx2")}) {
+        for (const QString &family : unitwords::familyNames()) {
             const bool tk2 = family == QLatin1String("tk2Sv2");
             const bool mx2 = family == QLatin1String("mx2");
             QStringList l{"demo=false", "family=" + family, "firmwareUpdateRequired=false"};

@@ -135,7 +135,7 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("rows");
-        for (const QString &family : {QStringLiteral("bda"), QStringLiteral("tk2Sv2"), QStringLiteral("mx2")}) {
+        for (const QString &family : unitwords::familyNames()) {
             const bool tk2 = family == QLatin1String("tk2Sv2");
             const bool mx2 = family == QLatin1String("mx2");
             const bool amplifier = !tk2;

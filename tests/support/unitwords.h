@@ -37,6 +37,7 @@
 #include "model/registermap.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace unitwords {
@@ -190,6 +191,13 @@ inline void decodeAll(const UnitWords &u, DeviceState &state)
 }
 
 inline void decodeAll(TwProductFamilyEnum family, DeviceState &state) { decodeAll(unitWords(family), state); }
+
+// The families by the names that the tests' rows carry, and back.
+inline const QStringList &familyNames()
+{
+    static const QStringList names{QStringLiteral("bda"), QStringLiteral("tk2Sv2"), QStringLiteral("mx2")};
+    return names;
+}
 
 inline TwProductFamilyEnum familyNamed(const QString &name)
 {
