@@ -188,6 +188,24 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("time_utc")), QStringLiteral("2027-01-15 07:59:59.250"));
     }
 
+    // The alarm block of unitwords.h raises two alarms (an inactive slot raises none) and
+    // clears them again when the block reads empty.
+    void alarmRowsFromTheUnitsWords()
+    {
+        DeviceState state;
+        decodeAlarms(unitwords::unitWords(TwProductFamilyEnum::bda).alarms, state);
+        const std::vector<ActiveAlarm> active = allActiveAlarms(state);
+        QStringList rows;
+        for (const AlarmChange &change : alarmChanges({}, active))
+            rows << csvAlarmRow(1799999999250, change).section(QLatin1Char(','), 0, 5);
+        for (const AlarmChange &change : alarmChanges(active, {}))
+            rows << csvAlarmRow(1799999999250, change).section(QLatin1Char(','), 1, 5);
+        QCOMPARE(rows, (QStringList{"2027-01-15 07:59:59.250,alarm raised,alarms,0,critical,Line current too high",
+                                    "2027-01-15 07:59:59.250,alarm raised,alarms,3,minor,PoE undervoltage",
+                                    "alarm cleared,alarms,0,critical,Line current too high",
+                                    "alarm cleared,alarms,3,minor,PoE undervoltage"}));
+    }
+
     void recordsEachCompletedPollOfTheShownScreen()
     {
         SimulatedLine line(UnitFamily::bda);
