@@ -149,6 +149,11 @@ private slots:
         QTest::newRow("name runs past its length byte") << QByteArray("00 67 05 4142") << "Invalid TLV entry";
         QTest::newRow("name runs past its length code") << QByteArray("00 65 4142") << "Invalid TLV entry";
         QTest::newRow("empty name alone is one byte") << QByteArray("00 60") << "Invalid TLV entry";
+        QTest::newRow("major one byte short") << QByteArray("00 2a 12") << "Invalid TLV entry";
+        QTest::newRow("uuid one byte short") << QByteArray("00 27 10 f7826da64fa24e988024bc5b71e089") << "Invalid TLV entry";
+        // A fixed length wins over a longer length code: the byte after the value is a new entry.
+        QTest::newRow("tag type with length code 2") << QByteArray("00 0a 01 02") << "Invalid TLV entry";
+        QTest::newRow("name longer than its length byte") << QByteArray("00 67 01 4142") << "Invalid TLV entry";
         QTest::newRow("unknown TLV tag 17") << QByteArray("00 89 00") << "Invalid Opcode";
         QTest::newRow("unknown TLV tag 31") << QByteArray("00 f9 00") << "Invalid Opcode";
         QTest::newRow("unknown tag type 0") << QByteArray("00 09 00") << "Invalid Opcode";

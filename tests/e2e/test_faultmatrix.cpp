@@ -5,7 +5,6 @@
 #include "support/logcapture.h"
 #include "unitprocess.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 // Each way a line to a unit can go wrong, through the real serial path (SerialLink, the
@@ -151,7 +150,7 @@ private slots:
         QTest::addColumn<int>("maxRepeats");
         QTest::addColumn<QString>("logged"); // a line the tool writes, exactly once
 
-        const QString lost = QString::fromUtf8(WorkspacePresenter::kLostConnection);
+        const QString lost = QStringLiteral("Lost Connection To Device");
         using L = QByteArrayList;
         QTest::newRow("1 cable pulled during identification")
             << "bda" << QStringList{} << Stage::identifying << L{"unplug"} << Outcome::ends << lost << L{"silence off", "plug"} << 0 << 0
@@ -186,10 +185,10 @@ private slots:
             << "tk2Sv2" << QStringList{} << Stage::polling << L{"delay 1900"} << Outcome::goesOn << "" << L{} << 0 << 0 << "";
         QTest::newRow("10 unit swapped on the same port")
             << "mx2" << QStringList{} << Stage::polling << L{"swap-uid"} << Outcome::ends
-            << QString::fromUtf8(WorkspacePresenter::kUnitChanged) << L{"swap-uid"} << 0 << 0 << "";
+            << "Device unexpectedly changed, please reconnect." << L{"swap-uid"} << 0 << 0 << "";
         QTest::newRow("11 power source changed to USB")
             << "bda" << QStringList{} << Stage::polling << L{"power usb"} << Outcome::ends
-            << QString::fromUtf8(WorkspacePresenter::kPowerChanged) << L{"power main"} << 0 << 0 << "";
+            << "Power source changed, please reconnect." << L{"power main"} << 0 << 0 << "";
         QTest::newRow("13 a stream that never sends a frame end")
             << "tk2Sv2" << QStringList{"--no-pacing"} << Stage::polling << L{"endless 400000"} << Outcome::goesOn << ""
             << L{} << 0 << 1000 << "Slip RX frame longer than 131072 bytes dropped";
@@ -240,8 +239,7 @@ private slots:
         }
         const int repeatsBefore = unit.statusValue(QStringLiteral("repeats"));
 
-        QElapsedTimer sinceFault;
-        sinceFault.start();
+        const int requestsBeforeFault = unit.statusValue(QStringLiteral("modbus"));
         for (const QByteArray &line : fault)
             QVERIFY(unit.reply(line).startsWith(QLatin1String("ok")));
 
@@ -249,11 +247,13 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(ws.page(), QStringLiteral("ending"), 20000);
             QCOMPARE(ws.reasonText(), reason);
             QVERIFY(!app.session.connectedLink->isConnected());
-            // The silence timer runs 10 s from the last message, which came at most a poll
-            // period before the fault: the end cannot come before 9 s (8 s leaves room for a
-            // loaded machine's timers).
-            if (fault == QByteArrayList{"silence on"})
-                QVERIFY2(sinceFault.elapsed() >= 8000, qPrintable(QString::number(sinceFault.elapsed())));
+            // The silence timer runs 10 s from the unit's last answer; the next request went out
+            // within a poll period of it and is resent every 2 s: the unit has seen it five times
+            // before the connection may end, however loaded the machine is.
+            if (fault == QByteArrayList{"silence on"}) {
+                const int requests = unit.statusValue(QStringLiteral("modbus")) - requestsBeforeFault;
+                QVERIFY2(requests >= 5, qPrintable(QStringLiteral("%1 requests").arg(requests)));
+            }
             endsAndReopens(app, unit, undo);
             afterReopening(app, unit, stage);
         } else {

@@ -199,9 +199,16 @@ private slots:
         app.home.closeRoute(app.route); // what the workspace screen does after showing the reason
         QTRY_VERIFY(!closing);
 
-        QTest::qWait(3500); // the unit reboots
+        // The unit reboots into the new image: connect once it answers again and has let the
+        // earlier client go.
+        QTRY_COMPARE_WITH_TIMEOUT(m_unit->statusValue(QStringLiteral("restarting")), 0, 10000);
         app.route = nullptr;
-        app.home.connectEntry(m_port);
+        for (int attempt = 0; attempt < 50 && !app.route; ++attempt) {
+            app.home.refresh();
+            app.home.connectEntry(m_port);
+            if (!app.route)
+                QTest::qWait(100);
+        }
         QVERIFY(app.route);
         QTRY_COMPARE_WITH_TIMEOUT(app.route->workspace()->page(), QStringLiteral("ready"), 10000);
         QCOMPARE(app.route->state().unit.identity.firmwareVersion, std::optional<QString>(QStringLiteral("2.7.1")));

@@ -87,6 +87,13 @@ private slots:
         Bytes shortEntry = header();
         shortEntry.insert(shortEntry.end(), {2, 0, 0});
 
+        // A data length one short of its data: the last data byte is read as the next tag.
+        Bytes shortRecord = dataRecord(0x100, {1, 2, 3, 0x55});
+        shortRecord[11] = 3;
+        QTest::newRow("data length one short") << file({shortRecord}) << "Invalid Tag ID";
+        Bytes header13 = header();
+        header13.pop_back();
+        QTest::newRow("header one byte short") << header13 << "Invalid Simple Code";
         QTest::newRow("empty") << Bytes{} << "Not a simple code file";
         QTest::newRow("wrong magic") << badMagic << "Not a simple code file";
         QTest::newRow("header cut short") << Bytes{0x7F, 0x49, 0x41, 0x52, 0, 0} << "Invalid Simple Code";

@@ -102,6 +102,34 @@ private slots:
         QCOMPARE(rig.transferEnds, 1);
     }
 
+    // 300 packets: from packet 256 on the number's high byte is 1. The unit's scratch holds the
+    // image only when every packet went under its own number.
+    void moreThan256PacketsCarryBothBytesOfTheirNumber()
+    {
+        Rig rig;
+        const std::size_t size = 299 * 77 + 40;
+        rig.select(size);
+        rig.start();
+        for (int i = 0; i < 600 && rig.state.firmware.state == State::fileTransfer; ++i)
+            rig.clock.advance(100);
+        QCOMPARE(rig.state.firmware.state, State::uploadComplete);
+        const auto packets = rig.sentWith(Opcode::continueFileTransfer);
+        QCOMPARE(packets.size(), std::size_t(300));
+        const auto head = [&](std::size_t i) { return Bytes(packets[i].begin(), packets[i].begin() + 3); };
+        QCOMPARE(head(0), (Bytes{2, 0x00, 0x00}));
+        QCOMPARE(head(255), (Bytes{2, 0x00, 0xFF}));
+        QCOMPARE(head(256), (Bytes{2, 0x01, 0x00}));
+        QCOMPARE(head(257), (Bytes{2, 0x01, 0x01}));
+        QCOMPARE(head(299), (Bytes{2, 0x01, 0x2B}));
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            QCOMPARE(int(packets[i][1]) * 256 + packets[i][2], int(i));
+            QCOMPARE(packets[i].size(), std::size_t(i < 299 ? 3 + 77 : 3 + 40));
+        }
+        QCOMPARE(rig.unit.packetCount(256), 1);
+        QCOMPARE(rig.unit.scratch(), image(size));
+        QCOMPARE(rig.state.firmware.bytesSent, std::optional<qint64>(qint64(size)));
+    }
+
     void multipleOf77EndsWithAFullPacket()
     {
         Rig rig;
@@ -297,6 +325,92 @@ private slots:
         rig.start();
         rig.complete();
         QCOMPARE(rig.state.firmware.state, State::uploadComplete);
+    }
+
+    // Whatever else arrives while an apply waits, only the apply's own answer ends it: with the
+    // unit answering, the apply succeeds once; with the unit silent, it times out after its
+    // resends. Late answers of the transfer, error answers to other commands and messages that
+    // do not decode are all of that kind.
+    void strayAnswerWhileAnApplyWaits_data()
+    {
+        QTest::addColumn<Bytes>("stray");
+        QTest::addColumn<bool>("unitAnswers");
+        const std::vector<std::pair<const char *, Bytes>> strays{
+            {"late start answer", {5, 1, 0}},
+            {"late packet answer", {5, 2, 0}},
+            {"late end answer", {5, 3, 0}},
+            {"late partition answer", {5, 0, 0, 2, 1, 1, 1, 0, 0, 0, 0, 0x32}},
+            {"packet error answer", {5, 2, 7}},
+            {"partition error answer", {5, 0, 1}},
+            {"a request, not an answer", {0}},
+            {"unknown opcode", {9, 4, 0}},
+            {"answer cut short", {5, 4}},
+            {"unknown command", {5, 7, 0}},
+            {"apply answer with an unknown result", {5, 4, 4}},
+        };
+        for (const auto &[name, bytes] : strays) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, unit answers").arg(QLatin1String(name)))) << bytes << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, unit silent").arg(QLatin1String(name)))) << bytes << false;
+        }
+    }
+    void strayAnswerWhileAnApplyWaits()
+    {
+        QFETCH(Bytes, stray);
+        QFETCH(bool, unitAnswers);
+        Rig rig;
+        rig.select(300);
+        rig.start();
+        rig.complete();
+        QCOMPARE(rig.state.firmware.state, State::uploadComplete);
+        if (!unitAnswers)
+            rig.tamper = [](Bytes &a) { a.clear(); };
+        std::vector<TwFwUpgradeError> results;
+        rig.upgrader.applyUpgrade([&](TwFwUpgradeError e) { results.push_back(e); });
+        rig.clock.advance(1);
+        rig.upgrader.onMessage(stray); // before the unit's answer (5 ms)
+        rig.clock.advance(10'000);
+        if (unitAnswers) {
+            QCOMPARE(results, std::vector{TwFwUpgradeError::noError});
+            QVERIFY(rig.state.upgradeApplied);
+            QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 1);
+        } else {
+            QCOMPARE(results, std::vector{TwFwUpgradeError::timeout});
+            QVERIFY(!rig.state.upgradeApplied);
+            QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 6);
+        }
+    }
+
+    // The apply's answer that comes again, or after the apply gave up.
+    void applyAnswerAfterTheApplyEnded()
+    {
+        Rig rig;
+        rig.select(300);
+        rig.start();
+        rig.complete();
+        std::vector<TwFwUpgradeError> results;
+        rig.upgrader.applyUpgrade([&](TwFwUpgradeError e) { results.push_back(e); });
+        rig.clock.advance(100);
+        rig.upgrader.onMessage(Bytes{5, 4, 0}); // a duplicate of the answer
+        rig.clock.advance(10'000);
+        QCOMPARE(results, std::vector{TwFwUpgradeError::noError});
+        QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 1);
+
+        // Timed out first, then the unit's acceptance arrives after all: the unit restarts
+        // into the new image, so the record says so; the caller has already been told.
+        Rig late;
+        late.select(300);
+        late.start();
+        late.complete();
+        late.tamper = [](Bytes &a) { a.clear(); };
+        results.clear();
+        late.upgrader.applyUpgrade([&](TwFwUpgradeError e) { results.push_back(e); });
+        late.clock.advance(10'000);
+        QCOMPARE(results, std::vector{TwFwUpgradeError::timeout});
+        late.upgrader.onMessage(Bytes{5, 4, 0});
+        late.clock.advance(10'000);
+        QCOMPARE(results, std::vector{TwFwUpgradeError::timeout});
+        QVERIFY(late.state.upgradeApplied);
+        QCOMPARE(late.unit.messageCount(Opcode::applyUpgrade), 6);
     }
 
     void staleAnswerDuringApplyKeepsWaiting()

@@ -146,6 +146,12 @@ private slots:
         badCrc.back() ^= 0x01;
         Bytes longLength = kExample;
         longLength[3] = 0x09;
+        Bytes shortLength = kExample;
+        shortLength[3] = 0x07;
+        Bytes oneMore = kExample;
+        oneMore.insert(oneMore.begin() + 4, 0x02);
+        Bytes oneLess = kExample;
+        oneLess.erase(oneLess.begin() + 4);
         const auto row = [](const char *name, const Bytes &b, const char *text) {
             QTest::newRow(name) << QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())).toHex()
                                 << QString::fromUtf8(text);
@@ -154,6 +160,9 @@ private slots:
         row("one byte", hex("21"), "RUP: Input packet is too short");
         row("last byte changed", badCrc, "RUP: Packet corrupted (CRC fail)");
         row("length field 9", longLength, "RUP: Packet corrupted (Payload wrong length)");
+        row("length field 7", shortLength, "RUP: Packet corrupted (Payload wrong length)");
+        row("a byte more than the length", oneMore, "RUP: Packet corrupted (Payload wrong length)");
+        row("a byte less than the length", oneLess, "RUP: Packet corrupted (Payload wrong length)");
         row("version 1", hex("61 00 00 08 02 04 00 00 00 16 54 6D"), "RUP: Unsupported RUP version");
         row("type 2", withCrc(hex("22 00 00 02")), "Invalid value");
         row("type 3 checked before the version", withCrc(hex("E3 00 00 02")), "Invalid value");

@@ -114,7 +114,7 @@ private slots:
             all.push_back(static_cast<std::uint8_t>(i));
         const Bytes wire = SlipCodec::encode(all);
         // Framing bytes appear only at the two ends.
-        QCOMPARE(std::count(wire.begin() + 1, wire.end() - 1, SlipCodec::kEnd), 0);
+        QCOMPARE(std::count(wire.begin() + 1, wire.end() - 1, std::uint8_t(0xC0)), 0); // no END inside
 
         SlipCodec codec;
         std::vector<Bytes> frames;

@@ -163,6 +163,8 @@ private slots:
         QTest::addColumn<QByteArray>("pdu");
         QTest::addColumn<QString>("text"); // empty: fails with none of the fixed texts
         QTest::newRow("rest of 4 bytes") << QByteArray("04 04 00 01 00") << "Invalid Packet Length";
+        QTest::newRow("rest of 2 bytes") << QByteArray("04 02 00") << "Invalid Packet Length";
+        QTest::newRow("byte count 4, three values") << QByteArray("04 04 00 01 00 02 00 03") << "Invalid Byte Count";
         QTest::newRow("byte count 2, two values") << QByteArray("04 02 00 01 00 02") << "Invalid Byte Count";
         QTest::newRow("byte count 4, one value") << QByteArray("03 04 00 01") << "Invalid Byte Count";
         QTest::newRow("function code alone") << QByteArray("04") << QString();

@@ -57,6 +57,10 @@ private slots:
         row("0..65535: empty", K::integer0To65535, "", "0 .. 65535");
         row("0..65535: too long to read", K::integer0To65535, "99999999999999999999999", "0 .. 65535");
         row("0..65535: leading zeros", K::integer0To65535, "00042", "");
+        row("0..65535: a letter", K::integer0To65535, "12a", "Only 0-9 allowed");
+        row("0..65535: plus sign", K::integer0To65535, "+5", "Only 0-9 allowed");
+        row("0..65535: decimal point", K::integer0To65535, "5.0", "Only 0-9 allowed");
+        row("0..65535: space", K::integer0To65535, "5 ", "Only 0-9 allowed");
 
         row("100..5000: 100", K::integer100To5000, "100", "");
         row("100..5000: 5000", K::integer100To5000, "5000", "");
@@ -64,6 +68,11 @@ private slots:
         row("100..5000: 5001", K::integer100To5000, "5001", "100 .. 5000");
         row("100..5000: 1a", K::integer100To5000, "1a", "Field has invalid characters (Only 0-9 allowed)");
         row("100..5000: empty", K::integer100To5000, "", "100 .. 5000");
+        row("100..5000: minus sign", K::integer100To5000, "-100", "Field has invalid characters (Only 0-9 allowed)");
+        row("100..5000: plus sign", K::integer100To5000, "+100", "Field has invalid characters (Only 0-9 allowed)");
+        row("100..5000: decimal point", K::integer100To5000, "100.0", "Field has invalid characters (Only 0-9 allowed)");
+        row("100..5000: space", K::integer100To5000, "1 00", "Field has invalid characters (Only 0-9 allowed)");
+        row("100..5000: too long to read", K::integer100To5000, "99999999999999999999999", "100 .. 5000");
 
         row("name: 20 letters", K::name, "abcdefghijABCDEFGHIJ", "");
         row("name: 21 letters", K::name, "abcdefghijABCDEFGHIJk", kNameTooLong);
@@ -72,6 +81,11 @@ private slots:
         row("name: dash, underscore, digits", K::name, "Shaft-B_07", "");
         row("name: empty accepted", K::name, "", "");
         row("name: not ASCII", K::name, QStringLiteral("Tunnel\u00E9"), kNameChars);
+        row("name: a dot", K::name, "Bay.3", kNameChars);
+        row("name: a slash", K::name, "Bay/3", kNameChars);
+        row("name: a symbol", K::name, "Bay#3", kNameChars);
+        row("name: one character", K::name, "B", "");
+        row("name: a dash alone", K::name, "-", "");
 
         row("gain floor: -1.0", K::gainFloor, "-1.0", "");
         row("gain floor: 10", K::gainFloor, "10", "");
@@ -82,6 +96,11 @@ private slots:
         row("gain floor: comma", K::gainFloor, "2,5", "Only 0-9,.,- allowed");
         row("gain floor: empty", K::gainFloor, "", "-1.0 .. 10.0");
         row("gain floor: a dot alone", K::gainFloor, ".", "-1.0 .. 10.0");
+        row("gain floor: 10.0", K::gainFloor, "10.0", "");
+        row("gain floor: 10.1", K::gainFloor, "10.1", "-1.0 .. 10.0");
+        row("gain floor: a letter", K::gainFloor, "2a", "Only 0-9,.,- allowed");
+        row("gain floor: plus sign", K::gainFloor, "+2", "Only 0-9,.,- allowed");
+        row("gain floor: space", K::gainFloor, " 2", "Only 0-9,.,- allowed");
 
         row("bounds: inside", K::withinBounds, "12.5", "", -10.0, 30.5);
         row("bounds: lower end", K::withinBounds, "-10", "", -10.0, 30.5);
@@ -91,6 +110,13 @@ private slots:
         row("bounds: a bound absent", K::withinBounds, "999", "", none, 30.5);
         row("bounds: both absent, unreadable", K::withinBounds, "1-2", "");
         row("bounds: whole-number bounds print one decimal", K::withinBounds, "25", "0.0 .. 20.0", 0.0, 20.0);
+        row("bounds: upper end", K::withinBounds, "30.5", "", -10.0, 30.5);
+        row("bounds: a step above", K::withinBounds, "30.6", "-10.0 .. 30.5", -10.0, 30.5);
+        row("bounds: a step below", K::withinBounds, "-10.1", "-10.0 .. 30.5", -10.0, 30.5);
+        row("bounds: comma", K::withinBounds, "1,5", "Only 0-9,.,- allowed", -10.0, 30.5);
+        row("bounds: plus sign", K::withinBounds, "+5", "Only 0-9,.,- allowed", -10.0, 30.5);
+        row("bounds: space", K::withinBounds, "5 ", "Only 0-9,.,- allowed", -10.0, 30.5);
+        row("bounds: empty", K::withinBounds, "", "-10.0 .. 30.5", -10.0, 30.5);
 
         row("raster: 150.025", K::raster, "150.025", "", 150e6);
         row("raster: 150.0125", K::raster, "150.0125", "", 150e6);
@@ -106,6 +132,10 @@ private slots:
         row("raster: no base", K::raster, "1.2.3", "");
         row("raster: another base", K::raster, "136.4", "136.5 .. 151.5, in 0.0125 increments", 136.5e6);
         row("raster: huge", K::raster, "99999999999999999999", kRaster150, 150e6);
+        row("raster: a letter", K::raster, "150a", "Only 0-9,. allowed", 150e6);
+        row("raster: comma", K::raster, "150,025", "Only 0-9,. allowed", 150e6);
+        row("raster: plus sign", K::raster, "+150", "Only 0-9,. allowed", 150e6);
+        row("raster: space", K::raster, "150 ", "Only 0-9,. allowed", 150e6);
     }
     void validators()
     {

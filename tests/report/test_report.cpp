@@ -3,6 +3,7 @@
 #include "report/reportfiles.h"
 #include "report/reportjson.h"
 #include "support/simulatedline.h"
+#include "support/unitwords.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -128,6 +129,113 @@ private slots:
         QTEST(value(reportOf(line), section, label), "value");
     }
 
+    // Every row of the report of a unit whose registers hold the words of unitwords.h: each
+    // value as the technician reads it, written from what the words mean.
+    void everyRowFromTheUnitsWords_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("rows");
+        for (const QString &family : unitwords::familyNames()) {
+            const bool tk2 = family == QLatin1String("tk2Sv2");
+            const bool mx2 = family == QLatin1String("mx2");
+            const bool amplifier = !tk2;
+            const bool ble = tk2 || mx2;
+            const QString name = tk2 ? "Platform_2_north" : mx2 ? "Shaft_4_level_2" : "Tunnel_A_bay_3";
+            QStringList rows{
+                "Unit|Date and time|2027-01-15 09:30:00 UTC+01:00",
+                QString("Unit|Product type|") + (tk2 ? "FourWay2" : mx2 ? "Coaxer2" : "Coaxer"),
+                "Unit|Device name|" + name,
+                QString("Unit|Part number|") + (tk2 ? "MERLO-TK2-POE" : mx2 ? "MERLO-MX2-V75" : "MERLO-MX-V75"),
+                QString("Unit|Serial number|") + (tk2 ? "TK0007" : mx2 ? "MX2-0815" : "BD0042"),
+                QString("Unit|Unique ID|") + (tk2 ? "01-02-03-04-05-FF" : "3C-71-BF-12-4A-01"),
+                QString("Unit|PCB revision|") + (tk2 ? "B" : "C"),
+                QString("Unit|Product revision|") + (tk2 ? "-" : "B"),
+                QString("Unit|Fitted options|") + (tk2 ? "POE controller, VHF diagnostics" : "VHF diagnostics"),
+                QString("Unit|AUX board type|") + (tk2 ? "Ethernet (1 x EoC, 4 x RJ45)" : "LED"),
+                QString("Unit|AUX board revision|") + (tk2 ? "A" : "B"),
+                "Unit|Main power source|Main",
+                "Unit|Uptime|1d, 3h 46m 40s",
+                "Firmware|Installed version|2.4.1",
+                "Firmware|Latest shipped version|2.5.0",
+                "Firmware|Status|Upgrade available",
+                "Settings|Device name|" + name,
+            };
+            if (amplifier)
+                rows << "Settings|Downlink gain floor|-8.5 dB";
+            rows << "Settings|VHF TX power|12.5 dBm" << "Settings|Pilot (fallback)|On" << "Settings|Pilot channel|1234"
+                 << "Settings|Pilot frequency|170.7000 MHz";
+            if (ble)
+                rows << "Settings|Beacon advertising|On" << "Settings|Beacon interval|1000 ms"
+                     << "Settings|Beacon major|4660" << "Settings|Beacon minor|43981" << "Settings|Beacon TX power|-15 dBm";
+            rows << "Overview|Downlink gain|15.3 dB" << "Overview|Uplink gain|-2.4 dB"
+                 << "Overview|Input (downlink)|-31.7 dBm" << "Overview|Output (downlink)|14.2 dBm"
+                 << "Overview|Line voltage|48.17 V" << "Overview|Supply current|0.642 A"
+                 << "Overview|VHF network connected|Yes";
+            if (amplifier)
+                rows << "Amplifier|Gain control switch|Auto" << "Amplifier|Gain control algorithm|Auto"
+                     << "Amplifier|AGC state|Locked " << "Amplifier|Beacon target|-62.0 dBm"
+                     << "Amplifier|RF power target|7.5 dBm" << "Amplifier|Downlink gain|15.3 dB"
+                     << "Amplifier|Uplink gain|-2.4 dB" << "Amplifier|Input power (downlink)|-31.7 dBm"
+                     << "Amplifier|Output power (downlink)|14.2 dBm"
+                     << "Amplifier|RF power thresholds|-8.0 / -4.0 / 6.0 / 9.5 dBm";
+            if (tk2)
+                rows << "Network|ETH pass-through enabled|Yes" << "Network|VLANs enabled|No"
+                     << "Network|EoC 1 enabled|Yes" << "Network|EoC 1 IP address|192.168.10.21/24"
+                     << "Network|EoC 1 gateway|192.168.10.1" << "Network|EoC 1 MAC address|00:1A:2B:3C:4D:5E"
+                     << "Network|EoC 1 firmware|1.8.2" << "Network|EoC 1 bandplan|100"
+                     << "Network|EoC 1 RX / TX speed|180 / 165 Mbps"
+                     << "Network|EoC 2 enabled|No" << "Network|EoC 2 IP address|10.0.4.2/16"
+                     << "Network|EoC 2 gateway|10.0.0.1" << "Network|EoC 2 MAC address|00:1A:2B:3C:4D:5F"
+                     << "Network|EoC 2 firmware|1.8.3" << "Network|EoC 2 bandplan|50"
+                     << "Network|EoC 2 RX / TX speed|0 / 0 Mbps"
+                     << "Network|Port 1 link|Up, 1000 Mbps" << "Network|Port 1 PoE|On, 6.42 W"
+                     << "Network|Port 2 link|-" << "Network|Port 2 PoE|Short circuit"
+                     << "Network|Port 3 link|Up, 100 Mbps" << "Network|Port 3 PoE|RSIG too high";
+            if (ble)
+                rows << "BLE tags|Tags heard|0";
+            rows << "VHF diagnostics|Connected|Yes" << "VHF diagnostics|Network state|PXC found"
+                 << "VHF diagnostics|Beacon input level|-47.3 dBm"
+                 << "VHF diagnostics|Downlink base frequency|145.1625 MHz"
+                 << "VHF diagnostics|Uplink base frequency|155.2750 MHz" << "VHF diagnostics|Downlink channel|37"
+                 << "VHF diagnostics|Uplink channel|205" << "VHF diagnostics|TX power|12.5 dBm"
+                 << "VHF diagnostics|TX power range|-10.0 to 27.0 dBm";
+            rows << QString::fromUtf8("HW diagnostics|Board temperature|-12.5 \u00b0C")
+                 << "HW diagnostics|Board humidity|45.7 %" << "HW diagnostics|Line voltage|48.17 V"
+                 << "HW diagnostics|Radio rail|5.12 V" << "HW diagnostics|MCU rail|3.31 V"
+                 << "HW diagnostics|Downlink LNA rail|4.98 V" << "HW diagnostics|Downlink PA rail|5.03 V"
+                 << "HW diagnostics|Uplink LNA rail|4.87 V" << "HW diagnostics|Uplink PA rail|4.94 V"
+                 << "HW diagnostics|Minor SMPS rail|3.62 V" << "HW diagnostics|Major SMPS rail|5.88 V"
+                 << "HW diagnostics|Supply current|0.642 A" << "HW diagnostics|Downlink subsystem current|0.187 A"
+                 << "HW diagnostics|Uplink subsystem current|0.153 A" << "HW diagnostics|Pass current|-2.345 A"
+                 << "HW diagnostics|Downlink power usage|0.94 W" << "HW diagnostics|Uplink power usage|0.76 W";
+            if (ble)
+                rows << "Bluetooth|Advertising|On" << "Bluetooth|Interval|1000 ms" << "Bluetooth|Major|4660"
+                     << "Bluetooth|Minor|43981" << "Bluetooth|TX power|-15 dBm"
+                     << "Bluetooth|UUID|f7826da6-4fa2-4e98-8024-bc5b71e0893e";
+            rows << "Maintenance|Uptime|1d, 3h 46m 40s" << "Maintenance|Free memory HEAP|23456"
+                 << "Maintenance|Free memory APP|1200" << "Maintenance|Free memory SVC_PORT|912"
+                 << "Maintenance|Free memory BLE|3408" << "Maintenance|Free memory COMMS_DL|2100"
+                 << "Maintenance|Free memory COMMS_UL|2200" << "Maintenance|Free memory LMAC|1500"
+                 << "Maintenance|Free memory UMAC|1600" << "Maintenance|Free memory POE|800";
+            rows << "Active alarms|Critical|Line current too high (Age: 10h 00m 00s)"
+                 << "Active alarms|Minor|PoE undervoltage (Age: > 7 day(s) 14h 2m 30s)";
+            QTest::newRow(qPrintable(family)) << family << rows;
+        }
+    }
+    void everyRowFromTheUnitsWords()
+    {
+        QFETCH(QString, family);
+        DeviceState state;
+        unitwords::decodeAll(unitwords::familyNamed(family), state);
+        const Report report = buildReport(state, {madeAt(), QString(), QStringLiteral("2.5.0")});
+        QStringList rows;
+        for (const ReportSection &section : report.sections) {
+            for (const ReportRow &row : section.rows)
+                rows << section.title + QLatin1Char('|') + row.label + QLatin1Char('|') + row.value;
+        }
+        QTEST(rows, "rows");
+    }
+
     void demoReportIsMarkedAsDemo()
     {
         SimulatedLine line(QStringLiteral("Coaxer+Ethernet"));
@@ -164,8 +272,12 @@ private slots:
     void pdfTextHoldsIdentityAndReadings()
     {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (pdftotext.isEmpty())
+        if (pdftotext.isEmpty()) {
+            // CI installs it: there a missing tool is a broken install step, not a reason to skip.
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("pdftotext (poppler-utils) is not installed, and CI is true: scripts/install-deps.sh --tests");
             QSKIP("pdftotext (poppler-utils) is not installed: scripts/install-deps.sh --tests");
+        }
         SimulatedLine line(UnitFamily::bda);
         const Report report = reportOf(line, QStringLiteral("Signal checked at both ends."));
         const QString pdf = m_dir.filePath(QStringLiteral("bda.pdf"));

@@ -2,6 +2,7 @@
 // diagnostic and age texts.
 
 #include "screens/alarmspresenter.h"
+#include "support/unitwords.h"
 #include "screens/screencolours.h"
 
 #include <QTest>
@@ -70,6 +71,7 @@ private slots:
     void ageText_data();
     void ageText();
     void presenterLists();
+    void cardsFromTheUnitsWords();
 };
 
 void TestAlarmsPresenter::sections_data()
@@ -192,6 +194,24 @@ void TestAlarmsPresenter::presenterLists()
     const QVariantMap card = section.value(QStringLiteral("cards")).toList().value(0).toMap();
     QCOMPARE(card.value(QStringLiteral("diagnostic")).toString(), QStringLiteral("Unknown diagnostic [code 200]"));
     QCOMPARE(card.value(QStringLiteral("age")).toString(), QStringLiteral("Age:   20s"));
+}
+
+// The alarm block of unitwords.h: a critical line-current alarm 3600 × 10 s old in slot 0, a
+// minor PoE undervoltage with a saturated age in slot 3, an inactive major in slot 4.
+void TestAlarmsPresenter::cardsFromTheUnitsWords()
+{
+    DeviceState state;
+    decodeAlarms(unitwords::unitWords(TwProductFamilyEnum::bda).alarms, state);
+    QStringList cards;
+    for (const AlarmSectionView &section : alarmSections(state.unit.alarms)) {
+        for (const AlarmCardView &card : section.cards)
+            cards << QStringLiteral("%1: slot %2, %3 %4, %5 | %6")
+                         .arg(section.title)
+                         .arg(card.slot)
+                         .arg(card.icon, card.iconColour.name(), card.diagnostic, card.age);
+    }
+    QCOMPARE(cards, (QStringList{"Critical: slot 0, critical #f44336, Line current too high | Age: 10h 00m 00s",
+                                 "Minor: slot 3, warning #ff9800, PoE undervoltage | Age: > 7 day(s) 14h 2m 30s"}));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmsPresenter)

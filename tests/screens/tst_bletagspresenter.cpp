@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("iBeacon at 1 m") << ibeacon << "ibeacon" << ibeaconText << "-59|1.0m";
         ibeacon.averageRssi = -79;
         QTest::newRow("iBeacon at 10 m") << ibeacon << "ibeacon" << ibeaconText << "-79|10.0m";
+        ibeacon.averageRssi = -65; // 10^(6/20) = 1.995
+        QTest::newRow("iBeacon at 2 m") << ibeacon << "ibeacon" << ibeaconText << "-65|2.0m";
+        ibeacon.averageRssi = -79;
         ibeacon.factoryRssi1m.reset();
         QTest::newRow("iBeacon without factory RSSI") << ibeacon << "ibeacon" << ibeaconText << "-79|-";
         ibeacon.averageRssi.reset();
@@ -82,6 +85,11 @@ private slots:
         QTest::newRow("Eddystone UID at 1 m")
             << uid << "eddystoneUid" << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
             << "-61|1.0m";
+        uid.averageRssi = -71; // 10^((-20 - 41 + 71) / 20) = 3.162
+        QTest::newRow("Eddystone UID at 3.2 m")
+            << uid << "eddystoneUid" << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
+            << "-71|3.2m";
+        uid.averageRssi = -61;
         uid.factoryRssi0m.reset();
         uid.namespaceUuid.clear();
         uid.instanceUuid.clear();

@@ -3,6 +3,7 @@
 
 #include "model/devicestate.h"
 #include "screens/bluetoothpresenter.h"
+#include "support/unitwords.h"
 
 #include <QTest>
 
@@ -102,6 +103,22 @@ private slots:
     }
 
     // Shown on its own, without the route's session, nothing can be edited.
+    // The beacon block of unitwords.h: -15 dBm, advertising every 1000 ms, major 4660 (0x1234),
+    // minor 43981 (0xABCD), UUID words F782 6DA6 4FA2 4E98 8024 BC5B 71E0 893E.
+    void textsFromTheUnitsWords()
+    {
+        DeviceState s;
+        decodeBeaconSettings(unitwords::unitWords(TwProductFamilyEnum::mx2).beaconSettings, s);
+        const BluetoothView v = bluetoothView(s);
+        QCOMPARE(v.txPowerIndex, 3);
+        QCOMPARE(v.txPowerText, QStringLiteral("-15 dBm"));
+        QVERIFY(v.advertisingEnabled);
+        QCOMPARE(v.intervalText, QStringLiteral("1000"));
+        QCOMPARE(v.majorText, QStringLiteral("4660"));
+        QCOMPARE(v.minorText, QStringLiteral("43981"));
+        QCOMPARE(v.uuidText, QStringLiteral("f7826da6-4fa2-4e98-8024-bc5b71e0893e"));
+    }
+
     void withoutSessionEverythingLocked()
     {
         DeviceState state;

@@ -1,4 +1,5 @@
 #include "screens/firmwareview.h"
+#include "support/unitwords.h"
 
 #include <QTest>
 
@@ -104,6 +105,34 @@ private slots:
         QCOMPARE(texts(v.installedRows).mid(1), (QStringList{"Part number=KV480-TK2-DC", "Serial number=-",
                                                              "FW version=2.3.3"}));
         QCOMPARE(v.installedRows[0].label, QStringLiteral("Product type"));
+    }
+
+    // The identity block of unitwords.h for each family, offered its 2.5.0 image.
+    void installedRowsFromTheUnitsWords_data()
+    {
+        QTest::addColumn<TwProductFamilyEnum>("family");
+        QTest::addColumn<TwFwUpgradeHardwareTargetEnum>("target");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("bda") << TwProductFamilyEnum::bda << TwFwUpgradeHardwareTargetEnum::bdaMx
+                             << QStringList{"Product type=Coaxer", "Part number=MERLO-MX-V75", "Serial number=BD0042",
+                                            "FW version=2.4.1"};
+        QTest::newRow("tk2Sv2") << TwProductFamilyEnum::tk2Sv2 << TwFwUpgradeHardwareTargetEnum::tk2Sv2
+                                << QStringList{"Product type=FourWay2", "Part number=MERLO-TK2-POE",
+                                               "Serial number=TK0007", "FW version=2.4.1"};
+        QTest::newRow("mx2") << TwProductFamilyEnum::mx2 << TwFwUpgradeHardwareTargetEnum::mx2
+                             << QStringList{"Product type=Coaxer2", "Part number=MERLO-MX2-V75",
+                                            "Serial number=MX2-0815", "FW version=2.4.1"};
+    }
+    void installedRowsFromTheUnitsWords()
+    {
+        QFETCH(TwProductFamilyEnum, family);
+        QFETCH(TwFwUpgradeHardwareTargetEnum, target);
+        DeviceState s;
+        setUnit(s, QString(), QStringLiteral("2.5.0"), State::fileSelected, target, family);
+        unitwords::decodeAll(family, s);
+        const FirmwareView v = firmwareView(s, {});
+        QTEST(texts(v.installedRows), "rows");
+        QCOMPARE(v.offerText, QStringLiteral("New firmware available: 2.4.1 \u2192 2.5.0"));
     }
 
     void transferShowsStopProgressAndFigures()

@@ -2,6 +2,7 @@
 // pass-current arrow, the power usage and the decimals of every reading.
 
 #include "screens/hwdiagnosticspresenter.h"
+#include "support/unitwords.h"
 
 #include <QTest>
 
@@ -46,6 +47,8 @@ private slots:
     void powerUsage_data();
     void powerUsage();
     void readingsAndUnits();
+    void everyRowFromTheUnitsWords_data();
+    void everyRowFromTheUnitsWords();
     void presenterRebuilds();
 };
 
@@ -194,6 +197,45 @@ void TestHwDiagnostics::presenterRebuilds()
     QCOMPARE(radio.value(QStringLiteral("label")).toString(), QStringLiteral("Radio"));
     QCOMPARE(radio.value(QStringLiteral("value")).toString(), QStringLiteral("5.00"));
     QCOMPARE(radio.value(QStringLiteral("unit")).toString(), QStringLiteral("V"));
+}
+
+// Each family's screen for a unit whose registers hold the words of unitwords.h, written from
+// what the words mean: "Section: label=value unit" per row.
+void TestHwDiagnostics::everyRowFromTheUnitsWords_data()
+{
+    QTest::addColumn<TwProductFamilyEnum>("family");
+    QTest::addColumn<QStringList>("rows");
+    // 48.17 V × 0.642 A = 30.925 W.
+    const QStringList amplifier{
+        "Line: Line voltage=48.17 V", "Line: Power usage=30.93 W", QString::fromUtf8("Line: Pass current=2.345 A\u2192"),
+        "RF Rails: Uplink LNA=4.87 V", "RF Rails: Uplink PA=4.94 V", "RF Rails: Uplink subsystem=0.153 A",
+        "RF Rails: =0.76 W", "RF Rails: Downlink LNA=4.98 V", "RF Rails: Downlink PA=5.03 V",
+        "RF Rails: Downlink subsystem=0.187 A", "RF Rails: =0.94 W", "RF Rails: Radio=5.12 V",
+        "Device Rails: Supply current=0.642 A", "Device Rails: MCU=3.31 V", "Device Rails: Minor SMPS=3.62 V",
+        QString::fromUtf8("Environment: Board temperature=-12.5 \u00B0C"), "Environment: Board humidity=45.7 %"};
+    QTest::newRow("bda") << TwProductFamilyEnum::bda << amplifier;
+    QTest::newRow("mx2") << TwProductFamilyEnum::mx2 << amplifier;
+    QTest::newRow("tk2Sv2") << TwProductFamilyEnum::tk2Sv2
+                            << QStringList{"Line: Line voltage=48.17 V", "Line: Power usage=30.93 W",
+                                           "RF Rails: Radio=5.12 V", "Device Rails: Supply current=0.642 A",
+                                           "Device Rails: MCU=3.31 V", "Device Rails: Minor SMPS=3.62 V",
+                                           "Device Rails: Major SMPS=5.88 V",
+                                           QString::fromUtf8("Environment: Board temperature=-12.5 \u00B0C"),
+                                           "Environment: Board humidity=45.7 %"};
+}
+
+void TestHwDiagnostics::everyRowFromTheUnitsWords()
+{
+    QFETCH(TwProductFamilyEnum, family);
+    DeviceState state;
+    unitwords::decodeAll(family, state);
+    QStringList rows;
+    for (const InfoSectionView &section : hwDiagnosticsSections(state)) {
+        for (const InfoRow &row : section.rows)
+            rows << section.title + QStringLiteral(": ") + row.label + QLatin1Char('=') + row.value + QLatin1Char(' ')
+                        + row.unit.value_or(QString());
+    }
+    QTEST(rows, "rows");
 }
 
 QTEST_GUILESS_MAIN(TestHwDiagnostics)

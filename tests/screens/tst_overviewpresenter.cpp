@@ -4,6 +4,7 @@
 #include "screens/gauges.h"
 #include "screens/overviewpresenter.h"
 #include "screens/screencolours.h"
+#include "support/unitwords.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,8 @@ private slots:
     void bandsAndStylesKeptInHistories();
     void presenterFollowsRecord();
     void beaconMarker();
+    void everyTextFromTheUnitsWords_data();
+    void everyTextFromTheUnitsWords();
 };
 
 void TestOverviewPresenter::alarmBanner_data()
@@ -454,6 +457,63 @@ void TestOverviewPresenter::beaconMarker()
     for (const QVariant &l : p.rfPowerLabels())
         labels.append(l.toMap().value(QStringLiteral("text")).toString());
     QCOMPARE(labels, (QStringList{"-5", "0", "5", "10"}));
+}
+
+// The page of a unit whose registers hold the words of unitwords.h, written from what the
+// words mean.
+void TestOverviewPresenter::everyTextFromTheUnitsWords_data()
+{
+    QTest::addColumn<TwProductFamilyEnum>("family");
+    QTest::addColumn<bool>("nameless");
+    QTest::addColumn<QStringList>("texts");
+    // Output power 14.2 dBm against T1 -8.0, T3 6.0, T4 9.5: red to 10 (the top), orange to
+    // 9.5, green to 6.0, light yellow to -8.0 held at the gauge's -5.
+    const QString bars = QStringLiteral("bars 10 #f44336, 9.5 #ff9800, 6 #4caf50, -5 #fff59d");
+    const QString amplifier = QStringLiteral("amplifier LOCKED  #4caf50, mode Auto");
+    const QString vhf = QStringLiteral("vhf UPLINK PILOT #2196f3, beacon -47.3");
+    QTest::newRow("bda") << TwProductFamilyEnum::bda << false
+                         << QStringList{"critical banner", "Tunnel_A_bay_3", "Coaxer", "Uptime: 1d, 3h 46m 40s",
+                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+    QTest::newRow("mx2") << TwProductFamilyEnum::mx2 << false
+                         << QStringList{"critical banner", "Shaft_4_level_2", "Coaxer2", "Uptime: 1d, 3h 46m 40s",
+                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+    QTest::newRow("tk2Sv2") << TwProductFamilyEnum::tk2Sv2 << false
+                            << QStringList{"critical banner", "Platform_2_north", "FourWay2",
+                                           "Uptime: 1d, 3h 46m 40s", "Line:   48.2 V", vhf};
+    QTest::newRow("bda without a name: the unique ID") << TwProductFamilyEnum::bda << true
+                         << QStringList{"critical banner", "3C-71-BF-12-4A", "Coaxer", "Uptime: 1d, 3h 46m 40s",
+                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+}
+
+void TestOverviewPresenter::everyTextFromTheUnitsWords()
+{
+    QFETCH(TwProductFamilyEnum, family);
+    QFETCH(bool, nameless);
+    unitwords::UnitWords words = unitwords::unitWords(family);
+    if (nameless)
+        std::fill(words.deviceName.begin() + 3, words.deviceName.end(), 0);
+    DeviceState state;
+    unitwords::decodeAll(words, state);
+    const OverviewView v = overviewView(state);
+    QStringList texts;
+    if (v.alarmBanner && v.alarmBanner->text == QLatin1String("A critical alarm has been detected"))
+        texts << QStringLiteral("critical banner");
+    texts << v.title << v.productName << v.uptimeText << v.lineVoltageText;
+    if (v.showLineCurrent)
+        texts << v.lineCurrentText + QLatin1Char(' ') + v.lineCurrentArrow;
+    if (v.showAmplifier) {
+        texts << QStringLiteral("amplifier %1 %2, mode %3").arg(v.gainChip.text, v.gainChip.colour.name(), v.modeText);
+        QStringList bars;
+        for (const GaugeBar &bar : v.rfPowerBars)
+            bars << QString::number(bar.end) + QLatin1Char(' ') + bar.colour.name();
+        texts << QStringLiteral("bars ") + bars.join(QStringLiteral(", "));
+    }
+    if (v.showVhf) {
+        texts << QStringLiteral("vhf %1 %2, beacon %3")
+                     .arg(v.vhfChip.text, v.vhfChip.colour.name(),
+                          v.showBeaconGauge && v.beaconLevel ? QString::number(*v.beaconLevel) : QStringLiteral("none"));
+    }
+    QTEST(texts, "texts");
 }
 
 QTEST_GUILESS_MAIN(TestOverviewPresenter)

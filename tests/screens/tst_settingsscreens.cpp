@@ -5,6 +5,7 @@
 #include "screens/maintenancepresenter.h"
 #include "screens/networkpresenter.h"
 #include "screens/vhfpresenter.h"
+#include "support/unitwords.h"
 
 #include <QTest>
 
@@ -24,6 +25,13 @@ QString valueOf(const std::vector<InfoRow> &rows, const QString &label)
         if (r.label == label)
             return r.value;
     return QStringLiteral("<none>");
+}
+
+// "label=value unit" per row, after a prefix.
+void addRows(QStringList &out, const QString &prefix, const std::vector<InfoRow> &rows)
+{
+    for (const auto &r : rows)
+        out << prefix + r.label + QLatin1Char('=') + r.value + QLatin1Char(' ') + r.unit.value_or(QString());
 }
 
 // A record as a serial Ethernet unit leaves it after its first reads.
@@ -200,6 +208,88 @@ private slots:
         QVERIFY(s.rfPowerHistory.bands().empty());
     }
 
+    // ---- Every screen of this file from the words of unitwords.h, written from what the words mean
+
+    void everyRowFromTheUnitsWords_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QStringList>("rows");
+        for (const QString &family : unitwords::familyNames()) {
+            const bool tk2 = family == QLatin1String("tk2Sv2");
+            const bool mx2 = family == QLatin1String("mx2");
+            QStringList rows;
+            if (!tk2) {
+                rows << "Amplifier: Mode=Auto " << "Amplifier: Downlink gain=15.3 dB"
+                     << "Amplifier: Uplink gain=-2.4 dB" << "Amplifier: Beacon target=-62.0 dBm"
+                     << "Amplifier: Beacon input level=-47.3 dBm" << "Amplifier: Input (downlink)=-31.7 dBm"
+                     << "Amplifier: Output (downlink)=more than 14.2 dBm" << "Amplifier: gain floor -8.5";
+            } else {
+                rows << "Network: MAC address=00:1A:2B:3C:4D:5E " << "Network: IP address=192.168.10.21/24 "
+                     << "Network: Gateway=192.168.10.1 " << "Network: VLANs enabled=No "
+                     << "Network: ETH pass-through enabled=Yes " << "Network: FW version=1.8.2 "
+                     << "Network: Bandplan=100 MHz" << "Network: Enabled=Yes " << "Network: Status=Up "
+                     << "Network: RX Speed=180 Mbps" << "Network: TX Speed=165 Mbps"
+                     << "Network: Port 1: Link=Up " << "Network: Port 1: Speed=1000 Mbps" << "Network: Port 1: PoE=On "
+                     << "Network: Port 1: Power out=6.42 W" << "Network: Port 2: Link=- "
+                     << "Network: Port 2: PoE=Short circuit " << "Network: Port 3: Link=Up "
+                     << "Network: Port 3: Speed=100 Mbps" << "Network: Port 3: PoE=RSIG too high ";
+            }
+            // Downlink 145.1625 + 37 × 0.0125; uplink 155.2750 + 205 × 0.0125; pilot 155.2750 + 1234 × 0.0125.
+            rows << "VHF: chip UPLINK PILOT" << "VHF: Beacon input level=-47.3 dBm" << "VHF: Downlink=145.6250 MHz"
+                 << "VHF: Uplink=157.8375 MHz" << "VHF: TX power 12.5, pilot on at 170.7000";
+            rows << QString("Maintenance: Product type=") + (tk2 ? "FourWay2 " : mx2 ? "Coaxer2 " : "Coaxer ")
+                 << QString("Maintenance: Product revision=") + (tk2 ? "PROTO " : "B ")
+                 << QString("Maintenance: PCB revision=") + (tk2 ? "B " : "C ")
+                 << QString("Maintenance: Part number=") + (tk2 ? "MERLO-TK2-POE " : mx2 ? "MERLO-MX2-V75 " : "MERLO-MX-V75 ")
+                 << QString("Maintenance: Serial number=") + (tk2 ? "TK0007 " : mx2 ? "MX2-0815 " : "BD0042 ")
+                 << QString("Maintenance: Unique ID=") + (tk2 ? "01-02-03-04-05 " : "3C-71-BF-12-4A ")
+                 << "Maintenance: FW version=2.4.1 "
+                 << QString("Maintenance: AUX board type=") + (tk2 ? "Ethernet (1 x EoC, 4 x RJ45) " : "LED ")
+                 << QString("Maintenance: AUX board revision=") + (tk2 ? "A " : "B ")
+                 << QString("Maintenance: options ") + (tk2 ? "POE controller, VHF diagnostics" : "VHF diagnostics")
+                 << QString("Maintenance: name ") + (tk2 ? "Platform_2_north" : mx2 ? "Shaft_4_level_2" : "Tunnel_A_bay_3")
+                 << "Maintenance: Uptime=1d, 3h 46m 40s     " << "Maintenance: HEAP=23456 bytes"
+                 << "Maintenance: APP=1200 bytes" << "Maintenance: SVC_PORT=912 bytes" << "Maintenance: BLE=3408 bytes"
+                 << "Maintenance: COMMS_DL=2100 bytes" << "Maintenance: COMMS_UL=2200 bytes"
+                 << "Maintenance: LMAC=1500 bytes" << "Maintenance: UMAC=1600 bytes";
+            if (tk2)
+                rows << "Maintenance: POE=800 bytes";
+            QTest::newRow(qPrintable(family)) << family << rows;
+        }
+    }
+    void everyRowFromTheUnitsWords()
+    {
+        QFETCH(QString, family);
+        DeviceState s;
+        unitwords::decodeAll(unitwords::familyNamed(family), s);
+        QStringList rows;
+        if (s.family != TwProductFamilyEnum::tk2Sv2) {
+            const AmplifierView a = amplifierView(s, false, false);
+            addRows(rows, QStringLiteral("Amplifier: "), a.gainRows);
+            addRows(rows, QStringLiteral("Amplifier: "), a.rfPowerRows);
+            rows << QStringLiteral("Amplifier: gain floor ") + a.gainFloorText;
+        } else {
+            const NetworkView n = networkView(s);
+            addRows(rows, QStringLiteral("Network: "), n.configRows);
+            addRows(rows, QStringLiteral("Network: "), n.eocRows);
+            for (const auto &port : n.ports)
+                addRows(rows, QStringLiteral("Network: ") + port.title + QStringLiteral(": "), port.rows);
+        }
+        const VhfView v = vhfView(s, false);
+        rows << QStringLiteral("VHF: chip ") + v.statusChip.text;
+        addRows(rows, QStringLiteral("VHF: "), v.networkRows);
+        addRows(rows, QStringLiteral("VHF: "), v.frequencyRows);
+        rows << QStringLiteral("VHF: TX power %1, pilot %2 at %3")
+                    .arg(v.txPowerText, v.pilotEnabled ? QStringLiteral("on") : QStringLiteral("off"), v.pilotFrequencyText);
+        const MaintenanceView m = maintenanceView(s);
+        addRows(rows, QStringLiteral("Maintenance: "), m.identityRows);
+        rows << QStringLiteral("Maintenance: options ") + m.fittedOptions.join(QStringLiteral(", "))
+             << QStringLiteral("Maintenance: name ") + m.nameText;
+        addRows(rows, QStringLiteral("Maintenance: "), m.operationRows);
+        addRows(rows, QStringLiteral("Maintenance: "), m.memoryRows);
+        QTEST(rows, "rows");
+    }
+
     // ---- Network
 
     void networkRows()
@@ -269,16 +359,33 @@ private slots:
         QTest::addColumn<std::optional<double>>("power");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("powerText");
+        QTest::addColumn<QString>("poeText");
         QTest::newRow("link down, short circuit")
             << false << true << TwPoeDetection::shortCircuit << std::optional<double>() << QStringList{"Link", "PoE"}
-            << "<none>";
+            << "<none>" << "Short circuit";
         QTest::newRow("link up, no PoE") << true << false << TwPoeDetection::good << std::optional(3.0)
-                                         << QStringList{"Link", "Speed"} << "<none>";
+                                         << QStringList{"Link", "Speed"} << "<none>" << "<none>";
         QTest::newRow("good with power") << true << true << TwPoeDetection::good << std::optional(3.1)
-                                         << QStringList{"Link", "Speed", "PoE", "Power out"} << "3.10";
+                                         << QStringList{"Link", "Speed", "PoE", "Power out"} << "3.10" << "On";
         // An absent power shows "-", not "NaN".
         QTest::newRow("good, power absent") << true << true << TwPoeDetection::good << std::optional<double>()
-                                            << QStringList{"Link", "Speed", "PoE", "Power out"} << "-";
+                                            << QStringList{"Link", "Speed", "PoE", "Power out"} << "-" << "On";
+        QTest::newRow("open circuit") << true << true << TwPoeDetection::openCircuit << std::optional<double>()
+                                      << QStringList{"Link", "Speed", "PoE"} << "<none>" << "-";
+        QTest::newRow("RSIG too low") << true << true << TwPoeDetection::rsigTooLow << std::optional<double>()
+                                      << QStringList{"Link", "Speed", "PoE"} << "<none>" << "RSIG too low";
+        QTest::newRow("RSIG too high") << true << true << TwPoeDetection::rsigTooHigh << std::optional<double>()
+                                       << QStringList{"Link", "Speed", "PoE"} << "<none>" << "RSIG too high";
+        QTest::newRow("voltage out of range") << true << true << TwPoeDetection::voltageOutOfRange
+                                              << std::optional<double>() << QStringList{"Link", "Speed", "PoE"}
+                                              << "<none>" << "Voltage out of range";
+        QTest::newRow("conn check invalid") << true << true << TwPoeDetection::connCheckInvalid
+                                            << std::optional<double>() << QStringList{"Link", "Speed", "PoE"}
+                                            << "<none>" << "Conn check invalid";
+        QTest::newRow("refer to channel") << true << true << TwPoeDetection::referToChannel << std::optional<double>()
+                                          << QStringList{"Link", "Speed", "PoE"} << "<none>" << "Refer to channel";
+        QTest::newRow("unknown") << true << true << TwPoeDetection::unknown << std::optional<double>()
+                                 << QStringList{"Link", "Speed", "PoE"} << "<none>" << "Unknown";
     }
     void portRows()
     {
@@ -300,8 +407,7 @@ private slots:
         QCOMPARE(labelsOf(v.ports[0].rows), labels);
         QCOMPARE(valueOf(v.ports[0].rows, "Link"), linkUp ? QStringLiteral("Up") : QStringLiteral("-"));
         QCOMPARE(valueOf(v.ports[0].rows, "Power out"), powerText);
-        if (poe)
-            QCOMPARE(valueOf(v.ports[0].rows, "PoE"), enumText(detection));
+        QTEST(valueOf(v.ports[0].rows, "PoE"), "poeText");
     }
 
     // ---- VHF diagnostics

@@ -87,7 +87,7 @@ private slots:
         View view;
         view.traffic();
         QCOMPARE(view.presenter.rows()->rowCount(), 0);
-        view.clock.advance(TrafficPresenter::kBatchMs - 20 - 1);
+        view.clock.advance(250 - 20 - 1);
         QCOMPARE(view.presenter.rows()->rowCount(), 0);
         view.clock.advance(1);
         QCOMPARE(view.messages(), (QStringList{"Read Input Registers start 50 count 21",
@@ -108,7 +108,7 @@ private slots:
         View view;
         view.traffic();
         view.link->noteEvent(TrafficEvent::resend, 2, Bytes{0x04, 0x00, 0x32, 0x00, 0x15});
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QCOMPARE(view.counter(QStringLiteral("Frames in"), "value"), QStringLiteral("3"));
         QCOMPARE(view.counter(QStringLiteral("Frames out"), "value"), QStringLiteral("1"));
         QCOMPARE(view.counter(QStringLiteral("CRC failures"), "value"), QStringLiteral("1"));
@@ -124,7 +124,7 @@ private slots:
     {
         View view;
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         view.presenter.togglePause();
         QCOMPARE(view.presenter.pauseText(), QStringLiteral("Resume"));
         view.traffic();
@@ -157,13 +157,13 @@ private slots:
         QCOMPARE(view.presenter.channelFilters(),
                  (QStringList{"All channels", "Modbus", "FW Upgrade", "BLE Tag", "Authentication"}));
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QFETCH(int, filter);
         view.presenter.setFilterIndex(filter);
         QTEST(view.messages(), "shown");
         // What comes later is filtered the same way.
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QFETCH(QStringList, shown);
         QCOMPARE(view.messages(), shown + shown);
         QCOMPARE(view.presenter.emptyText(), shown.isEmpty() ? QStringLiteral("No traffic on this channel yet") : QString());
@@ -173,12 +173,12 @@ private slots:
     {
         View view;
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         view.presenter.clear();
         QCOMPARE(view.presenter.rows()->rowCount(), 0);
         QCOMPARE(view.counter(QStringLiteral("Frames in"), "value"), QStringLiteral("3"));
         view.link->noteFrame(TrafficDirection::in, kConfirm);
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QCOMPARE(view.messages(), QStringList{"Subscription Confirmation: Subscribe"});
     }
 
@@ -186,7 +186,7 @@ private slots:
     {
         View view;
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QVERIFY(!view.presenter.canCopy());
         view.presenter.select(2, false);
         view.presenter.select(1, true);
@@ -211,13 +211,13 @@ private slots:
     {
         View view(3);
         view.traffic();
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QCOMPARE(view.messages(), (QStringList{"Read Input Registers start 50: 1 register",
                                                "Subscription Confirmation: Subscribe", "CRC failure"}));
         view.presenter.selectAll();
         view.link->noteFrame(TrafficDirection::out, kRead);
         view.link->noteFrame(TrafficDirection::out, kRead);
-        view.clock.advance(TrafficPresenter::kBatchMs);
+        view.clock.advance(250);
         QCOMPARE(view.messages(), (QStringList{"CRC failure", "Read Input Registers start 50 count 21",
                                                "Read Input Registers start 50 count 21"}));
         QCOMPARE(view.presenter.selectionText().count(QLatin1Char('\n')), 1);

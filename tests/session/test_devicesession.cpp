@@ -296,6 +296,44 @@ private slots:
         QCOMPARE(line.state.amplifier.gainControl.downlink.pendingGainFloor, std::optional<double>(-2.55));
     }
 
+    // A settings write re-reads its block one second after the unit answered it, and yields
+    // that read's result. No screen is shown, so no poll reads the block in between.
+    void settingWriteReReadsItsBlockASecondLater_data()
+    {
+        QTest::addColumn<int>("operation"); // 0 gain floor, 1 pilot, 2 VHF TX power
+        QTest::addColumn<int>("block");     // holding register the re-read starts at
+        QTest::newRow("gain floor") << 0 << 60;
+        QTest::newRow("pilot") << 1 << 30;
+        QTest::newRow("VHF TX power") << 2 << 30;
+    }
+    void settingWriteReReadsItsBlockASecondLater()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, block);
+        Line line; // answers take 20 ms
+        line.identify();
+        line.state.amplifier.gainControl.downlink.gainFloor = 5.0;
+        line.state.network.vhf.pilotEnabled = true;
+        line.state.network.vhf.pilotChannel = 200;
+        line.state.network.vhf.txPower = 10.0;
+        const int readsBefore = line.reads(kReadHolding, block);
+        std::optional<TwModelControllerError> result;
+        const auto done = [&](TwModelControllerError r) { result = r; };
+        switch (operation) {
+        case 0: line.session->writeGainFloor(done); break;
+        case 1: line.session->writePilot(done); break;
+        default: line.session->writeVhfTxPower(done); break;
+        }
+        QCOMPARE(int(line.lastRequest().function), int(kWrite));
+        line.clock.advance(20 + 999);
+        QCOMPARE(line.reads(kReadHolding, block), readsBefore);
+        QVERIFY(!result);
+        line.clock.advance(1);
+        QCOMPARE(line.reads(kReadHolding, block), readsBefore + 1);
+        line.clock.advance(20);
+        QCOMPARE(result, std::optional(TwModelControllerError::noError));
+    }
+
     void writeResults_data()
     {
         QTest::addColumn<int>("operation");

@@ -119,8 +119,10 @@ private slots:
         screen.startOrStop();
         QCOMPARE(screen.startStopLabel(), QStringLiteral("Stop upgrade"));
         const qint64 start = line.clock.elapsedMs();
-        while (line.state.firmware.state == TwFwUpgradeStateEnum::fileTransfer)
+        // 2000 bytes go in well under a minute of virtual time; a transfer that hangs fails here.
+        for (int step = 0; step < 6000 && line.state.firmware.state == TwFwUpgradeStateEnum::fileTransfer; ++step)
             line.clock.advance(10);
+        QCOMPARE(line.state.firmware.state, TwFwUpgradeStateEnum::uploadComplete);
         const qint64 transferMs = line.clock.elapsedMs() - start;
         QVERIFY(notifications > 26); // one a packet at least: 2000 bytes are 26 packets
         // One redraw a 250 ms while the image goes over, plus one for each change of state.
