@@ -372,11 +372,11 @@ private slots:
         if (unitAnswers) {
             QCOMPARE(results, std::vector{TwFwUpgradeError::noError});
             QVERIFY(rig.state.upgradeApplied);
-            QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 1);
+            QCOMPARE(rig.unit.messageCount(UnitFirmware::Opcode::applyUpgrade), 1);
         } else {
             QCOMPARE(results, std::vector{TwFwUpgradeError::timeout});
             QVERIFY(!rig.state.upgradeApplied);
-            QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 6);
+            QCOMPARE(rig.unit.messageCount(UnitFirmware::Opcode::applyUpgrade), 6);
         }
     }
 
@@ -393,7 +393,7 @@ private slots:
         rig.upgrader.onMessage(Bytes{5, 4, 0}); // a duplicate of the answer
         rig.clock.advance(10'000);
         QCOMPARE(results, std::vector{TwFwUpgradeError::noError});
-        QCOMPARE(rig.unit.messageCount(Opcode::applyUpgrade), 1);
+        QCOMPARE(rig.unit.messageCount(UnitFirmware::Opcode::applyUpgrade), 1);
 
         // Timed out first, then the unit's acceptance arrives after all: the unit restarts
         // into the new image, so the record says so; the caller has already been told.
@@ -410,7 +410,7 @@ private slots:
         late.clock.advance(10'000);
         QCOMPARE(results, std::vector{TwFwUpgradeError::timeout});
         QVERIFY(late.state.upgradeApplied);
-        QCOMPARE(late.unit.messageCount(Opcode::applyUpgrade), 6);
+        QCOMPARE(late.unit.messageCount(UnitFirmware::Opcode::applyUpgrade), 6);
     }
 
     void staleAnswerDuringApplyKeepsWaiting()
