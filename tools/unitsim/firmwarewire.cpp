@@ -1,5 +1,7 @@
 #include "firmwarewire.h"
 
+#include <algorithm>
+
 namespace FirmwareWire {
 
 std::optional<Request> decodeRequest(std::span<const std::uint8_t> message)
@@ -59,8 +61,11 @@ Bytes command(Opcode opcode)
 
 Bytes dataPacket(int number, std::span<const std::uint8_t> chunk)
 {
-    Bytes out{std::uint8_t(Opcode::continueFileTransfer), std::uint8_t((number >> 8) & 0xFF), std::uint8_t(number & 0xFF)};
-    out.insert(out.end(), chunk.begin(), chunk.end());
+    Bytes out(3 + chunk.size());
+    out[0] = std::uint8_t(Opcode::continueFileTransfer);
+    out[1] = std::uint8_t((number >> 8) & 0xFF);
+    out[2] = std::uint8_t(number & 0xFF);
+    std::copy(chunk.begin(), chunk.end(), out.begin() + 3);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "ruppacket.h"
 
+#include <algorithm>
+
 #include "rupcrc.h"
 
 namespace RupPacket {
@@ -70,8 +72,12 @@ Received decode(std::span<const std::uint8_t> packet)
 Bytes encodeData(std::span<const std::uint8_t> payload, std::uint8_t sequence)
 {
     const std::size_t length = payload.size() + 2;
-    Bytes out{kDataFlags, sequence, std::uint8_t(length >> 8), std::uint8_t(length & 0xFF)};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(4 + payload.size());
+    out[0] = kDataFlags;
+    out[1] = sequence;
+    out[2] = std::uint8_t(length >> 8);
+    out[3] = std::uint8_t(length & 0xFF);
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
     const std::uint16_t crc = rupCrc(out);
     out.push_back(std::uint8_t(crc >> 8));
     out.push_back(std::uint8_t(crc & 0xFF));
