@@ -319,9 +319,13 @@ int childCpu(QGuiApplication &app, const QString &port, int tab, int seconds)
     if (!window)
         return 1;
     QTimer::singleShot(0, &app, [&] {
-        waitFor([&] { return window->isVisible(); }, 5000);
         HomePresenter &home = *controller.home();
-        home.refresh();
+        // The home screen lists the ports once its first frame is drawn.
+        waitFor([&] {
+            const QVariantList entries = home.entries();
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const QVariant &e) { return e.toMap().value(QStringLiteral("id")).toString() == port; });
+        }, 10000);
         home.connectEntry(port);
         if (!route || !waitFor([&] { return route->workspace()->page() == QLatin1String("ready"); }, 15000)) {
             say(QStringLiteral("error"), QStringLiteral("simulated unit did not open"));

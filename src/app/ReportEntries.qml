@@ -28,9 +28,9 @@ ColumnLayout {
     }
 
     ItemDelegate {
+        id: recordEntry
         // Reached with Tab like any button (a delegate is not, by default).
         focusPolicy: Qt.StrongFocus
-        id: recordEntry
         objectName: "drawerRecordValues"
         Layout.fillWidth: true
         text: entries.report ? entries.report.recordText : ""
@@ -83,9 +83,9 @@ ColumnLayout {
     }
 
     ItemDelegate {
+        id: reportEntry
         // Reached with Tab like any button (a delegate is not, by default).
         focusPolicy: Qt.StrongFocus
-        id: reportEntry
         objectName: "drawerSaveReport"
         Layout.fillWidth: true
         enabled: entries.report && !entries.report.reportBusy

@@ -65,9 +65,9 @@ Drawer {
                 policy: tabList.overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             delegate: ItemDelegate {
+                id: tabItem
                 // Reached with Tab like any button (a delegate is not, by default).
                 focusPolicy: Qt.StrongFocus
-                id: tabItem
                 required property var modelData
                 required property int index
                 readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index && !drawer.trafficOpen
@@ -99,9 +99,9 @@ Drawer {
             Layout.fillWidth: true
         }
         ItemDelegate {
+            id: trafficItem
             // Reached with Tab like any button (a delegate is not, by default).
             focusPolicy: Qt.StrongFocus
-            id: trafficItem
             objectName: "drawerTraffic"
             visible: drawer.traffic !== null
             Layout.fillWidth: true

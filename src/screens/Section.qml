@@ -13,9 +13,9 @@ Column {
     spacing: 0
 
     ItemDelegate {
+        id: header
         // Reached with Tab like any button (a delegate is not, by default).
         focusPolicy: Qt.StrongFocus
-        id: header
         width: section.width
         height: 40
         leftPadding: 8
