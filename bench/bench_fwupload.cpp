@@ -42,16 +42,23 @@ constexpr double kLineBytesPerSecond = 11520.0; // 115200 baud, 10 bits a byte
     std::exit(1);
 }
 
-// Runs the event loop until done() holds, or fails after timeoutMs.
+// Runs the event loop until done() holds, or fails after timeoutMs. The loop sleeps between
+// events, as the program's does: a busy wait would take a core from the unit and the reader.
 void waitFor(const std::function<bool()> &done, int timeoutMs, const char *what)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            fail(what);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(10);
+    if (!done())
+        loop.exec();
+    if (!done())
+        fail(what);
 }
 
 // The unit's own count of the firmware channel's framed bytes, in and out.

@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QPointF>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +19,25 @@ QEasingCurve easeIn()
 int stepMs()
 {
     return 1000 / animationStepsPerSecond();
+}
+
+// Below the display's rate, a step that changes the picture by less than the eye can tell is
+// not drawn: the blink's opacity moves in fortieths (near its dark end the curve rises by less
+// than that a step), a move in half pixels. At the display's rate every step is drawn, as the
+// animations were before.
+bool everyFrame()
+{
+    return animationStepsPerSecond() >= 60;
+}
+
+double shownOpacity(double opacity)
+{
+    return everyFrame() ? opacity : std::round(opacity * 40.0) / 40.0;
+}
+
+double shownPosition(double pixels)
+{
+    return everyFrame() ? pixels : std::round(pixels * 2.0) / 2.0;
 }
 
 } // namespace
@@ -67,7 +87,7 @@ void SteppedBlink::setRunning(bool running)
 
 void SteppedBlink::step()
 {
-    const double value = m_timer.isActive() ? blinkOpacityAt(m_clock.elapsed()) : 0.0;
+    const double value = m_timer.isActive() ? shownOpacity(blinkOpacityAt(m_clock.elapsed())) : 0.0;
     if (value == m_value)
         return;
     m_value = value;
@@ -100,9 +120,12 @@ void SteppedMove::setTarget(double target)
 void SteppedMove::step()
 {
     const qint64 elapsed = m_clock.elapsed();
-    show(moveValueAt(m_from, m_to, elapsed));
-    if (elapsed >= kMoveMs)
+    if (elapsed >= kMoveMs) {
         m_timer.stop();
+        show(m_to);
+        return;
+    }
+    show(shownPosition(moveValueAt(m_from, m_to, elapsed)));
 }
 
 void SteppedMove::show(double value)
