@@ -28,7 +28,7 @@
 #include "link/seriallink.h"
 #include "link/slipcodec.h"
 #include "modbus/modbuspdu.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "link/devicelink.h"
 #include "base/qtscheduler.h"

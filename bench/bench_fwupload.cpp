@@ -12,9 +12,9 @@
 #include "base/qtscheduler.h"
 #include "imagewriter.h"
 #include "link/seriallink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 #include "referenceupload.h"
 
 #include <QCoreApplication>

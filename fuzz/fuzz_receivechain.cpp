@@ -10,7 +10,7 @@
 // screen shown to control % 10.
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "support/virtualscheduler.h"
 

@@ -4,7 +4,7 @@
 #include "app/sessionstate.h"
 #include "link/devicelink.h"
 #include "link/uartconnector.h"
-#include "model/demodevice.h"
+#include "session/demodevice.h"
 
 ConnectionManager::ConnectionManager(SessionState &session, std::unique_ptr<UartConnector> uart)
     : m_session(session), m_uart(std::move(uart)), m_demo(std::make_unique<DemoConnector>(session))

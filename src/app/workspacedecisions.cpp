@@ -2,7 +2,7 @@
 
 #include "model/devicestate.h"
 #include "model/productinfo.h"
-#include "model/workspacetabs.h"
+#include "views/workspacetabs.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "app/versiontext.h"
 #include "app/workspacedecisions.h"
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
-#include "model/workspacetabs.h"
+#include "views/workspacetabs.h"
 
 #include <QVariantMap>
 

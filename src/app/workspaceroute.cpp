@@ -3,7 +3,7 @@
 #include "app/transientmessage.h"
 #include "app/workspacepresenter.h"
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
 

@@ -3,7 +3,7 @@
 // The tool's side of the bleTag channel: subscribes to the unit's tag reports while the BLE
 // tags tab is shown and keeps the list of tags in range, in order of first arrival.
 
-#include "ble/bletagreport.h"
+#include "model/bletagreport.h"
 #include "base/bytes.h"
 
 #include <functional>

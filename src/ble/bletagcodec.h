@@ -4,7 +4,7 @@
 // confirmations and tag reports. A tag report is a list of TLV entries, each read into one
 // field of a BleTagReport. Pure: bytes in, values or a DecodeError out.
 
-#include "ble/bletagreport.h"
+#include "model/bletagreport.h"
 #include "base/bytes.h"
 #include "base/enuminfo.h"
 

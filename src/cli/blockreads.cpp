@@ -1,7 +1,7 @@
 #include "blockreads.h"
 
 #include "cli/cliconnection.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 
 #include <memory>
 

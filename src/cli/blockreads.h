@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/cliexit.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 
 #include <functional>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "link/devicelink.h"
 #include "link/seriallink.h"
-#include "model/demodevice.h"
-#include "model/devicesession.h"
-#include "model/modelcontroller.h"
+#include "session/demodevice.h"
+#include "session/devicesession.h"
+#include "session/modelcontroller.h"
 
 #include <QEventLoop>
 #include <QStringList>

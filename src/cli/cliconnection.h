@@ -3,7 +3,7 @@
 #include "base/qtscheduler.h"
 #include "cli/cliexit.h"
 #include "model/devicestate.h"
-#include "model/modelcontrollererror.h"
+#include "session/modelcontrollererror.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "commandsupport.h"
 
 #include "cli/cliconnection.h"
-#include "model/workspacetabs.h"
+#include "views/workspacetabs.h"
 
 std::optional<CliError> parseTarget(const QCommandLineParser &parser, bool moreAllowed, Target &out)
 {

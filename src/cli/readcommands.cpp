@@ -7,9 +7,9 @@
 #include "cli/statejson.h"
 #include "cli/textoutput.h"
 #include "link/seriallink.h"
-#include "model/activealarms.h"
-#include "model/devicesession.h"
-#include "model/screenpolls.h"
+#include "views/activealarms.h"
+#include "session/devicesession.h"
+#include "session/screenpolls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,9 +4,9 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "report/reportcontent.h"
-#include "report/reportfiles.h"
+#include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/blockreads.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/settingvalidators.h"
 
 #include <QString>

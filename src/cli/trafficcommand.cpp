@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "traffic/trafficrecorder.h"
 
 #include <csignal>

@@ -8,8 +8,8 @@
 #include "cli/commandsupport.h"
 #include "fwupgrade/firmwareimage.h"
 #include "fwupgrade/firmwareupgrader.h"
-#include "model/devicesession.h"
-#include "model/upgradefigures.h"
+#include "session/devicesession.h"
+#include "views/upgradefigures.h"
 
 #include <QElapsedTimer>
 #include <QFile>

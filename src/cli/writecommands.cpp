@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "cli/settingwrites.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 
 namespace {
 

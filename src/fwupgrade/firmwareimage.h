@@ -4,7 +4,7 @@
 // end record carries the 32-bit two's complement of the byte sum before it.
 
 #include "base/bytes.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "model/firmwaretypes.h"
 #include "model/enumerations.h"
 
 #include <optional>

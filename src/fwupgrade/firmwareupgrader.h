@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/scheduler.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "model/firmwaretypes.h"
 
 #include <functional>
 #include <optional>

@@ -4,7 +4,7 @@
 // the unit's command responses.
 
 #include "base/bytes.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "model/firmwaretypes.h"
 
 #include <span>
 

@@ -4,8 +4,8 @@
 // absent until its block has been read; settable fields keep a current and a pending value.
 
 #include "base/notifier.h"
-#include "ble/bletagreport.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "model/bletagreport.h"
+#include "model/firmwaretypes.h"
 #include "model/enumerations.h"
 #include "model/historyrecord.h"
 

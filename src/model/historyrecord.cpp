@@ -34,7 +34,7 @@ void HistoryRecord::clear()
     m_widths.clear();
 }
 
-void HistoryRecord::setStyle(const QString &series, const QColor &colour, double width)
+void HistoryRecord::setStyle(const QString &series, Argb colour, double width)
 {
     if (m_colours.find(series) == m_colours.end())
         m_colourOrder.push_back(series);
@@ -48,7 +48,7 @@ std::vector<HistoryRecord::Point> HistoryRecord::points(const QString &series) c
     return it == m_series.end() ? std::vector<Point>{} : it->second;
 }
 
-std::optional<QColor> HistoryRecord::colour(const QString &series) const
+std::optional<HistoryRecord::Argb> HistoryRecord::colour(const QString &series) const
 {
     auto it = m_colours.find(series);
     if (it == m_colours.end())

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <map>
 #include <optional>
 #include <vector>
 
-// Named series of timed values for the charts, kept for 130 s.
+// Named series of timed values for the charts, kept for 130 s. Colours are 0xAARRGGBB numbers,
+// which the screens turn into their own colour type.
 class HistoryRecord
 {
 public:
+    using Argb = quint32;
+
     struct Point
     {
         double time; // seconds since the epoch, millisecond resolution
@@ -19,7 +21,7 @@ public:
     {
         double from;
         double to;
-        QColor colour;
+        Argb colour;
     };
 
     static constexpr double kKeepSeconds = 130.0;
@@ -31,13 +33,13 @@ public:
     // Empties series, colours and widths; the bands stay.
     void clear();
 
-    void setStyle(const QString &series, const QColor &colour, double width = 2.0);
+    void setStyle(const QString &series, Argb colour, double width = 2.0);
 
     const std::map<QString, std::vector<Point>> &series() const { return m_series; }
     std::vector<Point> points(const QString &series) const;
     // Series names in the order they were first given a colour.
     const std::vector<QString> &colourOrder() const { return m_colourOrder; }
-    std::optional<QColor> colour(const QString &series) const;
+    std::optional<Argb> colour(const QString &series) const;
     double width(const QString &series) const;
 
     const std::vector<Band> &bands() const { return m_bands; }
@@ -45,7 +47,7 @@ public:
 
 private:
     std::map<QString, std::vector<Point>> m_series;
-    std::map<QString, QColor> m_colours;
+    std::map<QString, Argb> m_colours;
     std::vector<QString> m_colourOrder;
     std::map<QString, double> m_widths;
     std::vector<Band> m_bands;

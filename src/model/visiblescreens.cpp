@@ -1,7 +1,7 @@
 #include "visiblescreens.h"
 
 #include "model/devicestate.h"
-#include "model/workspacetabs.h"
+#include "model/screenindex.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ bool tabVisible(const DeviceState &state, int index)
 std::vector<int> visibleTabs(const DeviceState &state)
 {
     std::vector<int> tabs;
-    for (const auto &tab : kWorkspaceTabs) {
-        if (tabVisible(state, tab.index))
-            tabs.push_back(tab.index);
+    for (int index = 0; index < TabIndex::count; ++index) {
+        if (tabVisible(state, index))
+            tabs.push_back(index);
     }
     return tabs;
 }

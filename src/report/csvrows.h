@@ -5,8 +5,8 @@
 // column per value of the unit. A block's row fills the values that block reads and leaves the
 // others empty; an alarm row fills the alarm columns.
 
-#include "model/activealarms.h"
-#include "model/modelcontroller.h"
+#include "views/activealarms.h"
+#include "session/modelcontroller.h"
 
 #include <QString>
 #include <vector>

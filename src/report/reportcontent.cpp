@@ -2,15 +2,15 @@
 
 #include "fwupgrade/firmwareimage.h"
 #include "fwupgrade/shippedimage.h"
-#include "model/activealarms.h"
+#include "views/activealarms.h"
 #include "model/devicestate.h"
-#include "model/durationtext.h"
+#include "views/durationtext.h"
 #include "model/firmwareversion.h"
 #include "model/productinfo.h"
-#include "model/screenpolls.h"
+#include "session/screenpolls.h"
 #include "model/vhfchannel.h"
 #include "model/visiblescreens.h"
-#include "model/workspacetabs.h"
+#include "views/workspacetabs.h"
 
 #include <QTimeZone>
 #include <cmath>

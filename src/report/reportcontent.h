@@ -4,7 +4,7 @@
 // command-line tool all render this one structure, so they never say different things.
 
 #include "model/enumerations.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 
 #include <QDateTime>
 #include <QString>

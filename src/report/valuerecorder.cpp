@@ -1,8 +1,8 @@
 #include "valuerecorder.h"
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
-#include "model/screenpolls.h"
+#include "session/devicesession.h"
+#include "session/screenpolls.h"
 #include "report/csvrows.h"
 
 #include <QFileInfo>

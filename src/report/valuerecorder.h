@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/scheduler.h"
-#include "model/activealarms.h"
-#include "model/modelcontroller.h"
-#include "model/polltimer.h"
+#include "views/activealarms.h"
+#include "session/modelcontroller.h"
+#include "session/polltimer.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "alarmspresenter.h"
 
-#include "model/activealarms.h"
+#include "views/activealarms.h"
 #include "screens/screencolours.h"
-#include "screens/screentext.h"
+#include "views/screentext.h"
 
 #include <QVariantMap>
 

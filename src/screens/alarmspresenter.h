@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/activealarms.h"
+#include "views/activealarms.h"
 #include "screens/screenpresenter.h"
 
 #include <QColor>

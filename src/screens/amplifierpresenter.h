@@ -1,7 +1,8 @@
 #pragma once
 
 #include "screens/historychartmodel.h"
-#include "screens/screentext.h"
+#include "screens/statuschip.h"
+#include "views/screentext.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
 

@@ -3,7 +3,7 @@
 // What one card of the BLE tags screen shows for a tag: its badge, its text lines and its
 // RSSI box. Pure functions of a BleTagReport.
 
-#include "ble/bletagreport.h"
+#include "model/bletagreport.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "bluetoothpresenter.h"
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/amplifierpresenter.h"
 

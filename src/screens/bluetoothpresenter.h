@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/modelcontrollererror.h"
+#include "session/modelcontrollererror.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
 

@@ -64,7 +64,8 @@ ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMa
     for (const auto &[name, points] : record.series()) {
         ChartSeries s;
         s.name = name;
-        s.colour = record.colour(name).value_or(defaultColour);
+        const auto colour = record.colour(name);
+        s.colour = colour ? QColor::fromRgba(*colour) : defaultColour;
         s.width = record.width(name);
         s.runs = seriesRuns(points);
         g.series.push_back(std::move(s));
@@ -92,7 +93,7 @@ std::vector<ChartLegendEntry> chartLegend(const HistoryRecord &record)
 {
     std::vector<ChartLegendEntry> entries;
     for (const QString &name : record.colourOrder())
-        entries.push_back({name, record.colour(name).value_or(QColor())});
+        entries.push_back({name, QColor::fromRgba(*record.colour(name))});
     return entries;
 }
 

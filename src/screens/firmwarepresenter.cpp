@@ -1,6 +1,6 @@
 #include "firmwarepresenter.h"
 
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 
 #include <QPointer>
 

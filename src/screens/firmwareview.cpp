@@ -1,6 +1,6 @@
 #include "firmwareview.h"
 
-#include "model/upgradefigures.h"
+#include "views/upgradefigures.h"
 #include "model/productinfo.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // What the Firmware screen shows, computed from the device record.
 
 #include "model/devicestate.h"
-#include "model/upgradefigures.h"
-#include "screens/screentext.h"
+#include "views/upgradefigures.h"
+#include "views/screentext.h"
 
 #include <QColor>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "maintenancepresenter.h"
 
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/productinfo.h"
 #include "screens/amplifierpresenter.h"
 

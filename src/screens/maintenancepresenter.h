@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/modelcontrollererror.h"
-#include "screens/screentext.h"
+#include "session/modelcontrollererror.h"
+#include "views/screentext.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/screenpresenter.h"
-#include "screens/screentext.h"
+#include "views/screentext.h"
 
 #include <QVariantList>
 #include <array>

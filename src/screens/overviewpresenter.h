@@ -3,7 +3,8 @@
 #include "screens/gauges.h"
 #include "screens/historychartmodel.h"
 #include "screens/screenpresenter.h"
-#include "screens/screentext.h"
+#include "screens/statuschip.h"
+#include "views/screentext.h"
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "reportpresenter.h"
 
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "report/reportcontent.h"
-#include "report/reportfiles.h"
+#include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "screensession.h"
 
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 
 ScreenSession::ScreenSession(DeviceSession &session, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_session(session), m_scheduler(scheduler), m_disconnectTimer(scheduler)

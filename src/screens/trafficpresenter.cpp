@@ -1,6 +1,6 @@
 #include "trafficpresenter.h"
 
-#include "link/channelhalf.h"
+#include "session/channelrouter.h"
 #include "link/devicelink.h"
 #include "screens/screencolours.h"
 

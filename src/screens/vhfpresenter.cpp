@@ -1,6 +1,6 @@
 #include "vhfpresenter.h"
 
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "screens/amplifierpresenter.h"
 #include "screens/overviewpresenter.h"
 

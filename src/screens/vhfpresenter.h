@@ -1,8 +1,9 @@
 #pragma once
 
-#include "model/modelcontrollererror.h"
+#include "session/modelcontrollererror.h"
 #include "model/vhfchannel.h"
-#include "screens/screentext.h"
+#include "screens/statuschip.h"
+#include "views/screentext.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
 

@@ -2,7 +2,7 @@
 
 #include "ble/bletagcodec.h"
 #include "fwupgrade/fwupgrademessages.h"
-#include "link/channelhalf.h"
+#include "session/channelrouter.h"
 #include "link/rupframe.h"
 #include "modbus/modbuspdu.h"
 

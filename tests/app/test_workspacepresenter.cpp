@@ -6,7 +6,7 @@
 #include "app/workspaceroute.h"
 #include "link/devicelink.h"
 #include "fakeuartconnector.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "support/virtualscheduler.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The record as status --json writes it, for a unit of each family whose registers hold the
 // words of unitwords.h: every leaf of the object, written from what the words mean.
 
-#include "statejson.h"
+#include "cli/statejson.h"
 #include "support/unitwords.h"
 
 #include <QJsonArray>

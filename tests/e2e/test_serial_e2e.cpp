@@ -1,6 +1,6 @@
 #include "app/workspacepresenter.h"
 #include "imagewriter.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "support/logcapture.h"
 #include "unitprocess.h"

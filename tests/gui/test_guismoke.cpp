@@ -6,9 +6,9 @@
 #include "app/workspaceroute.h"
 #include "link/devicelink.h"
 #include "link/seriallink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 #include "unitfamily.h"
 #include "unitprofile.h"
 

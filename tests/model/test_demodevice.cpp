@@ -1,4 +1,4 @@
-#include "model/demodevice.h"
+#include "session/demodevice.h"
 #include "model/devicestate.h"
 #include "model/productinfo.h"
 #include "support/virtualscheduler.h"

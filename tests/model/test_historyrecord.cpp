@@ -3,6 +3,11 @@
 
 #include <QTest>
 
+constexpr HistoryRecord::Argb kRed = 0xFFFF0000;
+constexpr HistoryRecord::Argb kGreen = 0xFF00FF00;
+constexpr HistoryRecord::Argb kCyan = 0xFF00FFFF;
+constexpr HistoryRecord::Argb kBlue = 0xFF0000FF;
+
 class TestHistoryRecord : public QObject
 {
     Q_OBJECT
@@ -57,8 +62,8 @@ private slots:
     {
         HistoryRecord h;
         h.append(QStringLiteral("a"), 1.0, 1.0);
-        h.setStyle(QStringLiteral("a"), Qt::red, 3);
-        h.setBands({{-1.5, 5.5, Qt::green}});
+        h.setStyle(QStringLiteral("a"), kRed, 3);
+        h.setBands({{-1.5, 5.5, kGreen}});
         h.clear();
         QVERIFY(h.series().empty());
         QVERIFY(h.colourOrder().empty());
@@ -70,11 +75,11 @@ private slots:
     void colourOrderIsFirstGiven()
     {
         HistoryRecord h;
-        h.setStyle(QStringLiteral("Uplink"), Qt::cyan, 2);
-        h.setStyle(QStringLiteral("Downlink"), Qt::red, 3);
-        h.setStyle(QStringLiteral("Uplink"), Qt::blue, 2);
+        h.setStyle(QStringLiteral("Uplink"), kCyan, 2);
+        h.setStyle(QStringLiteral("Downlink"), kRed, 3);
+        h.setStyle(QStringLiteral("Uplink"), kBlue, 2);
         QCOMPARE(h.colourOrder(), (std::vector<QString>{QStringLiteral("Uplink"), QStringLiteral("Downlink")}));
-        QCOMPARE(*h.colour(QStringLiteral("Uplink")), QColor(Qt::blue));
+        QCOMPARE(*h.colour(QStringLiteral("Uplink")), kBlue);
     }
 };
 

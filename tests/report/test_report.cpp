@@ -1,6 +1,6 @@
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 #include "report/reportcontent.h"
-#include "report/reportfiles.h"
+#include "reportpdf/reportfiles.h"
 #include "report/reportjson.h"
 #include "support/simulatedline.h"
 #include "support/unitwords.h"

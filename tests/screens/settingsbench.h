@@ -4,7 +4,7 @@
 // settings screens, in virtual time; and typing into a text row.
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
 #include "screens/settingrow.h"

@@ -170,7 +170,7 @@ void TestChartGeometry::bands()
     HistoryRecord r;
     std::vector<HistoryRecord::Band> list;
     for (const QPointF &b : bands)
-        list.push_back({b.x(), b.y(), QColor(0, 255, 0, 77)});
+        list.push_back({b.x(), b.y(), QColor(0, 255, 0, 77).rgba()});
     r.setBands(list);
     const ChartGeometry g = chartGeometry(r, -5, 10, Qt::black);
     QList<QPointF> got;

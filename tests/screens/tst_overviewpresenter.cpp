@@ -395,8 +395,8 @@ void TestOverviewPresenter::bandsAndStylesKeptInHistories()
     const QColor colours[] = {ScreenColour::green, ScreenColour::orange, ScreenColour::red};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(QPointF(set[i].from, set[i].to), bands[i]);
-        QCOMPARE(set[i].colour.rgb(), colours[i].rgb());
-        QVERIFY(qAbs(set[i].colour.alphaF() - 0.3f) < 0.001f);
+        QCOMPARE(QColor::fromRgba(set[i].colour).rgb(), colours[i].rgb());
+        QVERIFY(qAbs(QColor::fromRgba(set[i].colour).alphaF() - 0.3f) < 0.001f);
     }
 
     QCOMPARE(s.gainHistory.colourOrder(), (std::vector<QString>{kDownlinkSeries, kUplinkSeries}));

@@ -2,7 +2,7 @@
 // in the light and the dark theme. A page must build and update without a single QML warning.
 // With TW_SCREENSHOT_DIR set, every drawn page is also written there as a PNG to be looked at.
 
-#include "model/demodevice.h"
+#include "session/demodevice.h"
 #include "model/devicestate.h"
 #include "screens/screentypes.h"
 #include "screens/settingrow.h"

@@ -3,7 +3,8 @@
 
 #include "model/firmwareversion.h"
 #include "screens/screencolours.h"
-#include "screens/screentext.h"
+#include "screens/statuschip.h"
+#include "views/screentext.h"
 
 #include <QTest>
 #include <cmath>

@@ -3,7 +3,7 @@
 // messages, and the disconnect that follows an operation that restarts the unit.
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "screens/amplifierpresenter.h"
 #include "screens/maintenancepresenter.h"

@@ -198,9 +198,9 @@ private slots:
         QCOMPARE(bands[0].from, -11.0);
         QCOMPARE(bands[0].to, -1.5);
         QCOMPARE(bands[1].to, 5.5);
-        QCOMPARE(bands[2].colour.rgb(), QColor::fromRgba(0xFFF57F17).rgb());
+        QCOMPARE(QColor::fromRgba(bands[2].colour).rgb(), QColor::fromRgba(0xFFF57F17).rgb());
         QCOMPARE(bands[3].to, 11.0);
-        QCOMPARE(bands[1].colour.alpha(), 77); // 30 %
+        QCOMPARE(QColor::fromRgba(bands[1].colour).alpha(), 77); // 30 %
         // Without all four thresholds the bands stay as they were.
         s.amplifier.thresholds.t4.reset();
         s.rfPowerHistory.setBands({});

@@ -1,8 +1,8 @@
 #include "ble/bletagclient.h"
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"
 

@@ -5,7 +5,7 @@
 // virtual one, so its uptime counts and its cycling alarm comes and goes.
 
 #include "link/devicelink.h"
-#include "model/devicesession.h"
+#include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "support/virtualscheduler.h"
 #include "unitsimulator.h"

@@ -4,7 +4,7 @@
 // the tests and the simulated unit use.
 
 #include "base/bytes.h"
-#include "fwupgrade/firmwaretypes.h"
+#include "model/firmwaretypes.h"
 
 #include <QString>
 #include <optional>

@@ -2,13 +2,13 @@
 
 #include "ble/bletagclient.h"
 #include "fwupgrade/firmwareupgrader.h"
-#include "link/channelhalf.h"
+#include "session/channelrouter.h"
 #include "link/devicelink.h"
-#include "model/demodevice.h"
+#include "session/demodevice.h"
 #include "model/devicestate.h"
-#include "model/modelcontroller.h"
-#include "model/screenpolls.h"
-#include "model/workspacetabs.h"
+#include "session/modelcontroller.h"
+#include "session/screenpolls.h"
+#include "model/screenindex.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ DeviceSession::~DeviceSession()
 
 void DeviceSession::startSerialSession()
 {
-    m_channels = std::make_unique<ChannelHalf>(*m_link, m_scheduler, [this] { disconnect(); });
+    m_channels = std::make_unique<ChannelRouter>(*m_link, m_scheduler, [this] { disconnect(); });
     m_link->setIncomingListener([this](const Bytes &message) { m_channels->route(message); });
     m_state.demo = false;
     m_controller = std::make_unique<ModelController>(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/scheduler.h"
-#include "model/polltimer.h"
+#include "session/polltimer.h"
 
 #include <QRandomGenerator>
 #include <QString>

@@ -2,7 +2,7 @@
 // then one two-column table per section, and the technician's note. A table row never splits
 // across pages, and a section heading never ends a page.
 
-#include "report/reportfiles.h"
+#include "reportpdf/reportfiles.h"
 
 #include <QFont>
 #include <QFontMetricsF>

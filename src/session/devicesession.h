@@ -2,14 +2,14 @@
 
 #include "base/scheduler.h"
 #include "modbus/modbusclient.h"
-#include "model/modelcontrollererror.h"
+#include "session/modelcontrollererror.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class BleTagClient;
-class ChannelHalf;
+class ChannelRouter;
 class DemoDevice;
 class DeviceLink;
 class DeviceState;
@@ -87,7 +87,7 @@ private:
     DeviceState &m_state;
     Scheduler &m_scheduler;
     std::unique_ptr<DemoDevice> m_demo;
-    std::unique_ptr<ChannelHalf> m_channels;
+    std::unique_ptr<ChannelRouter> m_channels;
     std::unique_ptr<ModelController> m_controller;
     std::unique_ptr<BleTagClient> m_bleTags;
     std::unique_ptr<FirmwareUpgrader> m_upgrader;

@@ -1,15 +1,15 @@
-#include "channelhalf.h"
+#include "channelrouter.h"
 
 #include "base/debuglog.h"
 #include "base/decodeerror.h"
 #include "link/devicelink.h"
 
-ChannelHalf::ChannelHalf(DeviceLink &link, Scheduler &scheduler, std::function<void()> onSilence)
+ChannelRouter::ChannelRouter(DeviceLink &link, Scheduler &scheduler, std::function<void()> onSilence)
     : m_link(link), m_silence(scheduler), m_onSilence(std::move(onSilence))
 {
 }
 
-bool ChannelHalf::sendOnChannel(TwNetAppAppsEnum channel, const Bytes &data)
+bool ChannelRouter::sendOnChannel(TwNetAppAppsEnum channel, const Bytes &data)
 {
     Bytes message;
     message.reserve(data.size() + 1);
@@ -21,17 +21,17 @@ bool ChannelHalf::sendOnChannel(TwNetAppAppsEnum channel, const Bytes &data)
     return true;
 }
 
-std::function<void(const Bytes &)> ChannelHalf::sender(TwNetAppAppsEnum channel)
+std::function<void(const Bytes &)> ChannelRouter::sender(TwNetAppAppsEnum channel)
 {
     return [this, channel](const Bytes &data) { sendOnChannel(channel, data); };
 }
 
-void ChannelHalf::setReceiver(TwNetAppAppsEnum channel, Receiver receiver)
+void ChannelRouter::setReceiver(TwNetAppAppsEnum channel, Receiver receiver)
 {
     m_receivers.at(static_cast<size_t>(enumPosition(channel))) = std::move(receiver);
 }
 
-TwModelControllerError ChannelHalf::handOver(const Bytes &message)
+TwModelControllerError ChannelRouter::handOver(const Bytes &message)
 {
     if (!m_active)
         return TwModelControllerError::undefined;
@@ -41,7 +41,7 @@ TwModelControllerError ChannelHalf::handOver(const Bytes &message)
     return TwModelControllerError::noError;
 }
 
-void ChannelHalf::startSilenceTimer()
+void ChannelRouter::startSilenceTimer()
 {
     m_silence.start(kSilenceMs, [this] {
         if (m_onSilence)
@@ -49,7 +49,7 @@ void ChannelHalf::startSilenceTimer()
     });
 }
 
-void ChannelHalf::route(const Bytes &message)
+void ChannelRouter::route(const Bytes &message)
 {
     if (!m_active)
         return;

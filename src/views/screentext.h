@@ -4,8 +4,7 @@
 
 #include "model/enumerations.h"
 
-#include <QColor>
-#include "model/durationtext.h"
+#include "views/durationtext.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -36,15 +35,3 @@ struct InfoRow
     QVariantMap toVariant() const;
     bool operator==(const InfoRow &) const = default;
 };
-
-// A coloured box with a bold text.
-struct StatusChip
-{
-    QString text;
-    QColor colour;
-    bool operator==(const StatusChip &) const = default;
-};
-
-// The chip that sums up the gain control: chosen by algorithm, AGC state and switch position.
-StatusChip gainControlChip(TwGainCtrlAgcStateEnum state, TwGainCtrlAlgorithmEnum algorithm,
-                           TwGainCtrlSwPosEnum switchPosition);

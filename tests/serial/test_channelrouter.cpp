@@ -1,4 +1,4 @@
-#include "link/channelhalf.h"
+#include "session/channelrouter.h"
 #include "link/devicelink.h"
 #include "support/logcapture.h"
 #include "support/virtualscheduler.h"
@@ -6,7 +6,7 @@
 #include <QTest>
 
 // Routing of received channel messages, the send functions and the silence timer.
-class TestChannelHalf : public QObject
+class TestChannelRouter : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ class TestChannelHalf : public QObject
         VirtualScheduler clock;
         DeviceLink link{TwConnectCommsChannels::uart, QStringLiteral("COM1"), [] { return false; }};
         int silences = 0;
-        ChannelHalf channels{link, clock, [this] { ++silences; }};
+        ChannelRouter channels{link, clock, [this] { ++silences; }};
         std::vector<Bytes> sent;
         std::vector<Bytes> modbus, firmware, ble;
 
@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannelHalf)
-#include "test_channelhalf.moc"
+QTEST_GUILESS_MAIN(TestChannelRouter)
+#include "test_channelrouter.moc"

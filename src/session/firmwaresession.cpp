@@ -6,7 +6,7 @@
 #include "fwupgrade/firmwareupgrader.h"
 #include "fwupgrade/shippedimage.h"
 #include "model/devicestate.h"
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 
 std::function<void(std::optional<TwModbusAdapterError>)> DeviceSession::offerWhenRead()
 {

@@ -3,7 +3,7 @@
 #include "base/bytes.h"
 #include "base/enuminfo.h"
 #include "base/scheduler.h"
-#include "model/modelcontrollererror.h"
+#include "session/modelcontrollererror.h"
 
 #include <array>
 #include <functional>
@@ -28,13 +28,13 @@ struct EnumTable<TwNetAppAppsEnum>
 
 // The session's side of the channels: one send function per channel, the routing of
 // received messages to their users, and the silence timer that notices a quiet unit.
-class ChannelHalf
+class ChannelRouter
 {
 public:
     static constexpr int kSilenceMs = 10'000;
     using Receiver = std::function<void(const Bytes &data)>;
 
-    ChannelHalf(DeviceLink &link, Scheduler &scheduler, std::function<void()> onSilence);
+    ChannelRouter(DeviceLink &link, Scheduler &scheduler, std::function<void()> onSilence);
 
     // Puts the channel code in front of a copy of data and hands it over; always true.
     bool sendOnChannel(TwNetAppAppsEnum channel, const Bytes &data);

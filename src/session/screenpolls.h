@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/modelcontroller.h"
+#include "session/modelcontroller.h"
 
 #include <span>
 

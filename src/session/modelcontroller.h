@@ -3,7 +3,7 @@
 #include "base/bytes.h"
 #include "base/scheduler.h"
 #include "modbus/modbusclient.h"
-#include "model/polltimer.h"
+#include "session/polltimer.h"
 
 #include <functional>
 #include <list>

@@ -1,6 +1,6 @@
 #include "activealarms.h"
 
-#include "model/durationtext.h"
+#include "views/durationtext.h"
 
 QString alarmDiagnosticText(std::optional<int> code)
 {

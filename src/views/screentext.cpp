@@ -1,0 +1,42 @@
+#include "screentext.h"
+
+#include <QStringList>
+#include <cmath>
+
+QString realText(std::optional<double> value, int decimals)
+{
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("-");
+    return QString::number(*value, 'f', decimals);
+}
+
+QString identityWordsText(std::span<const std::optional<int>> words)
+{
+    QStringList parts;
+    for (const auto &word : words) {
+        if (!word)
+            return QStringLiteral("-");
+        if (parts.size() < 5)
+            parts.append(QStringLiteral("%1").arg(*word, 2, 16, QLatin1Char('0')).toUpper());
+    }
+    return parts.join(QLatin1Char('-'));
+}
+
+InfoRow InfoRow::fromReal(const QString &label, std::optional<double> value, int decimals,
+                          std::optional<QString> unit)
+{
+    return InfoRow{label, realText(value, decimals), std::move(unit)};
+}
+
+InfoRow InfoRow::fromText(const QString &label, const std::optional<QString> &value,
+                          std::optional<QString> unit)
+{
+    return InfoRow{label, value.value_or(QStringLiteral("-")), std::move(unit)};
+}
+
+QVariantMap InfoRow::toVariant() const
+{
+    return {{QStringLiteral("label"), label},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("unit"), unit.value_or(QString())}};
+}
