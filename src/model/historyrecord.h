@@ -5,12 +5,17 @@
 #include <optional>
 #include <vector>
 
-// Named series of timed values for the charts, kept for 130 s. Colours are 0xAARRGGBB numbers,
-// which the screens turn into their own colour type.
+// Named series of timed values for the charts, kept for 130 s.
 class HistoryRecord
 {
 public:
-    using Argb = quint32;
+    // A colour as a 0xAARRGGBB number, which the screens turn into their own colour type. A type
+    // of its own, so that no other number (a Qt::GlobalColor, say) passes for a colour.
+    struct Argb
+    {
+        quint32 value = 0;
+        bool operator==(const Argb &) const = default;
+    };
 
     struct Point
     {

@@ -92,16 +92,16 @@ AmplifierView amplifierView(const DeviceState &state, bool beaconRowsHidden, boo
 
 void applyAmplifierHistoryStyles(DeviceState &state)
 {
-    state.gainHistory.setStyle(kDownlinkSeries, ScreenColour::red.rgba(), 3.0);
-    state.gainHistory.setStyle(kUplinkSeries, ScreenColour::cyan.rgba(), 2.0);
-    state.rfPowerHistory.setStyle(kOutputDownlinkSeries, kBrand.rgba(), 2.0);
+    state.gainHistory.setStyle(kDownlinkSeries, argb(ScreenColour::red), 3.0);
+    state.gainHistory.setStyle(kUplinkSeries, argb(ScreenColour::cyan), 2.0);
+    state.rfPowerHistory.setStyle(kOutputDownlinkSeries, argb(kBrand), 2.0);
     const RfPowerThresholds &t = state.amplifier.thresholds;
     if (!t.allPresent())
         return;
-    state.rfPowerHistory.setBands({{AmplifierPresenter::kRfChartMin, *t.t1, translucent(kBandRed).rgba()},
-                                   {*t.t1, *t.t3, translucent(ScreenColour::green).rgba()},
-                                   {*t.t3, *t.t4, translucent(kDarkYellow).rgba()},
-                                   {*t.t4, AmplifierPresenter::kRfChartMax, translucent(kBandRed).rgba()}});
+    state.rfPowerHistory.setBands({{AmplifierPresenter::kRfChartMin, *t.t1, argb(translucent(kBandRed))},
+                                   {*t.t1, *t.t3, argb(translucent(ScreenColour::green))},
+                                   {*t.t3, *t.t4, argb(translucent(kDarkYellow))},
+                                   {*t.t4, AmplifierPresenter::kRfChartMax, argb(translucent(kBandRed))}});
 }
 
 QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows)

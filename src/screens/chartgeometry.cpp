@@ -1,5 +1,7 @@
 #include "chartgeometry.h"
 
+#include "screens/screencolours.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,7 +67,7 @@ ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMa
         ChartSeries s;
         s.name = name;
         const auto colour = record.colour(name);
-        s.colour = colour ? QColor::fromRgba(*colour) : defaultColour;
+        s.colour = colour ? fromArgb(*colour) : defaultColour;
         s.width = record.width(name);
         s.runs = seriesRuns(points);
         g.series.push_back(std::move(s));
@@ -93,7 +95,7 @@ std::vector<ChartLegendEntry> chartLegend(const HistoryRecord &record)
 {
     std::vector<ChartLegendEntry> entries;
     for (const QString &name : record.colourOrder())
-        entries.push_back({name, QColor::fromRgba(*record.colour(name))});
+        entries.push_back({name, fromArgb(*record.colour(name))});
     return entries;
 }
 

@@ -69,7 +69,7 @@ std::vector<HistoryRecord::Band> rfPowerBands(const RfPowerThresholds &t)
         orangeFrom = *t.t3;
         redFrom = *t.t4;
     }
-    return {{greenFrom, orangeFrom, translucent(ScreenColour::green).rgba()},
-            {orangeFrom, redFrom, translucent(ScreenColour::orange).rgba()},
-            {redFrom, 11.0, translucent(ScreenColour::red).rgba()}};
+    return {{greenFrom, orangeFrom, argb(translucent(ScreenColour::green))},
+            {orangeFrom, redFrom, argb(translucent(ScreenColour::orange))},
+            {redFrom, 11.0, argb(translucent(ScreenColour::red))}};
 }

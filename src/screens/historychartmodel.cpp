@@ -74,7 +74,7 @@ void HistoryChartModel::update()
         const double bottom = toPixels({0, band.from}).y();
         m_bands.append(QVariantMap{{QStringLiteral("top"), top},
                                    {QStringLiteral("height"), bottom - top},
-                                   {QStringLiteral("colour"), QColor::fromRgba(band.colour)}});
+                                   {QStringLiteral("colour"), fromArgb(band.colour)}});
     }
 
     m_labels.clear();

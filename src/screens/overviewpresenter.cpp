@@ -118,8 +118,8 @@ OverviewView overviewView(const DeviceState &state)
 
 void applyOverviewHistoryStyles(DeviceState &state)
 {
-    state.gainHistory.setStyle(kDownlinkSeries, ScreenColour::red.rgba(), 3.0);
-    state.gainHistory.setStyle(kUplinkSeries, ScreenColour::cyan.rgba(), 2.0);
+    state.gainHistory.setStyle(kDownlinkSeries, argb(ScreenColour::red), 3.0);
+    state.gainHistory.setStyle(kUplinkSeries, argb(ScreenColour::cyan), 2.0);
     state.rfPowerHistory.setBands(rfPowerBands(state.amplifier.thresholds));
 }
 

@@ -2,6 +2,8 @@
 
 // The colours the screens use for states, chips, zones and charts.
 
+#include "model/historyrecord.h"
+
 #include <QColor>
 
 namespace ScreenColour {
@@ -18,3 +20,7 @@ inline const QColor blueAccent = QColor::fromRgba(0xFF448AFF);
 inline const QColor white = QColor::fromRgba(0xFFFFFFFF);
 inline const QColor black = QColor::fromRgba(0xFF000000);
 } // namespace ScreenColour
+
+// The history record keeps its colours as plain numbers.
+inline HistoryRecord::Argb argb(const QColor &colour) { return {colour.rgba()}; }
+inline QColor fromArgb(HistoryRecord::Argb colour) { return QColor::fromRgba(colour.value); }

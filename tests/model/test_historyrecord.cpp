@@ -3,10 +3,10 @@
 
 #include <QTest>
 
-constexpr HistoryRecord::Argb kRed = 0xFFFF0000;
-constexpr HistoryRecord::Argb kGreen = 0xFF00FF00;
-constexpr HistoryRecord::Argb kCyan = 0xFF00FFFF;
-constexpr HistoryRecord::Argb kBlue = 0xFF0000FF;
+constexpr HistoryRecord::Argb kRed{0xFFFF0000};
+constexpr HistoryRecord::Argb kGreen{0xFF00FF00};
+constexpr HistoryRecord::Argb kCyan{0xFF00FFFF};
+constexpr HistoryRecord::Argb kBlue{0xFF0000FF};
 
 class TestHistoryRecord : public QObject
 {
@@ -79,7 +79,7 @@ private slots:
         h.setStyle(QStringLiteral("Downlink"), kRed, 3);
         h.setStyle(QStringLiteral("Uplink"), kBlue, 2);
         QCOMPARE(h.colourOrder(), (std::vector<QString>{QStringLiteral("Uplink"), QStringLiteral("Downlink")}));
-        QCOMPARE(*h.colour(QStringLiteral("Uplink")), kBlue);
+        QCOMPARE(h.colour(QStringLiteral("Uplink"))->value, kBlue.value);
     }
 };
 

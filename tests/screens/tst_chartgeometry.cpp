@@ -2,6 +2,7 @@
 // checked without drawing.
 
 #include "screens/chartgeometry.h"
+#include "screens/screencolours.h"
 #include "screens/historychartmodel.h"
 
 #include <QTest>
@@ -170,13 +171,13 @@ void TestChartGeometry::bands()
     HistoryRecord r;
     std::vector<HistoryRecord::Band> list;
     for (const QPointF &b : bands)
-        list.push_back({b.x(), b.y(), QColor(0, 255, 0, 77).rgba()});
+        list.push_back({b.x(), b.y(), argb(QColor(0, 255, 0, 77))});
     r.setBands(list);
     const ChartGeometry g = chartGeometry(r, -5, 10, Qt::black);
     QList<QPointF> got;
     for (const auto &b : g.bands) {
         got.append(QPointF(b.from, b.to));
-        QCOMPARE(b.colour, QColor(0, 255, 0, 77));
+        QCOMPARE(fromArgb(b.colour), QColor(0, 255, 0, 77));
     }
     QCOMPARE(got, drawn);
 }
@@ -185,9 +186,9 @@ void TestChartGeometry::legendFollowsFirstColouring()
 {
     HistoryRecord r;
     QVERIFY(chartLegend(r).empty());
-    r.setStyle(QStringLiteral("Uplink"), Qt::cyan);
-    r.setStyle(QStringLiteral("Downlink"), Qt::red, 3);
-    r.setStyle(QStringLiteral("Uplink"), Qt::blue);
+    r.setStyle(QStringLiteral("Uplink"), argb(Qt::cyan));
+    r.setStyle(QStringLiteral("Downlink"), argb(Qt::red), 3);
+    r.setStyle(QStringLiteral("Uplink"), argb(Qt::blue));
     const auto legend = chartLegend(r);
     QCOMPARE(legend.size(), std::size_t(2));
     QCOMPARE(legend[0].name, QStringLiteral("Uplink"));
@@ -199,7 +200,7 @@ void TestChartGeometry::styleDefaults()
 {
     HistoryRecord r = recordOf({{0, 1.0}});
     r.append(QStringLiteral("Uplink"), 2.0, kT0);
-    r.setStyle(QStringLiteral("Uplink"), Qt::cyan, 3);
+    r.setStyle(QStringLiteral("Uplink"), argb(Qt::cyan), 3);
     const ChartGeometry g = chartGeometry(r, 0, 30, Qt::darkCyan);
     QCOMPARE(g.series[0].name, QStringLiteral("Downlink"));
     QCOMPARE(g.series[0].colour, QColor(Qt::darkCyan));

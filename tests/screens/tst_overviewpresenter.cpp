@@ -395,14 +395,15 @@ void TestOverviewPresenter::bandsAndStylesKeptInHistories()
     const QColor colours[] = {ScreenColour::green, ScreenColour::orange, ScreenColour::red};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(QPointF(set[i].from, set[i].to), bands[i]);
-        QCOMPARE(QColor::fromRgba(set[i].colour).rgb(), colours[i].rgb());
-        QVERIFY(qAbs(QColor::fromRgba(set[i].colour).alphaF() - 0.3f) < 0.001f);
+        QCOMPARE(fromArgb(set[i].colour).rgb(), colours[i].rgb());
+        // 30 %, to the 8 bits per channel the charts keep and draw.
+        QVERIFY(qAbs(fromArgb(set[i].colour).alphaF() - 0.3f) < 0.5f / 255);
     }
 
     QCOMPARE(s.gainHistory.colourOrder(), (std::vector<QString>{kDownlinkSeries, kUplinkSeries}));
-    QCOMPARE(s.gainHistory.colour(kDownlinkSeries), std::optional<QColor>(ScreenColour::red));
+    QCOMPARE(s.gainHistory.colour(kDownlinkSeries), std::optional(argb(ScreenColour::red)));
     QCOMPARE(s.gainHistory.width(kDownlinkSeries), 3.0);
-    QCOMPARE(s.gainHistory.colour(kUplinkSeries), std::optional<QColor>(ScreenColour::cyan));
+    QCOMPARE(s.gainHistory.colour(kUplinkSeries), std::optional(argb(ScreenColour::cyan)));
     QCOMPARE(s.gainHistory.width(kUplinkSeries), 2.0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "screens/amplifierpresenter.h"
 #include "screens/maintenancepresenter.h"
+#include "screens/screencolours.h"
 #include "screens/networkpresenter.h"
 #include "screens/vhfpresenter.h"
 #include "support/unitwords.h"
@@ -189,18 +190,18 @@ private slots:
         DeviceState s;
         s.amplifier.thresholds = {-1.5, 2.5, 5.5, 9.0};
         applyAmplifierHistoryStyles(s);
-        QCOMPARE(s.gainHistory.colour(kDownlinkSeries), std::optional(QColor::fromRgba(0xFFF44336)));
+        QCOMPARE(s.gainHistory.colour(kDownlinkSeries), std::optional(HistoryRecord::Argb{0xFFF44336}));
         QCOMPARE(s.gainHistory.width(kDownlinkSeries), 3.0);
-        QCOMPARE(s.gainHistory.colour(kUplinkSeries), std::optional(QColor::fromRgba(0xFF00BCD4)));
-        QCOMPARE(s.rfPowerHistory.colour(kOutputDownlinkSeries), std::optional(QColor::fromRgba(0xFF002D72)));
+        QCOMPARE(s.gainHistory.colour(kUplinkSeries), std::optional(HistoryRecord::Argb{0xFF00BCD4}));
+        QCOMPARE(s.rfPowerHistory.colour(kOutputDownlinkSeries), std::optional(HistoryRecord::Argb{0xFF002D72}));
         const auto &bands = s.rfPowerHistory.bands();
         QCOMPARE(bands.size(), std::size_t(4));
         QCOMPARE(bands[0].from, -11.0);
         QCOMPARE(bands[0].to, -1.5);
         QCOMPARE(bands[1].to, 5.5);
-        QCOMPARE(QColor::fromRgba(bands[2].colour).rgb(), QColor::fromRgba(0xFFF57F17).rgb());
+        QCOMPARE(fromArgb(bands[2].colour).rgb(), QColor::fromRgba(0xFFF57F17).rgb());
         QCOMPARE(bands[3].to, 11.0);
-        QCOMPARE(QColor::fromRgba(bands[1].colour).alpha(), 77); // 30 %
+        QCOMPARE(fromArgb(bands[1].colour).alpha(), 77); // 30 %
         // Without all four thresholds the bands stay as they were.
         s.amplifier.thresholds.t4.reset();
         s.rfPowerHistory.setBands({});
