@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarnwell Connect and runs every check, printing what each
-# stage took: the test suite (with the fault matrix and the GUI smoke test), the suite under the
-# address and undefined-behaviour sanitizers (all but the GUI smoke test, whose QML and presenter
+# stage took: the test suite (with the fault matrix and the GUI smoke tests), the suite under the
+# address and undefined-behaviour sanitizers (all but the GUI smoke tests, whose QML and presenter
 # paths the screen page tests already run there), the serial reader under the thread sanitizer,
 # the Debian package with lintian, a 2-minute soak, and a short run of each fuzz target.
 set -euo pipefail
@@ -40,7 +40,7 @@ test_asan() {
     ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1" \
     LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -E '^test_guismoke')
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -E '^test_gui_')
 }
 
 tsan() {

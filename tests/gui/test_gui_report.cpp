@@ -1,0 +1,87 @@
+// The drawer's commissioning report and value recording, through the real dialogs, and the
+// files they write.
+
+#include "guifixture.h"
+
+#include "session/devicesession.h"
+#include "session/modelcontroller.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+class TestGuiReport : public GuiFixture
+{
+    Q_OBJECT
+
+private slots:
+    void reportAndRecordingThroughTheDrawer()
+    {
+        const QString family = QStringLiteral("bda");
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(family)), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto openDrawer = [this] {
+            QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+            QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+            QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+        };
+
+        // The report: the entry, the note, the file dialog; then the PDF and the JSON beside it.
+        openDrawer();
+        QCOMPARE(textOf(QStringLiteral("drawerSaveReport")), QStringLiteral("Save report"));
+        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
+        shoot(QStringLiteral("drawer-report-entries"));
+        click(findItem(QStringLiteral("drawerSaveReport")));
+        QObject *note = reportDialog("reportNoteDialog");
+        QVERIFY(note);
+        QTRY_VERIFY(note->property("opened").toBool());
+        QQuickItem *noteText = findIn(m_window->contentItem(), QStringLiteral("reportNoteText"), true);
+        QVERIFY(noteText);
+        QTRY_VERIFY(noteText->hasActiveFocus());
+        typeText(QStringLiteral("Bay 3 checked"));
+        shoot(QStringLiteral("report-note-dialog"));
+        pressAccessibly(findIn(m_window->contentItem(), QStringLiteral("reportNoteOk"), true));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today), folder.path(), QStringLiteral("bay3.pdf"),
+                              QStringLiteral("report-file-dialog"));
+        const QString pdf = folder.filePath(QStringLiteral("bay3.pdf"));
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                                  QStringLiteral("Report saved to %1 and bay3.json").arg(pdf), 10000);
+        QVERIFY(fileText(pdf).startsWith(QLatin1String("%PDF")));
+        const QString json = fileText(folder.filePath(QStringLiteral("bay3.json")));
+        QVERIFY2(json.contains(QLatin1String("\"value\": \"Tunnel_A_bay_3\"")), qPrintable(json.left(400)));
+        QVERIFY(json.contains(QLatin1String("\"note\": \"Bay 3 checked\"")));
+
+        // The recording: started through the dialog, shown in the drawer, stopped from it.
+        openDrawer();
+        click(findItem(QStringLiteral("drawerRecordValues")));
+        saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today), folder.path(), QStringLiteral("night.csv"),
+                              QStringLiteral("record-file-dialog"));
+        const QString csv = folder.filePath(QStringLiteral("night.csv"));
+        openDrawer();
+        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Stop recording"));
+        QCOMPARE(textOf(QStringLiteral("recordDetail")), QStringLiteral("Recording to night.csv"));
+        QVERIFY(findItem(QStringLiteral("recordingDot"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(csv).count(QLatin1String(",read,alarms,")) >= 2, 10000);
+        shoot(QStringLiteral("drawer-recording"));
+        click(findItem(QStringLiteral("drawerRecordValues")));
+        QTRY_COMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
+        QVERIFY(!findItem(QStringLiteral("recordingDot"))->isVisible());
+        const QStringList rows = fileText(csv).trimmed().split(QLatin1Char('\n'));
+        QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,")));
+        QVERIFY(rows.at(1).contains(QLatin1String(",started,")));
+        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,stopped by the user")), qPrintable(rows.constLast()));
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runGuiTests<TestGuiReport>(argc, argv);
+}
+#include "test_gui_report.moc"

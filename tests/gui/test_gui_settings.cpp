@@ -1,0 +1,174 @@
+// The settings screens: what they show for each demo model and simulated unit, and editing
+// through the real rows, with the keyboard and the mouse.
+
+#include "guifixture.h"
+
+#include "session/devicesession.h"
+#include "model/devicestate.h"
+#include "session/modelcontroller.h"
+
+class TestGuiSettings : public GuiFixture
+{
+    Q_OBJECT
+
+private slots:
+    void settingsScreensOfDemoModels_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("amplifier");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("Coaxer") << "Coaxer" << true << false;
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << true << true;
+        QTest::newRow("Fourway 2") << "Fourway 2" << false << true;
+    }
+    void settingsScreensOfDemoModels()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, amplifier);
+        QFETCH(bool, network);
+        m_app->home()->selectSource(1);
+        WorkspacePresenter *ws = connectTo(model);
+        QVERIFY(ws);
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        QCOMPARE(offered(ws, 1), amplifier);
+        QCOMPARE(offered(ws, 2), network);
+        if (amplifier) {
+            ws->selectTab(1);
+            QTRY_COMPARE(rowValue(QStringLiteral("gainFloorRow")), QStringLiteral("-30.0"));
+            // The demo cannot write: no edit button.
+            QVERIFY(!partOf(QStringLiteral("gainFloorRow"), QStringLiteral("editButton"))->isVisible());
+            QVERIFY(shownTexts(QStringLiteral("gainTable")).contains(QStringLiteral("Auto")));
+        }
+        if (network) {
+            ws->selectTab(2);
+            QTRY_VERIFY(shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("FF:FF:FF:FF:FF:FF")));
+            QVERIFY(shownTexts(QStringLiteral("eocTable")).contains(QStringLiteral("Up")));
+        }
+        ws->selectTab(5);
+        QTRY_VERIFY(shownTexts(QStringLiteral("frequencyTable")).contains(QStringLiteral("145.0000")));
+        QCOMPARE(rowValue(QStringLiteral("pilotFrequencyRow")), QStringLiteral("177.5000"));
+        QVERIFY(!partOf(QStringLiteral("txPowerRow"), QStringLiteral("editButton"))->isVisible());
+        ws->selectTab(8);
+        QTRY_VERIFY(shownTexts(QStringLiteral("identityTable")).contains(QStringLiteral("DEMO1")));
+        QVERIFY(findItem(QStringLiteral("rebootButton"))->isVisible());
+        QVERIFY(!findItem(QStringLiteral("reloadDefaultsButton"))->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    void settingsScreensOfSimulatedUnits_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north";
+        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2";
+    }
+    void settingsScreensOfSimulatedUnits()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, name);
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(family)), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        const bool tk2 = family == QLatin1String("tk2Sv2");
+        QCOMPARE(offered(ws, 1), !tk2);
+        QCOMPARE(offered(ws, 2), tk2);
+        if (!tk2) {
+            ws->selectTab(1);
+            QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("gainFloorRow")), QStringLiteral("10.0"), 5000);
+            QVERIFY(partOf(QStringLiteral("gainFloorRow"), QStringLiteral("editButton"))->isVisible());
+        } else {
+            ws->selectTab(2);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("00:1A:2B:3C:4D:5E")),
+                                     5000);
+            shoot(QStringLiteral("settings-sim-network-") + family);
+        }
+        ws->selectTab(5);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("pilotFrequencyRow")), QStringLiteral("157.5000"), 5000);
+        QCOMPARE(rowValue(QStringLiteral("txPowerRow")), QStringLiteral("10.0"));
+        ws->selectTab(8);
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(QStringLiteral("nameRow")), name, 5000);
+        QVERIFY(findItem(QStringLiteral("reloadDefaultsButton"))->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    // Typing into the gain-floor row of a simulated amplifier: a rejected value shows its
+    // message, Esc cancels, Enter saves and the value read back from the unit shows. Then the
+    // name row is cancelled with its button, and Reboot ends the connection 3 s later.
+    void editingThroughTheRealRows()
+    {
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            m_app->home()->refresh();
+            return !m_app->home()->entries().isEmpty();
+        }(), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("bda")));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        ws->selectTab(1);
+        const QString row = QStringLiteral("gainFloorRow");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("10.0"), 5000);
+        shoot(QStringLiteral("settings-row-idle"));
+
+        click(partOf(row, QStringLiteral("editButton")));
+        QQuickItem *editor = partOf(row, QStringLiteral("editor"));
+        QTRY_VERIFY(editor->isVisible() && editor->hasActiveFocus());
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("10.0"));
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("11"));
+        QQuickItem *message = partOf(row, QStringLiteral("validatorMessage"));
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->property("text").toString(), QStringLiteral("-1.0 .. 10.0"));
+        shoot(QStringLiteral("settings-row-rejected"));
+        QTest::keyClick(m_window, Qt::Key_Return); // rejected: stays in the editor
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(rowValue(row), QStringLiteral("10.0"));
+        QVERIFY(findItem(QStringLiteral("workspaceScreen"))); // Esc stayed in the row
+
+        click(partOf(row, QStringLiteral("editButton")));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("2.5"));
+        shoot(QStringLiteral("settings-row-editing"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(partOf(row, QStringLiteral("savingIndicator"))->isVisible());
+        QCOMPARE(rowValue(row), QStringLiteral("2.5"));
+        shoot(QStringLiteral("settings-row-saving"));
+        QTRY_VERIFY_WITH_TIMEOUT(partOf(row, QStringLiteral("editButton"))->isVisible(), 10000);
+        QCOMPARE(rowValue(row), QStringLiteral("2.5"));
+        QCOMPARE(m_route->state().amplifier.gainControl.downlink.gainFloor, std::optional(2.5));
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("Applying Changes..."));
+        shoot(QStringLiteral("settings-applying-changes"));
+
+        ws->selectTab(8);
+        const QString nameRow = QStringLiteral("nameRow");
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"), 5000);
+        click(partOf(nameRow, QStringLiteral("editButton")));
+        QTRY_VERIFY(partOf(nameRow, QStringLiteral("editor"))->hasActiveFocus());
+        typeText(QStringLiteral(" x"));
+        QTRY_VERIFY(partOf(nameRow, QStringLiteral("validatorMessage"))->isVisible());
+        click(partOf(nameRow, QStringLiteral("cancelButton")));
+        QTRY_COMPARE(rowValue(nameRow), QStringLiteral("Tunnel_A_bay_3"));
+
+        click(findItem(QStringLiteral("rebootButton")));
+        QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
+                     QStringLiteral("Rebooting..."));
+        QVERIFY(!findItem(QStringLiteral("rebootButton"))->isEnabled());
+        shoot(QStringLiteral("settings-rebooting"));
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        checkNoQmlWarnings();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runGuiTests<TestGuiSettings>(argc, argv);
+}
+#include "test_gui_settings.moc"

@@ -1,0 +1,195 @@
+// The home screen, then every screen of every demo model and of a simulated unit of each family
+// in the program's window: each tab loads its own page, the simulated units' screens show what the
+// units hold, the drawer and the alarm indicator, and the ways a connection ends. A picture of
+// each screen is saved.
+
+#include "guifixture.h"
+
+#include "link/devicelink.h"
+#include "link/seriallink.h"
+#include "session/devicesession.h"
+#include "model/devicestate.h"
+#include "session/modelcontroller.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+class TestGuiShell : public GuiFixture
+{
+    Q_OBJECT
+
+private slots:
+    void homeScreen()
+    {
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
+        shoot(QStringLiteral("home-uart"));
+        // A port that another program holds cannot be opened: the failure shows at the bottom.
+        SerialLink otherProgram(QStringLiteral(TW_VSERIAL_LIBRARY));
+        otherProgram.open(portOf(QStringLiteral("mx2")), [](bool ok) { QVERIFY(ok); });
+        m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
+        QVERIFY(!m_route);
+        otherProgram.currentLink()->close();
+        shoot(QStringLiteral("home-connect-failed"));
+        m_app->home()->showVersion();
+        shoot(QStringLiteral("home-version"));
+        m_app->home()->selectSource(1);
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
+        QTRY_VERIFY(findItem(QStringLiteral("disclaimer")) && findItem(QStringLiteral("disclaimer"))->isVisible());
+        shoot(QStringLiteral("home-demo"));
+        checkNoQmlWarnings();
+    }
+
+    void everyDemoModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("Coaxer") << "Coaxer";
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet";
+        QTest::newRow("Fourway 2") << "Fourway 2";
+    }
+    void everyDemoModel()
+    {
+        QFETCH(QString, model);
+        const QString tag = QString(model).replace(QLatin1Char(' '), QString()).replace(QLatin1Char('+'), QLatin1Char('-'));
+        m_route = nullptr;
+        m_app->home()->connectEntry(model);
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QCOMPARE(ws->page(), QStringLiteral("loading"));
+        shoot(QStringLiteral("workspace-loading-") + tag);
+        QTRY_COMPARE(ws->page(), QStringLiteral("ready"));
+        QTRY_COMPARE(ws->title(), QStringLiteral("DEMO - Overview"));
+        // The BLE tabs appear once the first reading of the BLE module is in.
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+
+        visitEveryTab(ws, tag, 0);
+        ws->selectTab(0);
+
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        shoot(QStringLiteral("drawer-") + tag);
+        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QVERIFY(drawer);
+        QMetaObject::invokeMethod(drawer, "close");
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+
+        // System back does nothing in the workspace.
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(); // a quit would have been posted by now
+        QCoreApplication::processEvents();
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(findItem(QStringLiteral("workspaceScreen")));
+
+        // The alarm indicator, as a minor alarm shows it.
+        DeviceState &state = m_route->state();
+        state.unit.alarms.minorPresent = true;
+        state.notify();
+        QTRY_VERIFY(findItem(QStringLiteral("alarmIndicator")) && findItem(QStringLiteral("alarmIndicator"))->isVisible());
+        shoot(QStringLiteral("alarm-indicator-") + tag);
+
+        ws->disconnectFromDrawer();
+        QTRY_COMPARE(ws->page(), QStringLiteral("ending"));
+        shoot(QStringLiteral("workspace-ending-") + tag);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        QCOMPARE(m_app->home()->entries().size(), 3);
+        checkNoQmlWarnings();
+    }
+
+    // A simulated unit of each family over the UART source; each connection ends another way.
+    void everySimulatedFamily_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bda") << "bda" << QByteArray("unplug") << "Lost Connection To Device";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << QByteArray("swap-uid") << "Device unexpectedly changed, please reconnect.";
+        QTest::newRow("mx2") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect.";
+    }
+    void everySimulatedFamily()
+    {
+        QFETCH(QString, family);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, reason);
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY(listsPort(portOf(family)));
+        m_route = nullptr;
+        m_app->home()->connectEntry(portOf(family));
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ready"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        visitEveryTab(ws, QStringLiteral("sim-") + family, 1200);
+        checkShownValues(ws, family);
+        if (QTest::currentTestFailed())
+            return;
+        ws->selectTab(0);
+        QTest::qWait(1200);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        shoot(QStringLiteral("drawer-sim-") + family);
+        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QMetaObject::invokeMethod(drawer, "close");
+
+        command(family, fault.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
+        QCOMPARE(ws->reasonText(), reason);
+        shoot(QStringLiteral("workspace-ending-sim-") + family);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(family, "plug");
+        checkNoQmlWarnings();
+    }
+
+    // A second-generation amplifier on USB power opens on Maintenance with a short drawer.
+    void mx2OnUsbPower()
+    {
+        command(QStringLiteral("mx2"), "power usb");
+        m_route = nullptr;
+        m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
+        QVERIFY(m_route);
+        WorkspacePresenter *ws = m_route->workspace();
+        QTRY_COMPARE_WITH_TIMEOUT(ws->title(), QStringLiteral("Maintenance"), 10000);
+        QStringList titles;
+        for (const QVariant &tab : ws->drawerTabs())
+            titles << tab.toMap()[QStringLiteral("title")].toString();
+        QCOMPARE(titles, (QStringList{"Alarms", "Maintenance", "Firmware"}));
+        QTest::qWait(1200);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        shoot(QStringLiteral("drawer-sim-mx2-usb"));
+        QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QMetaObject::invokeMethod(drawer, "close");
+        ws->disconnectFromDrawer();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(QStringLiteral("mx2"), "power main");
+        checkNoQmlWarnings();
+    }
+
+    // The link falls while the drawer is open: the drawer closes over the reason page, which
+    // keeps the real reason.
+    void drawerClosesWhenTheLinkFalls()
+    {
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY_WITH_TIMEOUT(listsPort(portOf(QStringLiteral("mx2"))), 10000);
+        WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("mx2")));
+        QVERIFY(ws);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        // Gone with the workspace page when the route closes: the drawer must close before.
+        QPointer<QObject> drawer =
+            findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        command(QStringLiteral("mx2"), "unplug");
+        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
+        QTRY_VERIFY(drawer && !drawer->property("visible").toBool());
+        ws->disconnectFromDrawer(); // too late: changes nothing
+        QCOMPARE(ws->reasonText(), QStringLiteral("Lost Connection To Device"));
+        QCOMPARE(findItem(QStringLiteral("reasonText"))->property("text").toString(),
+                 QStringLiteral("Lost Connection To Device"));
+        shoot(QStringLiteral("drawer-closed-over-reason"));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
+        command(QStringLiteral("mx2"), "plug");
+        checkNoQmlWarnings();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runGuiTests<TestGuiShell>(argc, argv);
+}
+#include "test_gui_shell.moc"

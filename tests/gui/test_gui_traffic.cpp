@@ -1,0 +1,140 @@
+// The traffic view on a simulated unit: its rows, counters and the unit's faults standing out;
+// pause, filter, clear and copy; the view listens on the link only while it is open.
+
+#include "guifixture.h"
+
+#include "link/devicelink.h"
+#include "session/devicesession.h"
+#include "session/modelcontroller.h"
+
+#include <QClipboard>
+#include <QRegularExpression>
+
+class TestGuiTraffic : public GuiFixture
+{
+    Q_OBJECT
+
+private slots:
+    // A simulated unit's traffic as the view shows it, with the unit's faults standing out;
+    // pause, filter and clear; the view listens only while it is open.
+    void trafficOnSimulatedUnit()
+    {
+        const QString family = QStringLiteral("tk2Sv2");
+        m_app->home()->selectSource(0);
+        QTRY_VERIFY(!m_app->home()->entries().isEmpty());
+        WorkspacePresenter *ws = connectTo(portOf(family));
+        QVERIFY(ws);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        QVERIFY(!m_route->session().link().trafficTap());
+
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic")) && findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        QCOMPARE(findItem(QStringLiteral("drawerTraffic"))->property("text").toString(), QStringLiteral("Traffic"));
+        shoot(QStringLiteral("traffic-drawer-sim"));
+        click("drawerTraffic");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
+        QVERIFY(m_route->session().link().trafficTap());
+        QCOMPARE(findItem(QStringLiteral("workspaceScreen"))->property("trafficOpen").toBool(), true);
+
+        // The overview's polls go on under the view.
+        QTRY_VERIFY_WITH_TIMEOUT(trafficRowCount() >= 4, 5000);
+        QTRY_VERIFY(trafficRows().join(QLatin1Char('\n')).contains(QLatin1String("Modbus|Read Input Registers start ")));
+        QVERIFY(trafficCounter(QStringLiteral("Frames in")) > 0);
+        QVERIFY(trafficCounter(QStringLiteral("Frames out")) > 0);
+        QCOMPARE(trafficCounter(QStringLiteral("CRC failures")), 0);
+
+        // Damaged answers: CRC failures, counted and in red; then refused requests.
+        command(family, "garbage 2");
+        QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("CRC failures")) >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(trafficRows().contains(QStringLiteral("|CRC failure|#f44336")), 5000);
+        shoot(QStringLiteral("traffic-sim-crc"));
+        QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("Resends")) >= 2, 8000);
+        command(family, "exception on");
+        QTRY_VERIFY_WITH_TIMEOUT(trafficRows().join(QLatin1Char('\n')).contains(QLatin1String(": Slave Device Failure|#ab47bc")), 5000);
+        command(family, "exception off");
+        findItem(QStringLiteral("trafficRaw"))->setProperty("checked", true);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficRawText")) && findItem(QStringLiteral("trafficRawText"))->isVisible());
+        shoot(QStringLiteral("traffic-sim-light"));
+        setTheme(true);
+        shoot(QStringLiteral("traffic-sim-dark"));
+        setTheme(false);
+        findItem(QStringLiteral("trafficRaw"))->setProperty("checked", false);
+        QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
+
+        // Pause holds the list; resume catches up.
+        click("trafficPause");
+        QTRY_COMPARE(findItem(QStringLiteral("trafficPause"))->property("text").toString(), QStringLiteral("Resume"));
+        const int held = trafficRowCount();
+        QTest::qWait(1500);
+        QCOMPARE(trafficRowCount(), held);
+        QVERIFY(findItem(QStringLiteral("trafficStatus"))->property("text").toString().startsWith(QLatin1String("Paused, ")));
+        click("trafficPause");
+        QTRY_VERIFY(trafficRowCount() > held);
+
+        // The filter: only Modbus rows.
+        QMetaObject::invokeMethod(findItem(QStringLiteral("trafficFilter")), "activated", Q_ARG(int, 1));
+        QTRY_COMPARE(findItem(QStringLiteral("trafficFilter"))->property("currentText").toString(), QStringLiteral("Modbus"));
+        for (const QString &row : trafficRows())
+            QVERIFY2(row.startsWith(QLatin1String("Modbus|")), qPrintable(row));
+
+        // Clear empties the list; the counters stay.
+        const int framesIn = trafficCounter(QStringLiteral("Frames in"));
+        click("trafficClear");
+        QTRY_COMPARE(trafficRowCount(), 0);
+        QVERIFY(trafficCounter(QStringLiteral("Frames in")) >= framesIn);
+        QTRY_VERIFY_WITH_TIMEOUT(trafficRowCount() > 0, 5000);
+
+        // A click selects a row; Copy puts its line on the clipboard.
+        click("trafficPause");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficRow_0")));
+        click(findItem(QStringLiteral("trafficRow_0")));
+        QTRY_VERIFY(findItem(QStringLiteral("trafficCopy"))->isEnabled());
+        click("trafficCopy");
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3}  (in |out)  #\\d+ +Modbus +Read .+\\n$")).match(copied).hasMatch(),
+                 qPrintable(copied));
+        QCOMPARE(copied.trimmed().section(QStringLiteral("  "), -1),
+                 findItem(QStringLiteral("trafficRow_0"))->property("message").toString());
+        click("trafficPause");
+        checkNoQmlWarnings();
+
+        // The workspace moving to another tab closes the view as well.
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic")) && findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        click("drawerTraffic");
+        QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
+        ws->goToScreen(4);
+        QTRY_COMPARE(findItem(QStringLiteral("tabLoader"))->property("item").value<QQuickItem *>()->objectName(),
+                     QStringLiteral("alarmsPage"));
+        QVERIFY(!m_route->session().link().trafficTap());
+
+        // A tab chosen in the drawer closes the view, which lets go of the link.
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview")) && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
+        click("drawerTab_Overview");
+        QTRY_COMPARE(findItem(QStringLiteral("tabLoader"))->property("item").value<QQuickItem *>()->objectName(),
+                     QStringLiteral("overviewPage"));
+        QVERIFY(!m_route->session().link().trafficTap());
+        leave(ws);
+
+        // The demo has no cable: no traffic entry.
+        m_app->home()->selectSource(1);
+        QTRY_COMPARE(m_app->home()->entries().size(), 3);
+        WorkspacePresenter *demo = connectTo(QStringLiteral("Coaxer"));
+        QVERIFY(demo);
+        QVERIFY(!m_route->traffic());
+        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview")) && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
+        QVERIFY(!findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        checkNoQmlWarnings();
+        leave(demo);
+        m_app->home()->selectSource(0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runGuiTests<TestGuiTraffic>(argc, argv);
+}
+#include "test_gui_traffic.moc"
