@@ -28,16 +28,14 @@ void printObject(const QJsonObject &object, bool json)
         printLine(line);
 }
 
-QJsonArray alarmList(const AlarmSummary &alarms)
+QJsonArray alarmList(const DeviceState &state)
 {
     QJsonArray out;
-    for (TwAlarmSeverity severity : {TwAlarmSeverity::critical, TwAlarmSeverity::major, TwAlarmSeverity::minor}) {
-        for (const ActiveAlarm &alarm : activeAlarms(alarms, severity)) {
-            out.append(QJsonObject{{QStringLiteral("slot"), alarm.slot},
-                                   {QStringLiteral("severity"), enumName(alarm.severity)},
-                                   {QStringLiteral("diagnostic"), alarm.diagnostic},
-                                   {QStringLiteral("age"), alarm.age}});
-        }
+    for (const ActiveAlarm &alarm : allActiveAlarms(state)) {
+        out.append(QJsonObject{{QStringLiteral("slot"), alarm.slot},
+                               {QStringLiteral("severity"), enumName(alarm.severity)},
+                               {QStringLiteral("diagnostic"), alarm.diagnostic},
+                               {QStringLiteral("age"), alarm.age}});
     }
     return out;
 }
@@ -117,7 +115,7 @@ int runAlarms(const QCommandLineParser &parser)
     const PolledBlock alarms[] = {PolledBlock::alarms};
     if (auto error = readBlocks(connection, alarms))
         return reportError(*error);
-    const QJsonArray list = alarmList(connection.state().unit.alarms);
+    const QJsonArray list = alarmList(connection.state());
     if (parser.isSet(QStringLiteral("json"))) {
         printObject(QJsonObject{{QStringLiteral("alarms"), list}}, true);
         return 0;

@@ -5,11 +5,10 @@
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "session/devicesession.h"
-#include "report/reportcontent.h"
+#include "report/reportjob.h"
 #include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <csignal>
 
@@ -72,13 +71,13 @@ int runReport(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
-    const std::vector<PolledBlock> blocks = reportBlocks(connection.state());
-    if (auto error = readBlocks(connection, blocks))
+    ReportJob job(connection.session(), connection.scheduler());
+    std::optional<ReportJob::Result> result;
+    job.start(parser.value(QStringLiteral("note")), [&result](const ReportJob::Result &finished) { result = finished; });
+    connection.runUntil([&result] { return result.has_value(); });
+    if (auto error = readsError(connection, result ? std::optional(result->reads) : std::nullopt))
         return reportError(*error);
-    connection.runUntil([&connection] { return demoReadingsPresent(connection.state()); });
-    const DeviceState &state = connection.state();
-    const Report report = buildReport(state, {QDateTime::currentDateTime(), parser.value(QStringLiteral("note")),
-                                              shippedFirmwareVersion(state.family)});
+    const Report &report = *result->report;
     const QString json = parser.value(QStringLiteral("json"));
     if (auto error = saveReport(report, pdf, json))
         return reportError({CliExit::refused, *error});

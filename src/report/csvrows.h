@@ -28,7 +28,6 @@ struct AlarmChange
     bool raised = true;
     ActiveAlarm alarm;
 };
-std::vector<ActiveAlarm> allActiveAlarms(const DeviceState &state);
 std::vector<AlarmChange> alarmChanges(const std::vector<ActiveAlarm> &before, const std::vector<ActiveAlarm> &after);
 QString csvAlarmRow(qint64 epochMs, const AlarmChange &change);
 

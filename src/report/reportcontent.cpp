@@ -4,7 +4,10 @@
 #include "fwupgrade/shippedimage.h"
 #include "views/activealarms.h"
 #include "model/devicestate.h"
+#include "views/devicevalues.h"
 #include "views/durationtext.h"
+#include "views/networktext.h"
+#include "views/valuetext.h"
 #include "model/firmwareversion.h"
 #include "model/productinfo.h"
 #include "session/screenpolls.h"
@@ -17,94 +20,9 @@
 
 namespace {
 
-const QString kAbsent = QStringLiteral("-");
-
-QString number(const Opt<double> &value, int decimals, const char *unit = nullptr)
-{
-    if (!value || !std::isfinite(*value))
-        return kAbsent;
-    QString text = QString::number(*value, 'f', decimals);
-    if (unit)
-        text += QLatin1Char(' ') + QString::fromUtf8(unit);
-    return text;
-}
-
-QString whole(const Opt<int> &value, const char *unit = nullptr)
-{
-    if (!value)
-        return kAbsent;
-    QString text = QString::number(*value);
-    if (unit)
-        text += QLatin1Char(' ') + QString::fromUtf8(unit);
-    return text;
-}
-
-QString whole64(const Opt<qint64> &value) { return value ? QString::number(*value) : kAbsent; }
-
-QString text(const Opt<QString> &value) { return value && !value->isEmpty() ? *value : kAbsent; }
-
-QString yesNo(const Opt<bool> &value)
-{
-    if (!value)
-        return kAbsent;
-    return *value ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-QString onOff(const Opt<bool> &value)
-{
-    if (!value)
-        return kAbsent;
-    return *value ? QStringLiteral("On") : QStringLiteral("Off");
-}
-
-template <typename E>
-QString shown(E value)
-{
-    if (enumName(value) == QLatin1String("unknown"))
-        return kAbsent;
-    const QString t = enumText(value);
-    return t.isEmpty() ? enumName(value) : t;
-}
-
-template <std::size_t N>
-QString joined(const std::array<Opt<int>, N> &parts, QChar separator, bool hex)
-{
-    QStringList out;
-    for (const auto &part : parts) {
-        if (!part)
-            return kAbsent;
-        out << (hex ? QStringLiteral("%1").arg(*part, 2, 16, QLatin1Char('0')).toUpper() : QString::number(*part));
-    }
-    return out.join(separator);
-}
-
-QString uniqueIdText(const std::vector<Opt<int>> &words)
-{
-    QStringList out;
-    for (const auto &word : words) {
-        if (!word)
-            return kAbsent;
-        out << QStringLiteral("%1").arg(*word, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out.isEmpty() ? kAbsent : out.join(QLatin1Char('-'));
-}
-
-QString fittedOptionsText(const std::vector<TwFittedOptions> &options)
-{
-    QStringList out;
-    for (TwFittedOptions option : options) {
-        if (option != TwFittedOptions::none)
-            out << enumText(option);
-    }
-    return out.isEmpty() ? kAbsent : out.join(QStringLiteral(", "));
-}
+const QString kAbsent = absentDash();
 
 QString uptimeText(const Opt<qint64> &uptime) { return uptime ? durationText(*uptime).trimmed() : kAbsent; }
-
-QString mhz(const Opt<double> &hz)
-{
-    return hz ? number(*hz / 1e6, 4, "MHz") : kAbsent;
-}
 
 class Sections
 {
@@ -125,6 +43,13 @@ void row(ReportSection &section, const char *label, const QString &value)
     section.rows.push_back({QString::fromUtf8(label), value});
 }
 
+// A value of the record under its own label, or under the label given.
+void value(ReportSection &section, const DeviceState &state, const char *path, const char *label = nullptr)
+{
+    const DeviceValue &v = deviceValue(QString::fromUtf8(path));
+    section.rows.push_back({label ? QString::fromUtf8(label) : v.label, shownText(v, state)});
+}
+
 QString firmwareStatus(const DeviceState &state, const std::optional<QString> &latest)
 {
     const Opt<QString> &installed = state.unit.identity.firmwareVersion;
@@ -137,24 +62,18 @@ QString firmwareStatus(const DeviceState &state, const std::optional<QString> &l
 
 void unitSection(Sections &out, const DeviceState &state, const ReportFacts &facts)
 {
-    const DeviceIdentity &id = state.unit.identity;
     ReportSection &s = out.add(QStringLiteral("Unit"));
     row(s, "Date and time", reportTimeText(facts.madeAt));
     row(s, "Product type", state.displayProductName().value_or(kAbsent));
-    row(s, "Device name", text(id.deviceName));
-    row(s, "Part number", text(id.partNumber));
-    row(s, "Serial number", text(id.serialNumber));
-    row(s, "Unique ID", uniqueIdText(id.uniqueId));
-    row(s, "PCB revision", shown(id.pcbRevision));
-    row(s, "Product revision", shown(id.productRevision));
-    row(s, "Fitted options", fittedOptionsText(id.fittedOptions));
-    row(s, "AUX board type", shown(id.auxBoardType));
-    row(s, "AUX board revision", shown(id.auxBoardRevision));
-    row(s, "Main power source", shown(id.mainPowerSource));
+    for (const char *path : {"unit.identity.deviceName", "unit.identity.partNumber", "unit.identity.serialNumber",
+                             "unit.identity.uniqueId", "unit.identity.pcbRevision", "unit.identity.productRevision",
+                             "unit.identity.fittedOptions", "unit.identity.auxBoardType", "unit.identity.auxBoardRevision",
+                             "unit.identity.mainPowerSource"})
+        value(s, state, path);
     row(s, "Uptime", uptimeText(state.unit.uptime));
 
     ReportSection &f = out.add(QStringLiteral("Firmware"));
-    row(f, "Installed version", text(id.firmwareVersion));
+    value(f, state, "unit.identity.firmwareVersion", "Installed version");
     row(f, "Latest shipped version", facts.latestFirmware.value_or(kAbsent));
     row(f, "Status", firmwareStatus(state, facts.latestFirmware));
 }
@@ -163,101 +82,95 @@ void settingsSection(Sections &out, const DeviceState &state, const std::vector<
 {
     auto offers = [&tabs](int index) { return std::find(tabs.begin(), tabs.end(), index) != tabs.end(); };
     ReportSection &s = out.add(QStringLiteral("Settings"));
-    row(s, "Device name", text(state.unit.identity.deviceName));
+    value(s, state, "unit.identity.deviceName");
     if (offers(TabIndex::amplifier))
-        row(s, "Downlink gain floor", number(state.amplifier.gainControl.downlink.gainFloor, 1, "dB"));
+        value(s, state, "amplifier.gainControl.downlink.gainFloor");
     const VhfNetwork &vhf = state.network.vhf;
     if (offers(TabIndex::amplifier) || offers(TabIndex::vhfDiagnostics)) {
-        row(s, "VHF TX power", number(vhf.txPower, 1, "dBm"));
-        row(s, "Pilot (fallback)", onOff(vhf.pilotEnabled));
-        row(s, "Pilot channel", whole(vhf.pilotChannel));
-        row(s, "Pilot frequency", number(channelFrequencyMhz(vhf.uplinkBaseFrequency, vhf.pilotChannel), 4, "MHz"));
+        value(s, state, "network.vhf.txPower", "VHF TX power");
+        value(s, state, "network.vhf.pilotEnabled");
+        value(s, state, "network.vhf.pilotChannel");
+        row(s, "Pilot frequency",
+            withUnit(realText(channelFrequencyMhz(vhf.uplinkBaseFrequency, vhf.pilotChannel), 4), QStringLiteral("MHz")));
     }
     if (offers(TabIndex::bluetooth)) {
-        const BleModule &ble = state.network.ble;
-        row(s, "Beacon advertising", onOff(ble.beacon.advertisingEnabled));
-        row(s, "Beacon interval", whole(ble.beacon.advertisingInterval, "ms"));
-        row(s, "Beacon major", whole(ble.beacon.major));
-        row(s, "Beacon minor", whole(ble.beacon.minor));
-        row(s, "Beacon TX power", whole(ble.beaconTxPower, "dBm"));
+        value(s, state, "network.ble.beacon.advertisingEnabled", "Beacon advertising");
+        value(s, state, "network.ble.beacon.advertisingInterval", "Beacon interval");
+        value(s, state, "network.ble.beacon.major", "Beacon major");
+        value(s, state, "network.ble.beacon.minor", "Beacon minor");
+        value(s, state, "network.ble.beaconTxPower", "Beacon TX power");
     }
 }
 
 void overviewSection(Sections &out, const DeviceState &state)
 {
-    const GainControl &gc = state.amplifier.gainControl;
     ReportSection &s = out.add(QStringLiteral("Overview"));
-    row(s, "Downlink gain", number(gc.downlink.gain, 1, "dB"));
-    row(s, "Uplink gain", number(gc.uplink.gain, 1, "dB"));
-    row(s, "Input (downlink)", number(state.amplifier.rfPower.input.power, 1, "dBm"));
-    row(s, "Output (downlink)", number(state.amplifier.rfPower.output.power, 1, "dBm"));
-    row(s, "Line voltage", number(state.unit.rails.lineVoltage, 2, "V"));
-    row(s, "Supply current", number(state.unit.rails.supplyCurrent, 3, "A"));
-    row(s, "VHF network connected", yesNo(state.network.vhf.connected));
+    value(s, state, "amplifier.gainControl.downlink.gain");
+    value(s, state, "amplifier.gainControl.uplink.gain");
+    value(s, state, "amplifier.rfPower.input.power", "Input (downlink)");
+    value(s, state, "amplifier.rfPower.output.power", "Output (downlink)");
+    value(s, state, "unit.rails.lineVoltage");
+    value(s, state, "unit.rails.supplyCurrent");
+    value(s, state, "network.vhf.connected", "VHF network connected");
 }
 
 void amplifierSection(Sections &out, const DeviceState &state)
 {
-    const GainControl &gc = state.amplifier.gainControl;
-    const RfPowerThresholds &t = state.amplifier.thresholds;
     ReportSection &s = out.add(QStringLiteral("Amplifier"));
-    row(s, "Gain control switch", shown(gc.switchPosition));
-    row(s, "Gain control algorithm", shown(gc.algorithm));
-    row(s, "AGC state", shown(gc.agcState));
-    row(s, "Beacon target", number(gc.beaconTarget, 1, "dBm"));
-    row(s, "RF power target", number(gc.rfPowerTarget, 1, "dBm"));
-    row(s, "Downlink gain", number(gc.downlink.gain, 1, "dB"));
-    row(s, "Uplink gain", number(gc.uplink.gain, 1, "dB"));
-    row(s, "Input power (downlink)", number(state.amplifier.rfPower.input.power, 1, "dBm"));
-    row(s, "Output power (downlink)", number(state.amplifier.rfPower.output.power, 1, "dBm"));
+    for (const char *path : {"amplifier.gainControl.switchPosition", "amplifier.gainControl.algorithm",
+                             "amplifier.gainControl.agcState", "amplifier.gainControl.beaconTarget",
+                             "amplifier.gainControl.rfPowerTarget", "amplifier.gainControl.downlink.gain",
+                             "amplifier.gainControl.uplink.gain", "amplifier.rfPower.input.power",
+                             "amplifier.rfPower.output.power"})
+        value(s, state, path);
+    auto threshold = [&state](const char *path) { return shownText(QString::fromUtf8(path), state, false); };
     row(s, "RF power thresholds",
-        t.allPresent() ? QStringLiteral("%1 / %2 / %3 / %4 dBm")
-                             .arg(number(t.t1, 1), number(t.t2, 1), number(t.t3, 1), number(t.t4, 1))
-                       : kAbsent);
+        state.amplifier.thresholds.allPresent()
+            ? QStringLiteral("%1 / %2 / %3 / %4 dBm")
+                  .arg(threshold("amplifier.thresholds.t1"), threshold("amplifier.thresholds.t2"),
+                       threshold("amplifier.thresholds.t3"), threshold("amplifier.thresholds.t4"))
+            : kAbsent);
 }
 
-void eocRows(ReportSection &s, const EocInterface &eoc, const QString &prefix)
+void eocRows(ReportSection &s, const DeviceState &state, const EocInterface &eoc, int number)
 {
-    auto add = [&](const char *label, const QString &value) {
-        s.rows.push_back({prefix + QString::fromUtf8(label), value});
-    };
-    add("enabled", yesNo(eoc.enabled));
-    add("IP address", eoc.prefixLength ? joined(eoc.ipAddress, QLatin1Char('.'), false) + QLatin1Char('/')
-                                             + QString::number(*eoc.prefixLength)
-                                       : joined(eoc.ipAddress, QLatin1Char('.'), false));
-    add("gateway", joined(eoc.gateway, QLatin1Char('.'), false));
-    add("MAC address", joined(eoc.macAddress, QLatin1Char(':'), true));
-    add("firmware", text(eoc.firmwareVersion));
-    add("bandplan", shown(eoc.bandplan));
-    add("RX / TX speed", eoc.rxSpeed || eoc.txSpeed
-                             ? whole(eoc.rxSpeed) + QStringLiteral(" / ") + whole(eoc.txSpeed, "Mbps")
-                             : kAbsent);
+    const QString path = QStringLiteral("network.ethernet.eoc%1.").arg(number);
+    const QString label = QStringLiteral("EoC %1 ").arg(number);
+    auto shown = [&](const char *field, bool unit = true) { return shownText(path + QString::fromUtf8(field), state, unit); };
+    auto add = [&](const char *field) { s.rows.push_back({deviceValue(path + QString::fromUtf8(field)).label, shown(field)}); };
+    add("enabled");
+    s.rows.push_back({label + QStringLiteral("IP address"),
+                      eoc.prefixLength ? shown("ipAddress") + QLatin1Char('/') + shown("prefixLength") : shown("ipAddress")});
+    add("gateway");
+    add("macAddress");
+    add("firmwareVersion");
+    add("bandplan");
+    s.rows.push_back({label + QStringLiteral("RX / TX speed"),
+                      eoc.rxSpeed || eoc.txSpeed ? shown("rxSpeed", false) + QStringLiteral(" / ") + shown("txSpeed")
+                                                 : kAbsent});
 }
 
 void networkSection(Sections &out, const DeviceState &state)
 {
     const EthernetStatus &eth = state.network.ethernet;
     ReportSection &s = out.add(QStringLiteral("Network"));
-    row(s, "ETH pass-through enabled", yesNo(eth.ethSwitch.passThroughEnabled));
-    row(s, "VLANs enabled", yesNo(eth.ethSwitch.vlansEnabled));
-    eocRows(s, eth.eoc1, QStringLiteral("EoC 1 "));
-    eocRows(s, eth.eoc2, QStringLiteral("EoC 2 "));
+    value(s, state, "network.ethernet.ethSwitch.passThroughEnabled");
+    value(s, state, "network.ethernet.ethSwitch.vlansEnabled");
+    eocRows(s, state, eth.eoc1, 1);
+    eocRows(s, state, eth.eoc2, 2);
     // As the Network screen shows each present port: its link and speed, and what its PoE
     // output detected (with the power it gives when a device is powered).
-    for (std::size_t i = 0; i < eth.ethSwitch.ports.size(); ++i) {
-        const SwitchPort &port = eth.ethSwitch.ports[i];
-        if (!port.present.value_or(false))
+    for (const PresentPort &port : presentPorts(eth.ethSwitch)) {
+        const QString speed = port.speed == TwEthSpeed::unknown ? kAbsent : enumText(port.speed);
+        s.rows.push_back({QStringLiteral("Port %1 link").arg(port.number),
+                          port.linkUp ? portLinkText(true) + QStringLiteral(", ") + speed + QStringLiteral(" Mbps") : kAbsent});
+        const std::optional<QString> poe = poeText(port);
+        if (!poe)
             continue;
-        const bool up = port.linkUp.value_or(false);
-        s.rows.push_back({QStringLiteral("Port %1 link").arg(i + 1),
-                          up ? QStringLiteral("Up, ") + shown(port.speed) + QStringLiteral(" Mbps") : kAbsent});
-        const PoeChannel &poe = eth.ethSwitch.poe[i];
-        if (!poe.poeEnabled)
-            continue;
-        QString value = *poe.poeEnabled ? enumText(poe.detection) : QStringLiteral("Off");
-        if (*poe.poeEnabled && poe.detection == TwPoeDetection::good)
-            value += QStringLiteral(", ") + number(poe.powerOut, 2, "W");
-        s.rows.push_back({QStringLiteral("Port %1 PoE").arg(i + 1), value});
+        QString text = *poe;
+        if (port.powered)
+            text += QStringLiteral(", ") + withUnit(realText(port.powerOut, 2), QStringLiteral("W"));
+        s.rows.push_back({QStringLiteral("Port %1 PoE").arg(port.number), text});
     }
 }
 
@@ -271,82 +184,51 @@ void vhfSection(Sections &out, const DeviceState &state)
 {
     const VhfNetwork &vhf = state.network.vhf;
     ReportSection &s = out.add(QStringLiteral("VHF diagnostics"));
-    row(s, "Connected", yesNo(vhf.connected));
-    row(s, "Network state", shown(vhf.networkState));
-    row(s, "Beacon input level", number(vhf.beaconInputLevel, 1, "dBm"));
-    row(s, "Downlink base frequency", mhz(vhf.downlinkBaseFrequency));
-    row(s, "Uplink base frequency", mhz(vhf.uplinkBaseFrequency));
-    row(s, "Downlink channel", whole(vhf.downlinkChannel));
-    row(s, "Uplink channel", whole(vhf.uplinkChannel));
-    row(s, "TX power", number(vhf.txPower, 1, "dBm"));
+    for (const char *path : {"network.vhf.connected", "network.vhf.networkState", "network.vhf.beaconInputLevel",
+                             "network.vhf.downlinkBaseFrequency", "network.vhf.uplinkBaseFrequency",
+                             "network.vhf.downlinkChannel", "network.vhf.uplinkChannel", "network.vhf.txPower"})
+        value(s, state, path);
     row(s, "TX power range", vhf.txPowerMinimum && vhf.txPowerMaximum
-                                 ? number(vhf.txPowerMinimum, 1) + QStringLiteral(" to ") + number(vhf.txPowerMaximum, 1, "dBm")
+                                 ? shownText(QStringLiteral("network.vhf.txPowerMinimum"), state, false) + QStringLiteral(" to ")
+                                       + shownText(QStringLiteral("network.vhf.txPowerMaximum"), state)
                                  : kAbsent);
 }
 
 void hardwareSection(Sections &out, const DeviceState &state)
 {
-    const SupplyRails &r = state.unit.rails;
     ReportSection &s = out.add(QStringLiteral("HW diagnostics"));
-    row(s, "Board temperature", number(state.unit.environment.temperature, 1, "\u00b0C"));
-    row(s, "Board humidity", number(state.unit.environment.humidity, 1, "%"));
-    row(s, "Line voltage", number(r.lineVoltage, 2, "V"));
-    row(s, "Radio rail", number(r.radioVoltage, 2, "V"));
-    row(s, "MCU rail", number(r.mcuVoltage, 2, "V"));
-    row(s, "Downlink LNA rail", number(r.downlinkLnaVoltage, 2, "V"));
-    row(s, "Downlink PA rail", number(r.downlinkPaVoltage, 2, "V"));
-    row(s, "Uplink LNA rail", number(r.uplinkLnaVoltage, 2, "V"));
-    row(s, "Uplink PA rail", number(r.uplinkPaVoltage, 2, "V"));
-    row(s, "Minor SMPS rail", number(r.minorSmpsVoltage, 2, "V"));
-    row(s, "Major SMPS rail", number(r.majorSmpsVoltage, 2, "V"));
-    row(s, "Supply current", number(r.supplyCurrent, 3, "A"));
-    row(s, "Downlink subsystem current", number(r.downlinkSubsystemCurrent, 3, "A"));
-    row(s, "Uplink subsystem current", number(r.uplinkSubsystemCurrent, 3, "A"));
-    row(s, "Pass current", number(r.passCurrent, 3, "A"));
-    row(s, "Downlink power usage", number(r.downlinkPower, 2, "W"));
-    row(s, "Uplink power usage", number(r.uplinkPower, 2, "W"));
+    value(s, state, "unit.environment.temperature");
+    value(s, state, "unit.environment.humidity");
+    for (const DeviceValue &v : deviceValues()) {
+        if (v.path.startsWith(QLatin1String("unit.rails.")))
+            s.rows.push_back({v.label, shownText(v, state)});
+    }
 }
 
 void bluetoothSection(Sections &out, const DeviceState &state)
 {
-    const BleModule &ble = state.network.ble;
     ReportSection &s = out.add(QStringLiteral("Bluetooth"));
-    row(s, "Advertising", onOff(ble.beacon.advertisingEnabled));
-    row(s, "Interval", whole(ble.beacon.advertisingInterval, "ms"));
-    row(s, "Major", whole(ble.beacon.major));
-    row(s, "Minor", whole(ble.beacon.minor));
-    row(s, "TX power", whole(ble.beaconTxPower, "dBm"));
-    // As the Bluetooth screen writes it: "f7826da6-4fa2-4e98-8024-bc5b71e0893e".
-    QString uuid;
-    for (std::size_t i = 0; i < ble.beacon.uuid.size(); ++i) {
-        if (!ble.beacon.uuid[i]) {
-            uuid.clear();
-            break;
-        }
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            uuid += QLatin1Char('-');
-        uuid += QStringLiteral("%1").arg(*ble.beacon.uuid[i], 2, 16, QLatin1Char('0'));
-    }
-    row(s, "UUID", uuid.isEmpty() ? kAbsent : uuid);
+    for (const char *path : {"network.ble.beacon.advertisingEnabled", "network.ble.beacon.advertisingInterval",
+                             "network.ble.beacon.major", "network.ble.beacon.minor", "network.ble.beaconTxPower"})
+        value(s, state, path);
+    row(s, "UUID", beaconUuidText(state.network.ble.beacon));
 }
 
 void maintenanceSection(Sections &out, const DeviceState &state)
 {
     ReportSection &s = out.add(QStringLiteral("Maintenance"));
     row(s, "Uptime", uptimeText(state.unit.uptime));
-    for (std::size_t i = 0; i < state.unit.taskMemory.counts.size(); ++i) {
-        s.rows.push_back({QStringLiteral("Free memory ") + QString::fromUtf8(TaskMemory::kLabels[i]),
-                          whole64(state.unit.taskMemory.counts[i])});
+    for (const DeviceValue &v : deviceValues()) {
+        if (v.path.startsWith(QLatin1String("unit.taskMemory.")))
+            s.rows.push_back({v.label, shownText(v, state)});
     }
 }
 
 void alarmsSection(Sections &out, const DeviceState &state)
 {
     ReportSection &s = out.add(QStringLiteral("Active alarms"));
-    for (TwAlarmSeverity severity : {TwAlarmSeverity::critical, TwAlarmSeverity::major, TwAlarmSeverity::minor}) {
-        for (const ActiveAlarm &alarm : activeAlarms(state.unit.alarms, severity))
-            s.rows.push_back({enumText(alarm.severity), alarm.diagnostic + QStringLiteral(" (") + alarm.age + QLatin1Char(')')});
-    }
+    for (const ActiveAlarm &alarm : allActiveAlarms(state))
+        s.rows.push_back({enumText(alarm.severity), alarm.diagnostic + QStringLiteral(" (") + alarm.age + QLatin1Char(')')});
     if (s.rows.empty())
         s.rows.push_back({QStringLiteral("Alarms"), noAlarmsText()});
 }

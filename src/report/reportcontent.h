@@ -41,15 +41,7 @@ struct ReportFacts
 {
     QDateTime madeAt;
     QString note;
-    // The blocks to read afresh before a report is composed: every block that a screen the unit
-// offers keeps fresh, and the full identity (uptime, environment, memory), each once.
-std::vector<PolledBlock> reportBlocks(const DeviceState &state);
-
-// A demo unit has nothing to read: its readings come with its first simulator tick, which a
-// report waits for. Always true for a real unit.
-bool demoReadingsPresent(const DeviceState &state);
-
-// The version of the firmware image shipped for the unit's family; none when there is none.
+    // The version of the firmware image shipped for the unit's family; none when there is none.
     std::optional<QString> latestFirmware;
 };
 

@@ -104,14 +104,6 @@ void applyAmplifierHistoryStyles(DeviceState &state)
                                    {*t.t4, AmplifierPresenter::kRfChartMax, argb(translucent(kBandRed))}});
 }
 
-QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows)
-{
-    QVariantList out;
-    for (const auto &row : rows)
-        out.append(row.toVariant());
-    return out;
-}
-
 AmplifierPresenter::AmplifierPresenter(QObject *parent)
     : SettingsPresenter(parent), m_gainChart(new HistoryChartModel(this)), m_rfPowerChart(new HistoryChartModel(this)),
       m_gainFloorRow(new SettingTextRow(

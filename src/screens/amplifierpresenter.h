@@ -77,6 +77,3 @@ private:
     HistoryChartModel *m_rfPowerChart;
     SettingTextRow *m_gainFloorRow;
 };
-
-// [{label, value, unit}] for QML.
-QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows);

@@ -1,5 +1,7 @@
 #include "bletagcards.h"
 
+#include "views/valuetext.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -11,11 +13,6 @@ constexpr std::size_t kUuidBytes = 16;
 QString hexByte(std::uint8_t b)
 {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
-}
-
-QString number(std::optional<double> value, int decimals, const QString &absent)
-{
-    return value ? QString::number(*value, 'f', decimals) : absent;
 }
 
 QString distanceText(std::optional<int> factory, std::optional<int> rssi, double (*distance)(int, int))
@@ -81,7 +78,7 @@ double eddystoneDistance(int factoryRssi0m, int averageRssi)
 BleTagCardView bleTagCard(const BleTagReport &tag)
 {
     BleTagCardView card;
-    card.rssiText = tag.averageRssi ? QString::number(*tag.averageRssi) : QStringLiteral("-");
+    card.rssiText = wholeText(tag.averageRssi);
     const std::vector<BleTagField> mac{field("MAC: ", bleMacText(tag.macAddress))};
     const std::vector<BleTagField> name{field("Name: ", tag.name.value_or(QString()))};
 
@@ -118,10 +115,10 @@ BleTagCardView bleTagCard(const BleTagReport &tag)
         card.badgeTinted = true;
         card.badgeDescription = QStringLiteral("Eddystone TLM Logo");
         card.lines = {mac,
-                      {field("Uptime: ", number(tag.uptimeSeconds, 1, QString())),
-                       field("Voltage: ", number(tag.batteryVoltage, 3, QStringLiteral("-")))},
-                      {field("Count: ", tag.advCount ? QString::number(*tag.advCount) : QString()),
-                       field("Temp: ", number(tag.temperature, 1, QStringLiteral("-")))}};
+                      {field("Uptime: ", realText(tag.uptimeSeconds, 1, QString())),
+                       field("Voltage: ", realText(tag.batteryVoltage, 3))},
+                      {field("Count: ", wholeText(tag.advCount, QString())),
+                       field("Temp: ", realText(tag.temperature, 1))}};
         break;
     case T::varerLamp:
         card.kind = QStringLiteral("varerLamp");

@@ -3,7 +3,9 @@
 #include "link/devicelink.h"
 #include "session/devicesession.h"
 #include "model/devicestate.h"
-#include "screens/amplifierpresenter.h"
+#include "views/networktext.h"
+#include "views/screentext.h"
+#include "views/valuetext.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -16,16 +18,6 @@ int txPowerIndex(std::optional<int> dBm)
     const int value = dBm.value_or(0);
     const auto it = std::find(kTxPowerValues.begin(), kTxPowerValues.end(), value);
     return it == kTxPowerValues.end() ? -1 : int(it - kTxPowerValues.begin());
-}
-
-QString numberOrDash(std::optional<int> value)
-{
-    return value ? QString::number(*value) : QStringLiteral("-");
-}
-
-QString numberOrEmpty(std::optional<int> value)
-{
-    return value ? QString::number(*value) : QString();
 }
 
 // A whole decimal number as the validators let it through ("00042" is 42).
@@ -46,20 +38,6 @@ QStringList txPowerOptions()
     return options;
 }
 
-QString beaconUuidText(const BeaconSettings &beacon)
-{
-    QString text;
-    for (std::size_t i = 0; i < beacon.uuid.size(); ++i) {
-        const auto &byte = beacon.uuid[i];
-        if (!byte)
-            return QStringLiteral("-");
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.append(QLatin1Char('-'));
-        text.append(QStringLiteral("%1").arg(*byte & 0xFF, 2, 16, QLatin1Char('0')));
-    }
-    return text;
-}
-
 BluetoothView bluetoothView(const DeviceState &state)
 {
     const BleModule &ble = state.network.ble;
@@ -72,12 +50,12 @@ BluetoothView bluetoothView(const DeviceState &state)
     v.pendingTxPowerText = QStringLiteral("%1 dBm").arg(ble.pendingBeaconTxPower.value_or(0));
     v.advertisingEnabled = b.advertisingEnabled.value_or(false);
     v.advertisingSwitchEnabled = b.advertisingEnabled.has_value();
-    v.intervalText = numberOrDash(b.advertisingInterval);
-    v.pendingIntervalText = numberOrEmpty(b.pendingAdvertisingInterval);
-    v.majorText = numberOrDash(b.major);
-    v.pendingMajorText = numberOrEmpty(b.pendingMajor);
-    v.minorText = numberOrDash(b.minor);
-    v.pendingMinorText = numberOrEmpty(b.pendingMinor);
+    v.intervalText = wholeText(b.advertisingInterval);
+    v.pendingIntervalText = wholeText(b.pendingAdvertisingInterval, QString());
+    v.majorText = wholeText(b.major);
+    v.pendingMajorText = wholeText(b.pendingMajor, QString());
+    v.minorText = wholeText(b.minor);
+    v.pendingMinorText = wholeText(b.pendingMinor, QString());
     v.uuidText = beaconUuidText(b);
     return v;
 }

@@ -3,6 +3,7 @@
 #include "session/modelcontrollererror.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
+#include "views/networktext.h"
 
 #include <QStringList>
 #include <array>
@@ -32,8 +33,6 @@ struct BluetoothView
 // The beacon's transmit powers (dBm) in the order of the drop-down's options.
 inline constexpr std::array<int, 6> kTxPowerValues{0, -5, -10, -15, -20, -25};
 QStringList txPowerOptions();
-// The 16 bytes as 8-4-4-4-12 lower-case hexadecimal digits, "-" while any byte is absent.
-QString beaconUuidText(const BeaconSettings &beacon);
 BluetoothView bluetoothView(const DeviceState &state);
 
 // The Bluetooth screen: the beacon's TX power and its iBeacon advertisement. Every change is

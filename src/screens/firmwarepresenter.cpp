@@ -49,10 +49,7 @@ void FirmwarePresenter::rebuild()
 
 QVariantList FirmwarePresenter::rowsToVariant(const std::vector<InfoRow> &rows)
 {
-    QVariantList out;
-    for (const InfoRow &row : rows)
-        out.append(row.toVariant());
-    return out;
+    return infoRowsToVariant(rows);
 }
 
 void FirmwarePresenter::startOrStop()

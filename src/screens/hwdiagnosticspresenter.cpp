@@ -73,12 +73,9 @@ QVariantList infoSectionsToVariant(const std::vector<InfoSectionView> &sections)
 {
     QVariantList out;
     for (const auto &section : sections) {
-        QVariantList rows;
-        for (const auto &row : section.rows)
-            rows.append(row.toVariant());
         out.append(QVariantMap{{QStringLiteral("title"), section.title},
                                {QStringLiteral("indent"), section.indent},
-                               {QStringLiteral("rows"), rows}});
+                               {QStringLiteral("rows"), infoRowsToVariant(section.rows)}});
     }
     return out;
 }

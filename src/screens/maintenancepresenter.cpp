@@ -2,7 +2,7 @@
 
 #include "session/devicesession.h"
 #include "model/productinfo.h"
-#include "screens/amplifierpresenter.h"
+#include "views/screentext.h"
 
 #include <QPointer>
 
@@ -49,7 +49,7 @@ MaintenanceView maintenanceView(const DeviceState &state)
 
     const auto &counts = state.unit.taskMemory.counts;
     auto memoryRow = [&](std::size_t i) {
-        const QString value = counts[i] ? QString::number(*counts[i]) : QStringLiteral("-");
+        const QString value = wholeText(counts[i]);
         v.memoryRows.push_back(InfoRow{QString::fromLatin1(TaskMemory::kLabels[i]), value, QStringLiteral("bytes")});
     };
     for (std::size_t i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "networkpresenter.h"
 
-#include "screens/amplifierpresenter.h"
+#include "views/networktext.h"
+#include "views/screentext.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -77,22 +78,16 @@ NetworkView networkView(const DeviceState &state)
         }
     }
 
-    for (std::size_t i = 0; i < sw.ports.size(); ++i) {
-        const SwitchPort &port = sw.ports[i];
-        if (!port.present.value_or(false))
-            continue;
-        const PoeChannel &poe = sw.poe[i];
-        const bool linkUp = port.linkUp.value_or(false);
-        NetworkPortView view{QStringLiteral("Port %1").arg(i + 1), {}};
-        view.rows.push_back(
-            InfoRow{QStringLiteral("Link"), linkUp ? QStringLiteral("Up") : QStringLiteral("-"), std::nullopt});
-        if (linkUp)
+    for (const PresentPort &port : presentPorts(sw)) {
+        NetworkPortView view{QStringLiteral("Port %1").arg(port.number), {}};
+        view.rows.push_back(InfoRow{QStringLiteral("Link"), portLinkText(port.linkUp), std::nullopt});
+        if (port.linkUp)
             view.rows.push_back(InfoRow{QStringLiteral("Speed"), enumText(port.speed), QStringLiteral("Mbps")});
-        if (poe.poeEnabled.value_or(false)) {
-            view.rows.push_back(InfoRow{QStringLiteral("PoE"), enumText(poe.detection), std::nullopt});
+        if (port.poeEnabled.value_or(false)) {
+            view.rows.push_back(InfoRow{QStringLiteral("PoE"), poeText(port).value_or(QString()), std::nullopt});
             // An absent power shows "-", not the text of a number that is not a number.
-            if (poe.detection == TwPoeDetection::good)
-                view.rows.push_back(InfoRow::fromReal(QStringLiteral("Power out"), poe.powerOut, 2, QStringLiteral("W")));
+            if (port.powered)
+                view.rows.push_back(InfoRow::fromReal(QStringLiteral("Power out"), port.powerOut, 2, QStringLiteral("W")));
         }
         v.ports.push_back(std::move(view));
     }

@@ -3,6 +3,7 @@
 #include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "report/reportcontent.h"
+#include "report/reportjob.h"
 #include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
 
@@ -17,17 +18,13 @@ QString chosenPath(const QUrl &file)
 
 ReportPresenter::ReportPresenter(DeviceSession &session, DeviceState &state, Scheduler &scheduler, Message message,
                                  QObject *parent)
-    : QObject(parent), m_session(session), m_state(state), m_scheduler(scheduler), m_message(std::move(message)),
-      m_demoWait(scheduler)
+    : QObject(parent), m_session(session), m_state(state), m_scheduler(scheduler), m_message(std::move(message))
 {
     // The suggested names follow the unit's name once it has been read.
     connect(&m_state, &Notifier::changed, this, &ReportPresenter::changed);
 }
 
-ReportPresenter::~ReportPresenter()
-{
-    *m_alive = false;
-}
+ReportPresenter::~ReportPresenter() = default;
 
 bool ReportPresenter::recording() const
 {
@@ -117,50 +114,17 @@ void ReportPresenter::saveReport(const QUrl &file, const QString &note)
     }
     m_reportBusy = true;
     emit changed();
-    readThenWrite(pdf, note);
+    m_reportJob = std::make_unique<ReportJob>(m_session, m_scheduler);
+    m_reportJob->start(note, [this, pdf](const ReportJob::Result &result) {
+        if (!result.report)
+            return finishReport(QStringLiteral("The unit did not answer every read; the report was not saved."),
+                                kFailureMs);
+        write(pdf, *result.report);
+    });
 }
 
-void ReportPresenter::readThenWrite(const QString &pdf, const QString &note)
+void ReportPresenter::write(const QString &pdf, const Report &report)
 {
-    ModelController *controller = m_session.controller();
-    if (!controller)
-        return waitForDemo(pdf, note, 0);
-    // Every block read once, all queued at once; the report is written when the last is back.
-    struct Tally
-    {
-        std::size_t left = 0;
-        bool failed = false;
-    };
-    auto tally = std::make_shared<Tally>();
-    const std::vector<PolledBlock> blocks = reportBlocks(m_state);
-    tally->left = blocks.size();
-    std::weak_ptr<bool> alive = m_alive;
-    for (PolledBlock block : blocks) {
-        controller->read(block, [this, alive, tally, pdf, note](std::optional<TwModbusAdapterError> result) {
-            if (alive.expired() || !*alive.lock())
-                return;
-            tally->failed = tally->failed || result != TwModbusAdapterError::noError;
-            if (--tally->left > 0)
-                return;
-            if (tally->failed)
-                return finishReport(QStringLiteral("The unit did not answer every read; the report was not saved."),
-                                    kFailureMs);
-            write(pdf, note);
-        });
-    }
-}
-
-void ReportPresenter::waitForDemo(const QString &pdf, const QString &note, int waitedMs)
-{
-    if (demoReadingsPresent(m_state) || waitedMs >= kDemoWaitMs)
-        return write(pdf, note);
-    m_demoWait.start(100, [this, pdf, note, waitedMs] { waitForDemo(pdf, note, waitedMs + 100); });
-}
-
-void ReportPresenter::write(const QString &pdf, const QString &note)
-{
-    const Report report = buildReport(
-        m_state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), note, shippedFirmwareVersion(m_state.family)});
     const QString json = jsonPathBeside(pdf);
     if (auto error = ::saveReport(report, pdf, json))
         return finishReport(*error, kFailureMs);

@@ -11,7 +11,9 @@
 
 class DeviceSession;
 class DeviceState;
+class ReportJob;
 class ValueRecorder;
+struct Report;
 
 // The drawer's "Record values" and "Save report" entries: every text they and their dialogs
 // show, and the two jobs behind them. A recording runs until the technician stops it or the
@@ -40,7 +42,7 @@ public:
     static constexpr int kMessageMs = 4000;
     // A failure stays longer: the technician has to read a path.
     static constexpr int kFailureMs = 8000;
-    // How long a demo unit's first readings may take to come.
+    // How long a demo unit's first readings may take to come (the report job's wait).
     static constexpr int kDemoWaitMs = 5000;
 
     ReportPresenter(DeviceSession &session, DeviceState &state, Scheduler &scheduler, Message message,
@@ -79,9 +81,7 @@ signals:
 
 private:
     QString fileStem() const;
-    void readThenWrite(const QString &pdf, const QString &note);
-    void waitForDemo(const QString &pdf, const QString &note, int waitedMs);
-    void write(const QString &pdf, const QString &note);
+    void write(const QString &pdf, const Report &report);
     void finishReport(const QString &message, int durationMs);
 
     DeviceSession &m_session;
@@ -89,10 +89,8 @@ private:
     Scheduler &m_scheduler;
     Message m_message;
     std::unique_ptr<ValueRecorder> m_recorder;
-    OneShotTimer m_demoWait;
+    std::unique_ptr<ReportJob> m_reportJob;
     bool m_reportBusy = false;
-    // Cleared on destruction: a read that ends later finds nothing to report to.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The local path of a file dialog's choice.

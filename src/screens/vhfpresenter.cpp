@@ -1,7 +1,6 @@
 #include "vhfpresenter.h"
 
 #include "session/devicesession.h"
-#include "screens/amplifierpresenter.h"
 #include "screens/overviewpresenter.h"
 
 #include <QPointer>

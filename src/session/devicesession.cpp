@@ -165,6 +165,44 @@ void DeviceSession::disconnect(std::function<void(bool)> done)
         done(closed);
 }
 
+bool DeviceSession::readAll(const std::vector<Read> &reads, ReadsDone done)
+{
+    if (!m_controller)
+        return false;
+    if (reads.empty()) {
+        done({});
+        return true;
+    }
+    struct Tally
+    {
+        std::size_t left = 0;
+        ReadsOutcome outcome;
+        ReadsDone done;
+    };
+    auto tally = std::make_shared<Tally>(Tally{reads.size(), {}, std::move(done)});
+    for (const Read &read : reads) {
+        read(*m_controller, [tally](std::optional<TwModbusAdapterError> result) {
+            if (!result)
+                tally->outcome.undecodable = true;
+            else if (*result != TwModbusAdapterError::noError)
+                tally->outcome.failed = true;
+            if (--tally->left == 0)
+                tally->done(tally->outcome);
+        });
+    }
+    return true;
+}
+
+bool DeviceSession::readBlocks(std::span<const PolledBlock> blocks, ReadsDone done)
+{
+    std::vector<Read> reads;
+    for (PolledBlock block : blocks)
+        reads.push_back([block](ModelController &controller, ModelController::ReadDone read) {
+            controller.read(block, std::move(read));
+        });
+    return readAll(reads, std::move(done));
+}
+
 template <typename Write>
 void DeviceSession::settings(Write write, Done done)
 {

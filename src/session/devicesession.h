@@ -2,11 +2,14 @@
 
 #include "base/scheduler.h"
 #include "modbus/modbusclient.h"
+#include "session/modelcontroller.h"
 #include "session/modelcontrollererror.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 class BleTagClient;
 class ChannelRouter;
@@ -14,7 +17,6 @@ class DemoDevice;
 class DeviceLink;
 class DeviceState;
 class FirmwareUpgrader;
-class ModelController;
 
 // Everything that lives as long as one connection. For a serial unit: the model controller
 // with its Modbus client, the channel half (send, routing, silence timer). For a demo link:
@@ -45,6 +47,23 @@ public:
     // the transfer.
     void endTagSubscription();
     BleTagClient *bleTags() const { return m_bleTags.get(); }
+
+    // How a set of reads ended once every answer was in: a read the unit refused or did not
+    // answer, an answer that could not be decoded.
+    struct ReadsOutcome
+    {
+        bool failed = false;
+        bool undecodable = false;
+        bool ok() const { return !failed && !undecodable; }
+    };
+    using ReadsDone = std::function<void(ReadsOutcome)>;
+    // One read of the model controller, such as readBleModule or the read of a polled block.
+    using Read = std::function<void(ModelController &, ModelController::ReadDone)>;
+    // Runs each read once, all queued at once; done when the last answer is in (at once when
+    // there is nothing to read). False, and done is never called, for a unit that has nothing
+    // to read: a demo unit's record is filled by the demo itself.
+    bool readAll(const std::vector<Read> &reads, ReadsDone done);
+    bool readBlocks(std::span<const PolledBlock> blocks, ReadsDone done);
 
     // Stops every send, poll and timer and closes the link; done gets the close result.
     void disconnect(std::function<void(bool)> done = {});

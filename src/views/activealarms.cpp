@@ -37,3 +37,13 @@ std::vector<ActiveAlarm> activeAlarms(const AlarmSummary &alarms, TwAlarmSeverit
     }
     return out;
 }
+
+std::vector<ActiveAlarm> allActiveAlarms(const DeviceState &state)
+{
+    std::vector<ActiveAlarm> out;
+    for (TwAlarmSeverity severity : {TwAlarmSeverity::critical, TwAlarmSeverity::major, TwAlarmSeverity::minor}) {
+        for (const ActiveAlarm &alarm : activeAlarms(state.unit.alarms, severity))
+            out.push_back(alarm);
+    }
+    return out;
+}

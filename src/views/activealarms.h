@@ -27,3 +27,6 @@ QString alarmAgeText(const AlarmEntry &entry);
 // known type and a diagnostic code other than 0. Nothing while the severity's summary flag
 // is unset or unknown.
 std::vector<ActiveAlarm> activeAlarms(const AlarmSummary &alarms, TwAlarmSeverity severity);
+
+// Every active alarm: the critical ones, then the major, then the minor.
+std::vector<ActiveAlarm> allActiveAlarms(const DeviceState &state);

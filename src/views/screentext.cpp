@@ -3,13 +3,6 @@
 #include <QStringList>
 #include <cmath>
 
-QString realText(std::optional<double> value, int decimals)
-{
-    if (!value || !std::isfinite(*value))
-        return QStringLiteral("-");
-    return QString::number(*value, 'f', decimals);
-}
-
 QString identityWordsText(std::span<const std::optional<int>> words)
 {
     QStringList parts;
@@ -39,4 +32,12 @@ QVariantMap InfoRow::toVariant() const
     return {{QStringLiteral("label"), label},
             {QStringLiteral("value"), value},
             {QStringLiteral("unit"), unit.value_or(QString())}};
+}
+
+QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows)
+{
+    QVariantList out;
+    for (const auto &row : rows)
+        out.append(row.toVariant());
+    return out;
 }

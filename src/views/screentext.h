@@ -5,14 +5,14 @@
 #include "model/enumerations.h"
 
 #include "views/durationtext.h"
+#include "views/valuetext.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 #include <span>
-
-// "-" for an absent number (or one that is not a number), else exactly `decimals` decimals.
-QString realText(std::optional<double> value, int decimals);
+#include <vector>
 
 
 // The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
@@ -35,3 +35,6 @@ struct InfoRow
     QVariantMap toVariant() const;
     bool operator==(const InfoRow &) const = default;
 };
+
+// [{label, value, unit}] for QML.
+QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows);

@@ -456,6 +456,51 @@ private slots:
         QCOMPARE(got, std::optional(TwModelControllerError::mbTxnFail));
     }
 
+    // The reads a report or a command-line read runs: each block once, all queued at once, and
+    // one outcome when the last answer is in.
+    void readBlocksEndsOnceWithItsOutcome_data()
+    {
+        QTest::addColumn<bool>("exceptions");
+        QTest::addColumn<int>("blockCount");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("answered") << false << 3 << false;
+        QTest::newRow("refused") << true << 3 << true;
+        QTest::newRow("nothing to read") << false << 0 << false;
+    }
+    void readBlocksEndsOnceWithItsOutcome()
+    {
+        QFETCH(bool, exceptions);
+        QFETCH(int, blockCount);
+        QFETCH(bool, failed);
+        Line line;
+        line.identify();
+        line.unit.setExceptionAnswers(exceptions);
+        const PolledBlock all[] = {PolledBlock::rails, PolledBlock::gainStatus, PolledBlock::rfPower};
+        const std::size_t first = line.unit.requests().size();
+        std::vector<DeviceSession::ReadsOutcome> outcomes;
+        QVERIFY(line.session->readBlocks(std::span(all, std::size_t(blockCount)),
+                                         [&](DeviceSession::ReadsOutcome outcome) { outcomes.push_back(outcome); }));
+        line.clock.advance(5000);
+        QCOMPARE(outcomes.size(), std::size_t(1));
+        QCOMPARE(outcomes[0].failed, failed);
+        QCOMPARE(outcomes[0].undecodable, false);
+        QVERIFY(line.requestsSince(first).size() >= std::size_t(blockCount));
+    }
+
+    void demoUnitHasNothingToRead()
+    {
+        VirtualScheduler clock;
+        DeviceState state;
+        DeviceSession session(std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("MX-V75"),
+                                                           [] { return false; }),
+                              state, clock);
+        bool called = false;
+        const PolledBlock rails[] = {PolledBlock::rails};
+        QVERIFY(!session.readBlocks(rails, [&](DeviceSession::ReadsOutcome) { called = true; }));
+        clock.advance(1000);
+        QVERIFY(!called);
+    }
+
     void silentUnitEndsTheConnection()
     {
         Line line;

@@ -1,0 +1,92 @@
+#pragma once
+
+// The device record's values, each listed once: its path in the record (the names status --json
+// writes), its column in the value recorder's file, the label a person reads, its unit and
+// decimals, the blocks whose reads fill it, and how it is taken from the DeviceState. The
+// recorder's columns, status --json (and the command-line tool's text form of it) and the
+// report's rows are all written from this one table.
+
+#include "session/modelcontroller.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class DeviceState;
+
+// An enumeration's name ("mbps100") and the text a person reads ("100").
+struct EnumValue
+{
+    QString name;
+    QString text;
+};
+
+// A fixed run of numbers (an address, an identifier) or of flags: an element may be absent.
+struct NumberList
+{
+    std::vector<std::optional<int>> items;
+};
+struct FlagList
+{
+    std::vector<std::optional<bool>> items;
+};
+
+// Several enumerations ("fitted options"); an element whose text is empty is one a person is
+// not told of ("none").
+using EnumList = std::vector<EnumValue>;
+
+// A value as the record holds it. std::monostate: not read yet; an enumeration that is
+// "unknown" and a number that is not finite count as not read.
+using RecordValue = std::variant<std::monostate, bool, qint64, double, QString, EnumValue, NumberList, FlagList, EnumList>;
+
+struct DeviceValue
+{
+    // "unit.rails.lineVoltage"; "[n]" names an element of a list of objects. Empty: a value
+    // derived from the record that the record's JSON does not hold.
+    QString path;
+    // "rails.line_V"; empty: not recorded.
+    QString column;
+    // "Line voltage"
+    QString label;
+    // "V"; empty: none.
+    QString unit;
+    // The decimals of a real number, as recorded.
+    int decimals = 0;
+    std::vector<PolledBlock> blocks;
+    std::function<RecordValue(const DeviceState &)> get;
+
+    // How a person reads it, where that differs from the record.
+    bool onOff = false;     // a flag as "On"/"Off" rather than "Yes"/"No"
+    QChar separator;        // of a number list: "." or ":" (none: ", ")
+    bool hex = false;       // of a number list: two hexadecimal digits each
+    QString shownUnit;      // a real number in another unit ("MHz" for "Hz")
+    double shownDivisor = 1; // ... divided by this
+    int shownDecimals = -1; // ... with these decimals (-1: as recorded)
+};
+
+// Every value, in the order of the recorder's columns.
+const std::vector<DeviceValue> &deviceValues();
+// The value at a path of the record (or, for one the JSON does not hold, with that column);
+// a path no value has is a programming error.
+const DeviceValue &deviceValue(const QString &path);
+
+// The value in the recorder's form: a flag as 1 or 0, an enumeration by its name, a real
+// number with its decimals, a number list joined; empty when absent.
+QString recordedText(const DeviceValue &value, const DeviceState &state);
+
+// The value as a person reads it, with its unit ("12.35 V", "Yes", "Locked", "00:1A:2B:3C:4D:5E");
+// "-" when absent.
+QString shownText(const DeviceValue &value, const DeviceState &state, bool unit = true);
+inline QString shownText(const QString &path, const DeviceState &state, bool unit = true)
+{
+    return shownText(deviceValue(path), state, unit);
+}
+
+// The record as one JSON object under the values' paths. An absent value is left out, and so
+// is an object with nothing in it; a list of objects keeps all its elements.
+QJsonObject recordJson(const DeviceState &state);
+// One value for JSON: a bool, a number, a text, an enumeration's name, a list; none when absent.
+std::optional<QJsonValue> jsonValue(const RecordValue &value);

@@ -1,0 +1,162 @@
+// The device record's values, each listed once: the recorder's form and a person's form of
+// the same value, and the texts of single readings with the absent text each writer uses.
+
+#include "model/devicestate.h"
+#include "views/devicevalues.h"
+#include "views/valuetext.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QTest>
+#include <functional>
+#include <limits>
+
+using Setup = std::function<void(DeviceState &)>;
+using OptReal = std::optional<double>;
+using OptWhole = std::optional<qint64>;
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(OptReal)
+Q_DECLARE_METATYPE(OptWhole)
+
+class TestDeviceValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void realText_data()
+    {
+        QTest::addColumn<OptReal>("value");
+        QTest::addColumn<QString>("absent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read, screens") << OptReal(48.166) << "-" << "48.17";
+        QTest::newRow("read, recorder") << OptReal(-2.3456) << "" << "-2.35";
+        QTest::newRow("absent, screens") << OptReal() << "-" << "-";
+        QTest::newRow("absent, recorder") << OptReal() << "" << "";
+        QTest::newRow("not a number") << OptReal(std::numeric_limits<double>::quiet_NaN()) << "-" << "-";
+        QTest::newRow("infinite, recorder") << OptReal(std::numeric_limits<double>::infinity()) << "" << "";
+    }
+    void realText()
+    {
+        QFETCH(OptReal, value);
+        QFETCH(QString, absent);
+        QTEST(::realText(value, 2, absent), "text");
+    }
+
+    void wholeAndJoinedTexts()
+    {
+        QCOMPARE(wholeText(OptWhole(-15)), QStringLiteral("-15"));
+        QCOMPARE(wholeText(OptWhole()), QStringLiteral("-"));
+        QCOMPARE(wholeText(OptWhole(), QString()), QString());
+        const std::optional<int> mac[] = {0, 26, 43, 60, 77, 255};
+        QCOMPARE(joinedText(mac, QLatin1Char(':'), true), QStringLiteral("00:1A:2B:3C:4D:FF"));
+        const std::optional<int> ip[] = {192, 168, std::nullopt, 1};
+        QCOMPARE(joinedText(ip, QLatin1Char('.'), false), QStringLiteral("-"));
+        QCOMPARE(joinedText(ip, QLatin1Char('.'), false, QString()), QString());
+        QCOMPARE(withUnit(QStringLiteral("12.5"), QStringLiteral("dBm")), QStringLiteral("12.5 dBm"));
+        QCOMPARE(withUnit(QStringLiteral("-"), QStringLiteral("dBm")), QStringLiteral("-"));
+    }
+
+    // A value is found by its path, or by its column when the record's JSON does not hold it;
+    // no two values share either, and a recorded value names the blocks that fill it.
+    void everyValueOnce()
+    {
+        QSet<QString> paths;
+        QSet<QString> columns;
+        for (const DeviceValue &value : deviceValues()) {
+            QVERIFY2(!value.label.isEmpty(), qPrintable(value.path));
+            if (!value.path.isEmpty()) {
+                QVERIFY2(!paths.contains(value.path), qPrintable(value.path));
+                paths.insert(value.path);
+                QCOMPARE(&deviceValue(value.path), &value);
+            }
+            if (!value.column.isEmpty()) {
+                QVERIFY2(!columns.contains(value.column), qPrintable(value.column));
+                columns.insert(value.column);
+                QVERIFY2(!value.blocks.empty(), qPrintable(value.column));
+            }
+            QVERIFY(!value.path.isEmpty() || !value.column.isEmpty());
+        }
+        QCOMPARE(deviceValue(QStringLiteral("alarms.activeCount")).column, QStringLiteral("alarms.activeCount"));
+    }
+
+    void recordedAndShown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent real") << "unit.rails.lineVoltage" << Setup() << "" << "-";
+        QTest::newRow("real with its decimals and unit")
+            << "unit.rails.supplyCurrent" << Setup([](DeviceState &s) { s.unit.rails.supplyCurrent = 0.6424; })
+            << "0.642" << "0.642 A";
+        QTest::newRow("not a number is absent")
+            << "unit.rails.passCurrent"
+            << Setup([](DeviceState &s) { s.unit.rails.passCurrent = std::numeric_limits<double>::quiet_NaN(); }) << ""
+            << "-";
+        QTest::newRow("frequency in Hz, shown in MHz")
+            << "network.vhf.downlinkBaseFrequency"
+            << Setup([](DeviceState &s) { s.network.vhf.downlinkBaseFrequency = 145162500; }) << "145162500"
+            << "145.1625 MHz";
+        QTest::newRow("flag as yes or no") << "network.vhf.connected"
+                                           << Setup([](DeviceState &s) { s.network.vhf.connected = false; }) << "0"
+                                           << "No";
+        QTest::newRow("flag as on or off") << "network.vhf.pilotEnabled"
+                                           << Setup([](DeviceState &s) { s.network.vhf.pilotEnabled = true; }) << "1"
+                                           << "On";
+        QTest::newRow("enumeration by name, shown by text")
+            << "unit.identity.fittedOptions"
+            << Setup([](DeviceState &s) {
+                   s.unit.identity.fittedOptions = {TwFittedOptions::poeCtrl, TwFittedOptions::vhfPass};
+               })
+            << "poeCtrl vhfPass" << "POE controller, VHF diagnostics";
+        QTest::newRow("no option fitted") << "unit.identity.fittedOptions"
+                                          << Setup([](DeviceState &s) { s.unit.identity.fittedOptions = {TwFittedOptions::none}; })
+                                          << "none" << "-";
+        QTest::newRow("unknown enumeration is absent") << "network.vhf.networkState" << Setup() << "" << "-";
+        QTest::newRow("empty text") << "unit.identity.deviceName"
+                                    << Setup([](DeviceState &s) { s.unit.identity.deviceName = QString(); }) << ""
+                                    << "-";
+        QTest::newRow("whole number with its unit")
+            << "network.ble.beacon.advertisingInterval"
+            << Setup([](DeviceState &s) { s.network.ble.beacon.advertisingInterval = 1000; }) << "1000" << "1000 ms";
+        QTest::newRow("address") << "network.ethernet.eoc1.macAddress" << Setup([](DeviceState &s) {
+            s.network.ethernet.eoc1.macAddress = {0, 26, 43, 60, 77, 94};
+        }) << "00:1A:2B:3C:4D:5E" << "00:1A:2B:3C:4D:5E";
+        QTest::newRow("address with a part absent") << "network.ethernet.eoc2.ipAddress" << Setup([](DeviceState &s) {
+            s.network.ethernet.eoc2.ipAddress = {10, 0, std::nullopt, 2};
+        }) << "" << "-";
+        QTest::newRow("active alarms counted") << "alarms.activeCount" << Setup() << "0" << "0";
+    }
+    void recordedAndShown()
+    {
+        QFETCH(QString, path);
+        QFETCH(Setup, setup);
+        DeviceState state;
+        if (setup)
+            setup(state);
+        const DeviceValue &value = deviceValue(path);
+        QTEST(recordedText(value, state), "recorded");
+        QTEST(shownText(value, state), "shown");
+    }
+
+    // The record's JSON leaves out what is absent and an object left empty, but keeps every
+    // element of a list of objects.
+    void jsonLeavesOutTheAbsent()
+    {
+        DeviceState state;
+        state.amplifier.gainControl.downlink.gain = 15.3;
+        const QJsonObject json = recordJson(state);
+        QCOMPARE(json.value(QStringLiteral("amplifier")).toObject(),
+                 (QJsonObject{{QStringLiteral("gainControl"),
+                               QJsonObject{{QStringLiteral("downlink"), QJsonObject{{QStringLiteral("gain"), 15.3}}}}}}));
+        auto below = [](const QJsonObject &object, const char *key) { return object.value(QLatin1String(key)).toObject(); };
+        const QJsonObject ethSwitch = below(below(below(json, "network"), "ethernet"), "ethSwitch");
+        QCOMPARE(ethSwitch.value(QStringLiteral("ports")).toArray().size(), 4);
+        QCOMPARE(ethSwitch.value(QStringLiteral("ports")).toArray().at(3).toObject(), QJsonObject());
+        QCOMPARE(below(below(json, "unit"), "alarms").value(QStringLiteral("entries")).toArray().size(), 10);
+        QVERIFY(!json.contains(QStringLiteral("productName")));
+        QCOMPARE(json.value(QStringLiteral("demo")), QJsonValue(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceValues)
+#include "test_devicevalues.moc"
