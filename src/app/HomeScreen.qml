@@ -11,14 +11,14 @@ Page {
 
     header: ToolBar {
         Material.background: Theme.brand
-        Material.foreground: Theme.onBrand
+        Material.foreground: Theme.brandText
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
             Label {
                 text: "Tarnwell Connect"
                 font.pixelSize: 20
-                color: Theme.onBrand
+                color: Theme.brandText
                 Layout.fillWidth: true
             }
             ToolButton {
@@ -28,7 +28,7 @@ Page {
                 onClicked: home.showVersion()
                 contentItem: TintedIcon {
                     path: "assets/Orvane_Logo.svg"
-                    color: Theme.onBrand
+                    color: Theme.brandText
                     height: 30
                     width: 30 * 4
                     sourceSize.width: width

@@ -45,19 +45,19 @@ ToolBar {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: item.isSelected ? item.modelData.selectedIcon : item.modelData.icon
                         size: 24
-                        color: Theme.onBrand
+                        color: Theme.brandText
                         opacity: item.isSelected ? 1 : 0.6
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: item.modelData.label
-                        color: Theme.onBrand
+                        color: Theme.brandText
                         opacity: item.isSelected ? 1 : 0.6
                         font.pixelSize: item.isSelected ? 14 : 12
                     }
                 }
                 background: Rectangle {
-                    color: Theme.onBrand
+                    color: Theme.brandText
                     opacity: item.visualFocus ? 0.15 : 0
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import TarnwellConnect
 
 // The short notice at the bottom of the window. Swiping it down dismisses it.
 Rectangle {
@@ -28,7 +29,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 16
         text: bar.message ? bar.message.text : ""
-        color: Theme.onBrand
+        color: Theme.brandText
         wrapMode: Text.Wrap
     }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import TarnwellConnect.Screens
+import TarnwellConnect
 
 // The side drawer: unit name and picture, the tabs that suit the unit, Disconnect and version.
 Drawer {
@@ -34,7 +35,7 @@ Drawer {
                     objectName: "drawerHeaderName"
                     Layout.fillWidth: true
                     text: drawer.ws ? drawer.ws.headerName : ""
-                    color: Theme.onBrand
+                    color: Theme.brandText
                     font.bold: true
                     elide: Text.ElideRight
                 }
@@ -77,7 +78,7 @@ Drawer {
                 icon.source: "image://tinted/" + (isSelected || Material.theme === Material.Dark ? Theme.iconOnDarkHex : Theme.iconHex)
                              + "/assets/icons/" + modelData.icon + ".svg"
                 icon.color: Theme.none
-                Material.foreground: isSelected ? Theme.onBrand : undefined
+                Material.foreground: isSelected ? Theme.brandText : undefined
                 background: Rectangle {
                     color: tabItem.isSelected ? Material.primary : (tabItem.visualFocus || tabItem.hovered ? Theme.hover : Theme.none)
                 }
@@ -108,7 +109,7 @@ Drawer {
             icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? Theme.iconOnDarkHex : Theme.iconHex)
                          + "/assets/icons/traffic.svg"
             icon.color: Theme.none
-            Material.foreground: drawer.trafficOpen ? Theme.onBrand : undefined
+            Material.foreground: drawer.trafficOpen ? Theme.brandText : undefined
             background: Rectangle {
                 color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? Theme.hover : Theme.none)
             }
@@ -138,7 +139,7 @@ Drawer {
                     objectName: "drawerDisconnect"
                     text: "Disconnect"
                     Material.background: Theme.alarm
-                    Material.foreground: Theme.onBrand
+                    Material.foreground: Theme.brandText
                     Accessible.onPressAction: if (enabled) clicked()
                     onClicked: {
                         drawer.close()
@@ -148,7 +149,7 @@ Drawer {
                 Label {
                     Layout.fillWidth: true
                     text: drawer.ws ? drawer.ws.versionText : ""
-                    color: Theme.onBrand
+                    color: Theme.brandText
                     font.pixelSize: Qt.application.font.pixelSize * 0.6
                     elide: Text.ElideRight
                 }

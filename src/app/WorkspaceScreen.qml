@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect
 
 // The screen of a connected unit: loading page, then app bar, drawer and the selected tab;
 // the reason page when the connection ends.
@@ -27,7 +28,7 @@ Page {
     header: ToolBar {
         visible: !!page.ws && !page.ending
         Material.background: Theme.brand
-        Material.foreground: Theme.onBrand
+        Material.foreground: Theme.brandText
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: page.ready ? 0 : 16
@@ -35,7 +36,7 @@ Page {
                 objectName: "menuButton"
                 visible: page.ready
                 Accessible.name: "Open menu"
-                contentItem: TintedIcon { name: "menu"; color: Theme.onBrand }
+                contentItem: TintedIcon { name: "menu"; color: Theme.brandText }
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: drawer.open()
             }
@@ -43,7 +44,7 @@ Page {
                 objectName: "workspaceTitle"
                 text: page.ws ? page.ws.barTitle : ""
                 font.pixelSize: 20
-                color: Theme.onBrand
+                color: Theme.brandText
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -71,7 +72,7 @@ Page {
                 focusPolicy: Qt.NoFocus
                 contentItem: TintedIcon {
                     path: "assets/Orvane_Logo.svg"
-                    color: Theme.onBrand
+                    color: Theme.brandText
                     height: 30
                     width: 120
                     sourceSize.width: width

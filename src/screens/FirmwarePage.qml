@@ -48,11 +48,11 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 12
-                    TintedIcon { name: "warning"; color: Theme.onBrand; size: 26 }
+                    TintedIcon { name: "warning"; color: Theme.brandText; size: 26 }
                     Label {
                         Layout.fillWidth: true
                         text: page.presenter ? page.presenter.updateRequiredText : ""
-                        color: Theme.onBrand
+                        color: Theme.brandText
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
@@ -98,12 +98,12 @@ Item {
                             anchors.fill: parent
                             anchors.margins: 10
                             spacing: 10
-                            TintedIcon { name: "upgrade"; color: Theme.onBrand; size: 22 }
+                            TintedIcon { name: "upgrade"; color: Theme.brandText; size: 22 }
                             Label {
                                 objectName: "firmwareOfferText"
                                 Layout.fillWidth: true
                                 text: page.presenter ? page.presenter.offerText : ""
-                                color: Theme.onBrand
+                                color: Theme.brandText
                                 font.bold: true
                                 wrapMode: Text.Wrap
                             }

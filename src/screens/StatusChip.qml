@@ -6,7 +6,7 @@ Rectangle {
     id: chip
     property string text
     property color colour: Theme.neutral
-    property color textColour: Theme.onBrand
+    property color textColour: Theme.brandText
 
     width: 225
     height: 30

@@ -6,7 +6,7 @@ import QtQuick
 QtObject {
     // The brand's blue: app bars, raised buttons, selected drawer entries; and on it, white.
     readonly property color brand: "#002D72"
-    readonly property color onBrand: "white"
+    readonly property color brandText: "white"
     // The brand colour as it reads on a dark background.
     readonly property color brandOnDark: "#90CAF9"
     readonly property color accent: "#2196F3"
