@@ -135,8 +135,9 @@ QColor WorkspacePresenter::alarmColour() const
 QString WorkspacePresenter::alarmText() const
 {
     QString severity = alarmIndicatorName();
-    if (!severity.isEmpty())
-        severity[0] = severity.at(0).toUpper();
+    if (severity.isEmpty())
+        return QString();
+    severity[0] = severity.at(0).toUpper();
     return severity + QStringLiteral(" alarm active, show alarms");
 }
 
