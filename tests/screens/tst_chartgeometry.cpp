@@ -176,7 +176,7 @@ void TestChartGeometry::bands()
     QList<QPointF> got;
     for (const auto &b : g.bands) {
         got.append(QPointF(b.from, b.to));
-        QCOMPARE(b.colour, QColor(0, 255, 0, 77));
+        QCOMPARE(QColor::fromRgba(b.colour), QColor(0, 255, 0, 77));
     }
     QCOMPARE(got, drawn);
 }
@@ -185,9 +185,9 @@ void TestChartGeometry::legendFollowsFirstColouring()
 {
     HistoryRecord r;
     QVERIFY(chartLegend(r).empty());
-    r.setStyle(QStringLiteral("Uplink"), Qt::cyan);
-    r.setStyle(QStringLiteral("Downlink"), Qt::red, 3);
-    r.setStyle(QStringLiteral("Uplink"), Qt::blue);
+    r.setStyle(QStringLiteral("Uplink"), QColor(Qt::cyan).rgba());
+    r.setStyle(QStringLiteral("Downlink"), QColor(Qt::red).rgba(), 3);
+    r.setStyle(QStringLiteral("Uplink"), QColor(Qt::blue).rgba());
     const auto legend = chartLegend(r);
     QCOMPARE(legend.size(), std::size_t(2));
     QCOMPARE(legend[0].name, QStringLiteral("Uplink"));
@@ -199,7 +199,7 @@ void TestChartGeometry::styleDefaults()
 {
     HistoryRecord r = recordOf({{0, 1.0}});
     r.append(QStringLiteral("Uplink"), 2.0, kT0);
-    r.setStyle(QStringLiteral("Uplink"), Qt::cyan, 3);
+    r.setStyle(QStringLiteral("Uplink"), QColor(Qt::cyan).rgba(), 3);
     const ChartGeometry g = chartGeometry(r, 0, 30, Qt::darkCyan);
     QCOMPARE(g.series[0].name, QStringLiteral("Downlink"));
     QCOMPARE(g.series[0].colour, QColor(Qt::darkCyan));

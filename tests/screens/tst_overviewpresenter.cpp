@@ -396,7 +396,8 @@ void TestOverviewPresenter::bandsAndStylesKeptInHistories()
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(QPointF(set[i].from, set[i].to), bands[i]);
         QCOMPARE(QColor::fromRgba(set[i].colour).rgb(), colours[i].rgb());
-        QVERIFY(qAbs(QColor::fromRgba(set[i].colour).alphaF() - 0.3f) < 0.001f);
+        // 30 % opaque, as near as an 8-bit alpha comes.
+        QCOMPARE(qAlpha(set[i].colour), qRound(0.3 * 255));
     }
 
     QCOMPARE(s.gainHistory.colourOrder(), (std::vector<QString>{kDownlinkSeries, kUplinkSeries}));
