@@ -29,6 +29,9 @@ build_test() {
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
   cmake --build build-test -j"$jobs"
 }
+# The QML as the build's module holds it, beside the module's generated type descriptions, so that
+# qmllint sees our C++ types; .qmllint.ini at the top says which warnings count.
+qml_lint() { (cd build-test/src/TarnwellConnect && /usr/lib/qt6/bin/qmllint -I .. ./*.qml); }
 test_all() { (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"); }
 
 build_asan() {
@@ -76,6 +79,7 @@ fuzz() { fuzz/run-short.sh; }
 
 stage "Install dependencies" deps
 stage "Build (Debug)" build_test
+stage "QML lint" qml_lint
 stage "Test suite" test_all
 stage "Build with address and undefined-behaviour sanitizers" build_asan
 stage "Test suite under the sanitizers" test_asan

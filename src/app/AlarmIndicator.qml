@@ -1,18 +1,18 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnwell
+import TarnwellConnect.Screens
 
-// The blinking app-bar button shown while any alarm is active; it opens "Alarms".
+// The blinking app-bar button shown while any alarm is active; it opens "Alarms". Its icon,
+// colour and spoken name are the workspace's choice.
 ToolButton {
     id: button
-    property string severity  // "critical", "major" or "minor"
+    property string iconName
+    property color iconColour
 
     objectName: "alarmIndicator"
-    Accessible.name: severity.charAt(0).toUpperCase() + severity.slice(1) + " alarm active, show alarms"
     contentItem: TintedIcon {
-        id: icon
-        name: button.severity === "critical" ? "critical" : "warning"
-        color: button.severity === "minor" ? "#FF9800" : "#F44336"
+        name: button.iconName
+        color: button.iconColour
         size: 25
         // Forwards along the ease-in curve, then the same path backwards, in steps.
         opacity: blink.value

@@ -10,15 +10,15 @@ Page {
     signal built()
 
     header: ToolBar {
-        Material.background: "#002D72"
-        Material.foreground: "white"
+        Material.background: Theme.brand
+        Material.foreground: Theme.brandText
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
             Label {
                 text: "Tarnwell Connect"
                 font.pixelSize: 20
-                color: "white"
+                color: Theme.brandText
                 Layout.fillWidth: true
             }
             ToolButton {
@@ -28,7 +28,7 @@ Page {
                 onClicked: home.showVersion()
                 contentItem: TintedIcon {
                     path: "assets/Orvane_Logo.svg"
-                    color: "white"
+                    color: Theme.brandText
                     height: 30
                     width: 30 * 4
                     sourceSize.width: width

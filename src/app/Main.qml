@@ -11,12 +11,11 @@ ApplicationWindow {
     title: "Tarnwell Connect"
     locale: Qt.locale("en_US")
 
-    readonly property color brand: "#002D72"
     readonly property bool dark: Material.theme === Material.Dark
 
     Material.theme: Material.System
-    Material.primary: brand
-    Material.accent: "#2196F3"
+    Material.primary: Theme.brand
+    Material.accent: Theme.accent
 
     Behavior on color { ColorAnimation { duration: 200 } }
 

@@ -6,7 +6,7 @@ import QtQuick.Controls.Material
 // white with brand-coloured text in the dark theme.
 Button {
     readonly property bool darkTheme: Material.theme === Material.Dark
-    Material.background: darkTheme ? "white" : "#002D72"
-    Material.foreground: darkTheme ? "#002D72" : "white"
+    Material.background: darkTheme ? Theme.brandText : Theme.brand
+    Material.foreground: darkTheme ? Theme.brand : Theme.brandText
     Accessible.onPressAction: if (enabled) clicked()
 }

@@ -3,16 +3,17 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import TarnwellConnect.Screens
 
 // The drawer's "Record values" and "Save report" entries with their dialogs. Every text comes
 // from the report presenter.
 ColumnLayout {
     id: entries
-    property var report
+    property ReportPresenter report
     // Closes the drawer before a dialog opens over the window.
     signal dialogOpening()
     // The drawer's icon colour, as its tab entries have it.
-    readonly property color iconColour: Material.theme === Material.Dark ? "white" : "#444444"
+    readonly property color iconColour: Material.theme === Material.Dark ? Theme.iconOnDark : Theme.icon
 
     // Opens a save dialog in its folder with the suggested file name filled in.
     function openWithName(dialog, name) {
@@ -24,7 +25,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         Layout.preferredHeight: 1
-        color: "#1F000000"
+        color: Theme.hover
     }
 
     ItemDelegate {
@@ -40,7 +41,7 @@ ColumnLayout {
             // Turns red while a recording runs.
             TintedIcon {
                 name: "record"
-                color: entries.report && entries.report.recording ? "#F44336" : entries.iconColour
+                color: entries.report && entries.report.recording ? Theme.alarm : entries.iconColour
                 Layout.rightMargin: 6
                 Rectangle {
                     objectName: "recordingDot"
@@ -48,7 +49,7 @@ ColumnLayout {
                     width: 10
                     height: 10
                     radius: 5
-                    color: "#F44336"
+                    color: Theme.alarm
                     visible: entries.report && entries.report.recording
                 }
             }

@@ -9,7 +9,7 @@ ToolBar {
     property int selected: 0
     signal chosen(int position)
 
-    Material.background: "#002D72"
+    Material.background: Theme.brand
     height: 64
 
     readonly property var sources: [
@@ -45,19 +45,19 @@ ToolBar {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: item.isSelected ? item.modelData.selectedIcon : item.modelData.icon
                         size: 24
-                        color: "white"
+                        color: Theme.brandText
                         opacity: item.isSelected ? 1 : 0.6
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: item.modelData.label
-                        color: "white"
+                        color: Theme.brandText
                         opacity: item.isSelected ? 1 : 0.6
                         font.pixelSize: item.isSelected ? 14 : 12
                     }
                 }
                 background: Rectangle {
-                    color: "white"
+                    color: Theme.brandText
                     opacity: item.visualFocus ? 0.15 : 0
                 }
             }

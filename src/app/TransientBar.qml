@@ -1,18 +1,19 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import TarnwellConnect
 
 // The short notice at the bottom of the window. Swiping it down dismisses it.
 Rectangle {
     id: bar
-    property var message
+    property TransientMessage message
 
     anchors.left: parent.left
     anchors.right: parent.right
     anchors.bottom: parent.bottom
     anchors.bottomMargin: message && message.shown ? 0 : -height
     height: Math.max(48, label.implicitHeight + 24)
-    color: "#323232"
+    color: Theme.snackbar
     visible: anchors.bottomMargin > -height
     z: 100
     Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
@@ -28,7 +29,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 16
         text: bar.message ? bar.message.text : ""
-        color: "white"
+        color: Theme.brandText
         wrapMode: Text.Wrap
     }
 

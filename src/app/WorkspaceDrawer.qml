@@ -2,21 +2,21 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect.Screens
+import TarnwellConnect
 
 // The side drawer: unit name and picture, the tabs that suit the unit, Disconnect and version.
 Drawer {
     id: drawer
-    property var ws
-    property var route
+    property WorkspacePresenter ws
+    property WorkspaceRoute route
     // The traffic view's presenter, or null when the connection has no cable traffic.
-    property var traffic: null
-    property bool trafficOpen: false
-    signal trafficRequested()
-    signal tabChosen()
+    property TrafficPresenter traffic: null
+    readonly property bool trafficOpen: !!ws && ws.trafficOpen
     width: 200
     height: parent ? parent.height : 0
 
-    readonly property color headerColour: Material.theme === Material.Dark ? Material.background : "#6681AA"
+    readonly property color headerColour: Material.theme === Material.Dark ? Material.background : Theme.drawerHeader
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,7 +35,7 @@ Drawer {
                     objectName: "drawerHeaderName"
                     Layout.fillWidth: true
                     text: drawer.ws ? drawer.ws.headerName : ""
-                    color: "white"
+                    color: Theme.brandText
                     font.bold: true
                     elide: Text.ElideRight
                 }
@@ -68,26 +68,25 @@ Drawer {
                 id: tabItem
                 // Reached with Tab like any button (a delegate is not, by default).
                 focusPolicy: Qt.StrongFocus
-                required property var modelData
+                required property var modelData // {index, title, icon, page}
                 required property int index
                 readonly property bool isSelected: drawer.ws && drawer.ws.selectedIndex === modelData.index && !drawer.trafficOpen
                 objectName: "drawerTab_" + modelData.title
                 width: tabList.width
                 text: modelData.title
                 Accessible.name: modelData.title
-                icon.source: "image://tinted/" + (isSelected ? "ffffff" : (Material.theme === Material.Dark ? "ffffff" : "444444"))
+                icon.source: "image://tinted/" + (isSelected || Material.theme === Material.Dark ? Theme.iconOnDarkHex : Theme.iconHex)
                              + "/assets/icons/" + modelData.icon + ".svg"
-                icon.color: "transparent"
-                Material.foreground: isSelected ? "white" : undefined
+                icon.color: Theme.none
+                Material.foreground: isSelected ? Theme.brandText : undefined
                 background: Rectangle {
-                    color: tabItem.isSelected ? Material.primary : (tabItem.visualFocus || tabItem.hovered ? "#1F000000" : "transparent")
+                    color: tabItem.isSelected ? Material.primary : (tabItem.visualFocus || tabItem.hovered ? Theme.hover : Theme.none)
                 }
                 // An entry reached with Tab is scrolled into the list's view.
                 onActiveFocusChanged: if (activeFocus) tabList.positionViewAtIndex(index, ListView.Contain)
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: {
                     drawer.ws.selectTab(modelData.index)
-                    drawer.tabChosen()
                     drawer.close()
                 }
             }
@@ -107,16 +106,16 @@ Drawer {
             Layout.fillWidth: true
             text: drawer.traffic ? drawer.traffic.title : ""
             Accessible.name: text
-            icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? "ffffff" : "444444")
+            icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? Theme.iconOnDarkHex : Theme.iconHex)
                          + "/assets/icons/traffic.svg"
-            icon.color: "transparent"
-            Material.foreground: drawer.trafficOpen ? "white" : undefined
+            icon.color: Theme.none
+            Material.foreground: drawer.trafficOpen ? Theme.brandText : undefined
             background: Rectangle {
-                color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? "#1F000000" : "transparent")
+                color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? Theme.hover : Theme.none)
             }
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: {
-                drawer.trafficRequested()
+                drawer.ws.openTraffic()
                 drawer.close()
             }
         }
@@ -139,8 +138,8 @@ Drawer {
                 Button {
                     objectName: "drawerDisconnect"
                     text: "Disconnect"
-                    Material.background: "#F44336"
-                    Material.foreground: "white"
+                    Material.background: Theme.alarm
+                    Material.foreground: Theme.brandText
                     Accessible.onPressAction: if (enabled) clicked()
                     onClicked: {
                         drawer.close()
@@ -150,7 +149,7 @@ Drawer {
                 Label {
                     Layout.fillWidth: true
                     text: drawer.ws ? drawer.ws.versionText : ""
-                    color: "white"
+                    color: Theme.brandText
                     font.pixelSize: Qt.application.font.pixelSize * 0.6
                     elide: Text.ElideRight
                 }

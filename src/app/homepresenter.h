@@ -1,20 +1,24 @@
 #pragma once
 
+#include "app/workspaceroute.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQmlIntegration>
 
 class ConnectionManager;
 class Scheduler;
 class SessionState;
 class TransientMessage;
-class WorkspaceRoute;
 
 // What the home screen shows and does: the two sources, their entries and the
 // connect buttons, following the session state.
 class HomePresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("app-wide")
     Q_PROPERTY(int selectedSource READ selectedSource NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool disclaimerVisible READ disclaimerVisible NOTIFY changed)

@@ -4,12 +4,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration>
 
 // The short notice at the bottom of the window ("Failed to connect...", the version, ...).
 // A new message replaces the one shown.
 class TransientMessage : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("app-wide")
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool shown READ isShown NOTIFY changed)
 public:

@@ -4,9 +4,6 @@
 #include "app/homepresenter.h"
 #include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
-#include "app/workspacepresenter.h"
-#include "app/workspaceroute.h"
-#include "model/devicestate.h"
 #include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
 
@@ -14,16 +11,14 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
+void qml_register_types_TarnwellConnect();
+
 void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
 {
-    qmlRegisterUncreatableType<HomePresenter>("Tarnwell", 1, 0, "HomePresenter", QStringLiteral("app-wide"));
-    qmlRegisterUncreatableType<TransientMessage>("Tarnwell", 1, 0, "TransientMessage", QStringLiteral("app-wide"));
-    qmlRegisterUncreatableType<WorkspaceRoute>("Tarnwell", 1, 0, "WorkspaceRoute", QStringLiteral("per connection"));
-    qmlRegisterUncreatableType<WorkspacePresenter>("Tarnwell", 1, 0, "WorkspacePresenter",
-                                                   QStringLiteral("per connection"));
-
-    qmlRegisterUncreatableType<ReportPresenter>("Tarnwell", 1, 0, "ReportPresenter", QStringLiteral("per connection"));
-    qmlRegisterUncreatableType<DeviceState>("Tarnwell", 1, 0, "DeviceState", QStringLiteral("per connection"));
+    // The QML modules register their types when first imported; these references keep their
+    // registrations in the program, which links them from static libraries.
+    volatile auto registration = &qml_register_types_TarnwellConnect;
+    Q_UNUSED(registration);
     registerScreenTypes();
 
     QGuiApplication::instance()->installEventFilter(new ReturnPressesButtons(&engine));

@@ -5,31 +5,88 @@
 #include "link/devicelink.h"
 #include "session/devicesession.h"
 #include "model/devicestate.h"
+#include "screens/screencolours.h"
 #include "views/workspacetabs.h"
 
 #include <QVariantMap>
 
+namespace {
+
+// The page file of each tab, in tab order.
+constexpr std::array<const char *, TabIndex::count> kTabPages{{
+    "OverviewPage.qml",
+    "AmplifierPage.qml",
+    "NetworkPage.qml",
+    "BleTagsPage.qml",
+    "AlarmsPage.qml",
+    "VhfPage.qml",
+    "HwDiagnosticsPage.qml",
+    "BluetoothPage.qml",
+    "MaintenancePage.qml",
+    "FirmwarePage.qml",
+}};
+
+} // namespace
+
 WorkspacePresenter::WorkspacePresenter(DeviceSession &session, DeviceState &state, const DeviceLink &link,
-                                       Scheduler &scheduler, QObject *parent)
+                                       Scheduler &scheduler, const QString &trafficTitle, QObject *parent)
     : QObject(parent), m_session(session), m_state(state), m_link(link), m_checkTimer(scheduler),
-      m_endingTimer(scheduler)
+      m_endingTimer(scheduler), m_trafficTitle(trafficTitle)
 {
     connect(&m_state, &Notifier::changed, this, &WorkspacePresenter::rebuild);
     connect(&m_link, &Notifier::changed, this, &WorkspacePresenter::rebuild);
 }
 
-QString WorkspacePresenter::page() const
+WorkspacePresenter::PageState WorkspacePresenter::pageState() const
 {
     if (!m_link.isConnected())
-        return QStringLiteral("ending");
+        return Ending;
     if (!m_state.displayProductName())
+        return Loading;
+    return Ready;
+}
+
+QString WorkspacePresenter::page() const
+{
+    switch (pageState()) {
+    case Ending:
+        return QStringLiteral("ending");
+    case Loading:
         return QStringLiteral("loading");
+    case Ready:
+        break;
+    }
     return QStringLiteral("ready");
 }
 
 QString WorkspacePresenter::title() const
 {
     return workspaceTitle(m_state, m_selectedIndex);
+}
+
+QString WorkspacePresenter::barTitle() const
+{
+    switch (pageState()) {
+    case Ending:
+        return QString();
+    case Loading:
+        return QStringLiteral("Loading...");
+    case Ready:
+        break;
+    }
+    return m_trafficOpen ? m_trafficTitle : title();
+}
+
+QString WorkspacePresenter::tabTitle() const
+{
+    return QString::fromUtf8(kWorkspaceTabs.at(static_cast<size_t>(m_selectedIndex)).title);
+}
+
+QString WorkspacePresenter::pageFile() const
+{
+    if (m_trafficOpen)
+        return QStringLiteral("TrafficPage.qml");
+    return QString::fromUtf8(kTabPages.at(static_cast<size_t>(m_selectedIndex)));
 }
 
 QVariantList WorkspacePresenter::drawerTabs() const
@@ -39,7 +96,8 @@ QVariantList WorkspacePresenter::drawerTabs() const
         const WorkspaceTab &tab = kWorkspaceTabs.at(static_cast<size_t>(index));
         tabs.append(QVariantMap{{QStringLiteral("index"), tab.index},
                                 {QStringLiteral("title"), QString::fromUtf8(tab.title)},
-                                {QStringLiteral("icon"), QString::fromUtf8(tab.icon)}});
+                                {QStringLiteral("icon"), QString::fromUtf8(tab.icon)},
+                                {QStringLiteral("page"), QString::fromUtf8(kTabPages.at(static_cast<size_t>(index)))}});
     }
     return tabs;
 }
@@ -57,6 +115,30 @@ QString WorkspacePresenter::alarmIndicatorName() const
         break;
     }
     return QString();
+}
+
+bool WorkspacePresenter::alarmShown() const
+{
+    return alarmIndicator(m_state) != AlarmIndicator::none;
+}
+
+QString WorkspacePresenter::alarmIcon() const
+{
+    return alarmIndicator(m_state) == AlarmIndicator::critical ? QStringLiteral("critical") : QStringLiteral("warning");
+}
+
+QColor WorkspacePresenter::alarmColour() const
+{
+    return alarmIndicator(m_state) == AlarmIndicator::minor ? ScreenColour::orange : ScreenColour::red;
+}
+
+QString WorkspacePresenter::alarmText() const
+{
+    QString severity = alarmIndicatorName();
+    if (severity.isEmpty())
+        return QString();
+    severity[0] = severity.at(0).toUpper();
+    return severity + QStringLiteral(" alarm active, show alarms");
 }
 
 QString WorkspacePresenter::headerName() const
@@ -79,8 +161,22 @@ void WorkspacePresenter::selectTab(int index)
     if (index < 0 || index >= static_cast<int>(kWorkspaceTabs.size()))
         return;
     m_selectedIndex = index;
+    m_trafficOpen = false;
     emit changed();
     m_session.showScreen(index);
+}
+
+void WorkspacePresenter::showAlarms()
+{
+    selectTab(enumCode(NetappScreenId::alarms));
+}
+
+void WorkspacePresenter::openTraffic()
+{
+    if (!hasTraffic() || m_trafficOpen)
+        return;
+    m_trafficOpen = true;
+    emit changed();
 }
 
 void WorkspacePresenter::disconnectFromDrawer()
@@ -100,8 +196,8 @@ void WorkspacePresenter::disconnectWhileLoading()
 void WorkspacePresenter::rebuild()
 {
     emit changed();
-    const QString shown = page();
-    if (shown == QLatin1String("ending")) {
+    const PageState shown = pageState();
+    if (shown == Ending) {
         m_checkTimer.cancel();
         if (!m_ending) {
             m_ending = true;
@@ -110,7 +206,7 @@ void WorkspacePresenter::rebuild()
         return;
     }
     // The checks run after the rebuilt workspace has been drawn, never during the rebuild.
-    if (shown == QLatin1String("ready"))
+    if (shown == Ready)
         m_checkTimer.start(0, [this] { runChecks(); });
 }
 

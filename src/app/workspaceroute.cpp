@@ -12,7 +12,10 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
     : QObject(parent), m_link(std::move(link)), m_state(std::make_unique<DeviceState>())
 {
     m_session = std::make_unique<DeviceSession>(m_link, *m_state, scheduler);
-    m_workspace = new WorkspacePresenter(*m_session, *m_state, *m_link, scheduler, this);
+    if (m_link->kind() == TwConnectCommsChannels::uart)
+        m_traffic = new TrafficPresenter(m_link, scheduler, TrafficRing::kDefaultCapacity, this);
+    m_workspace = new WorkspacePresenter(*m_session, *m_state, *m_link, scheduler,
+                                         m_traffic ? m_traffic->title() : QString(), this);
     m_screenSession = new ScreenSession(*m_session, scheduler, this);
     connect(m_screenSession, &ScreenSession::messageRequested, &messages,
             [&messages](const QString &text, int durationMs) { messages.show(text, durationMs); });
@@ -20,8 +23,6 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_report = new ReportPresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
-    if (m_link->kind() == TwConnectCommsChannels::uart)
-        m_traffic = new TrafficPresenter(m_link, scheduler, TrafficRing::kDefaultCapacity, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/workspacepresenter.h"
 #include "base/scheduler.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
@@ -9,12 +10,12 @@
 
 #include <QObject>
 #include <memory>
+#include <QtQmlIntegration>
 
 class DeviceLink;
 class DeviceSession;
 
 class TransientMessage;
-class WorkspacePresenter;
 
 // The per-connection objects, owned by the workspace route: the link (shared with the
 // session state), a fresh device record, the session made from the two, and the presenters
@@ -22,6 +23,8 @@ class WorkspacePresenter;
 class WorkspaceRoute : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("per connection")
     Q_PROPERTY(WorkspacePresenter *workspace READ workspace CONSTANT)
     Q_PROPERTY(DeviceState *device READ device CONSTANT)
     // The session's writes for the settings screens.

@@ -22,8 +22,8 @@ Item {
         anchors.margins: 5
         implicitHeight: row.implicitHeight + 20
         radius: 5
-        color: card.dark ? "#2B2B2B" : "#FFFFFF"
-        border.color: card.dark ? "#474747" : "#D6DCE6"
+        color: card.dark ? Theme.cardDark : Theme.card
+        border.color: card.dark ? Theme.cardBorderDark : Theme.cardBorder
 
         RowLayout {
             id: row

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Alarms tab: a section per severity whose flag is set, holding a card per active alarm,
 // or a single line when none is set.
@@ -54,7 +54,7 @@ Item {
                             readonly property var alarm: section.sectionData.cards[index]
                             width: column.width
                             icon: alarm ? alarm.icon : ""
-                            iconColour: alarm ? alarm.iconColour : "transparent"
+                            iconColour: alarm ? alarm.iconColour : Theme.none
                             diagnostic: alarm ? alarm.diagnostic : ""
                             age: alarm ? alarm.age : ""
                         }

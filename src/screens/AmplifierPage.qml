@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Amplifier tab: gain control with its chart, composite RF power with its chart, and the
 // downlink gain floor setting. A tap on the gain-control table shows or hides the beacon rows.

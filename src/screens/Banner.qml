@@ -6,7 +6,7 @@ import QtQuick.Layouts
 AbstractButton {
     id: banner
     property color colour
-    property color textColour: "white"
+    property color textColour: Theme.brandText
     property string iconName
 
     implicitWidth: 400

@@ -1,5 +1,5 @@
 import QtQuick
-import Tarnwell
+import TarnwellConnect.Screens
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Shapes
@@ -10,7 +10,7 @@ Item {
     id: gauge
     property real markerFraction: 1
     property bool markerVisible: true
-    property color markerColour: "#448AFF"
+    property color markerColour: Theme.marker
     property var labels: []
 
     implicitHeight: 20 + 2 + 4 + 6 + labelMetrics.height
@@ -26,7 +26,7 @@ Item {
         width: gauge.width - 24
         height: 4
         radius: 2
-        color: "#9E9E9E"
+        color: Theme.neutral
     }
 
     Shape {
@@ -45,7 +45,7 @@ Item {
         layer.samples: 4
         ShapePath {
             strokeWidth: 0
-            strokeColor: "transparent"
+            strokeColor: Theme.none
             fillColor: gauge.markerColour
             fillRule: ShapePath.WindingFill
             startX: 0; startY: 0

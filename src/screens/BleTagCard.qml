@@ -16,7 +16,7 @@ Item {
     property bool hasDistance
     property string distanceText
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property color themeColour: dark ? "#90CAF9" : "#002D72"
+    readonly property color themeColour: dark ? Theme.brandOnDark : Theme.brand
 
     implicitHeight: Math.max(60, textColumn.implicitHeight) + 10
     Accessible.role: Accessible.StaticText
@@ -92,7 +92,7 @@ Item {
             Layout.preferredWidth: 60
             Layout.preferredHeight: 60
             Layout.alignment: Qt.AlignVCenter
-            color: "transparent"
+            color: Theme.none
             radius: 4
             border.color: card.themeColour
             border.width: 1.5

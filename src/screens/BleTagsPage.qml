@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The BLE tags tab: a card per heard tag in order of first arrival, or while none is heard a
 // busy indicator and, after 5 s, "No tags in range".

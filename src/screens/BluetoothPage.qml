@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Bluetooth tab: the transmit power of the unit's own beacon and its iBeacon advertisement.
 Item {

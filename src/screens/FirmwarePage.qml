@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Firmware tab: what is installed, the shipped image's offer, the transfer with its
 // progress, and the partition to confirm before the unit applies it. The route's firmware
@@ -12,7 +12,7 @@ Item {
     objectName: "firmwarePage"
     property var route
     property string title
-    readonly property var presenter: route ? route.firmware : null
+    readonly property FirmwarePresenter presenter: route ? route.firmware : null
 
     TwBusyIndicator {
         objectName: "firmwareBusy"
@@ -42,17 +42,17 @@ Item {
                 width: column.width
                 height: requiredRow.implicitHeight + 24
                 radius: 10
-                color: page.presenter ? page.presenter.requiredColour : "transparent"
+                color: page.presenter ? page.presenter.requiredColour : Theme.none
                 RowLayout {
                     id: requiredRow
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 12
-                    TintedIcon { name: "warning"; color: "white"; size: 26 }
+                    TintedIcon { name: "warning"; color: Theme.brandText; size: 26 }
                     Label {
                         Layout.fillWidth: true
                         text: page.presenter ? page.presenter.updateRequiredText : ""
-                        color: "white"
+                        color: Theme.brandText
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
@@ -92,18 +92,18 @@ Item {
                         width: Math.min(350, parent.width)
                         height: offerRow.implicitHeight + 20
                         radius: 10
-                        color: page.presenter ? page.presenter.offerColour : "transparent"
+                        color: page.presenter ? page.presenter.offerColour : Theme.none
                         RowLayout {
                             id: offerRow
                             anchors.fill: parent
                             anchors.margins: 10
                             spacing: 10
-                            TintedIcon { name: "upgrade"; color: "white"; size: 22 }
+                            TintedIcon { name: "upgrade"; color: Theme.brandText; size: 22 }
                             Label {
                                 objectName: "firmwareOfferText"
                                 Layout.fillWidth: true
                                 text: page.presenter ? page.presenter.offerText : ""
-                                color: "white"
+                                color: Theme.brandText
                                 font.bold: true
                                 wrapMode: Text.Wrap
                             }
@@ -130,17 +130,17 @@ Item {
                         visible: page.presenter && page.presenter.showProgress
                         width: parent.width
                         height: 20
-                        color: page.presenter ? page.presenter.progressTrackColour : "transparent"
+                        color: page.presenter ? page.presenter.progressTrackColour : Theme.none
                         Rectangle {
                             width: parent.width * (page.presenter ? Math.max(0, Math.min(1, page.presenter.progress)) : 0)
                             height: parent.height
-                            color: page.presenter ? page.presenter.progressColour : "transparent"
+                            color: page.presenter ? page.presenter.progressColour : Theme.none
                         }
                         Label {
                             objectName: "firmwareProgressText"
                             anchors.centerIn: parent
                             text: page.presenter ? page.presenter.progressText : ""
-                            color: "#DD000000"
+                            color: Theme.strongText
                             font.bold: true
                         }
                     }

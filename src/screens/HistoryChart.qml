@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Shapes
+import TarnwellConnect.Screens
 
 // The last 90 s of a history record: stripes for its bands, grid and labels every 5 units,
 // one line per series with gaps where values are absent. Everything is placed by the
 // HistoryChartModel; this item only scales it to its size. Updates are not animated.
 Item {
     id: chart
-    property var source // HistoryChartModel
+    property HistoryChartModel source
     property string axisTitle
     readonly property bool dark: Material.theme === Material.Dark
     readonly property color textColour: Material.secondaryTextColor
-    readonly property color gridColour: dark ? "#4DFFFFFF" : "#33000000"
+    readonly property color gridColour: dark ? Theme.gridDark : Theme.grid
 
     implicitHeight: 150
     Accessible.role: Accessible.Chart
@@ -81,9 +82,9 @@ Item {
                 readonly property var line: chart.source.lines[index]
                 anchors.fill: parent
                 ShapePath {
-                    strokeColor: line ? line.colour : "transparent"
+                    strokeColor: line ? line.colour : Theme.none
                     strokeWidth: line ? line.width : 0
-                    fillColor: "transparent"
+                    fillColor: Theme.none
                     capStyle: ShapePath.RoundCap
                     joinStyle: ShapePath.RoundJoin
                     PathSvg { path: line ? line.path : "" }
@@ -133,7 +134,7 @@ Item {
                 height: 8
                 radius: 4
                 color: modelData.colour
-                border.color: "white"
+                border.color: Theme.pointRing
             }
         }
     }
@@ -153,9 +154,9 @@ Item {
     Rectangle {
         id: tooltip
         visible: touch.values.length > 0
-        color: "white"
+        color: Theme.tip
         radius: 4
-        border.color: "#BDBDBD"
+        border.color: Theme.tipBorder
         width: tipColumn.implicitWidth + 16
         height: tipColumn.implicitHeight + 12
         x: Math.min(plot.x + touch.touchX + 10, chart.width - width)
@@ -180,7 +181,7 @@ Item {
                     }
                     Text {
                         text: modelData.text
-                        color: "#212121"
+                        color: Theme.tipText
                         font.pixelSize: 12
                     }
                 }

@@ -15,7 +15,7 @@ Flow {
             width: Math.min(180, chipRow.implicitWidth + 24)
             height: 30
             radius: 20
-            color: "transparent"
+            color: Theme.none
             border.color: legend.Material.hintTextColor
             Accessible.role: Accessible.StaticText
             Accessible.name: modelData.name

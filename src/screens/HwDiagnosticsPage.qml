@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The HW diagnostics tab: supply rails, currents, powers and board environment in
 // collapsible sections of info rows.

@@ -10,8 +10,8 @@ Rectangle {
     readonly property bool dark: Material.theme === Material.Dark
 
     radius: 5
-    color: dark ? "#2B2B2B" : "#FFFFFF"
-    border.color: dark ? "#474747" : "#D6DCE6"
+    color: dark ? Theme.cardDark : Theme.card
+    border.color: dark ? Theme.cardBorderDark : Theme.cardBorder
     implicitHeight: strip.height + body.implicitHeight + 2 * body.anchors.margins
 
     Rectangle {
@@ -22,7 +22,7 @@ Rectangle {
         anchors.margins: 1
         height: 36
         radius: 4
-        color: card.dark ? "#3A4150" : "#E3E9F3"
+        color: card.dark ? Theme.cardHeaderDark : Theme.cardHeader
         // Square off the lower corners of the strip.
         Rectangle {
             anchors.left: parent.left

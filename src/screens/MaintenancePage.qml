@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Maintenance tab: the unit's name and identity, uptime, Reload defaults and Reboot,
 // and the free memory of each firmware task.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Network tab, read only: network configuration and EoC link of Ethernet interface 1,
 // and the RJ45 ports with their PoE outputs. A unit with an all-zero MAC shows "Unknown".

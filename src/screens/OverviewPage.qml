@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The Overview tab: alarm and firmware banners, the unit's picture and identity, the
 // Amplifier card and the VHF Diagnostics card. Every text and choice comes from the presenter.

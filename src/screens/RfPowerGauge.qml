@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Tarnwell
+import TarnwellConnect.Screens
 
 // A horizontal gauge whose bar is drawn as overlapping zone bars, all starting at the left
 // end; bars: [{fraction, colour}] in drawing order, labels: [{text, fraction}].
@@ -27,7 +27,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: gauge.dark ? "#33FFFFFF" : "#1F000000"
+            color: gauge.dark ? Theme.trackDark : Theme.track
         }
 
         Repeater {
@@ -39,7 +39,7 @@ Item {
                 height: track.height
                 radius: height / 2
                 width: move.value
-                color: bar ? bar.colour : "transparent"
+                color: bar ? bar.colour : Theme.none
                 SteppedMove {
                     id: move
                     target: zone.bar ? zone.bar.fraction * track.width : 0

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect.Screens
 
 // A setting chosen from a list: the label in bold, then the current option, a drop-down
 // list while editing, or the option being saved; then the row's buttons.
 // `row` is a SettingDropdownRow of the screen.
 RowLayout {
     id: field
-    property var row
+    property SettingDropdownRow row
     spacing: 8
 
     Label {

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect.Screens
 
 // The buttons at the right of a setting row: cancel (red close) while editing, then the
 // edit or save (green check) button, or a small busy indicator while saving. A locked idle
 // row shows no button at all.
 RowLayout {
     id: buttons
-    property var row
+    property SettingRow row
     spacing: 0
 
     ToolButton {
@@ -16,7 +17,7 @@ RowLayout {
         visible: buttons.row.editing && !buttons.row.saving
         enabled: !buttons.row.locked
         Accessible.name: "Cancel editing " + buttons.row.label
-        contentItem: TintedIcon { name: "close"; color: "#F44336"; opacity: parent.enabled ? 1 : 0.38 }
+        contentItem: TintedIcon { name: "close"; color: Theme.alarm; opacity: parent.enabled ? 1 : 0.38 }
         Accessible.onPressAction: if (enabled) clicked()
         onClicked: buttons.row.cancel()
     }
@@ -27,7 +28,7 @@ RowLayout {
         Accessible.name: (buttons.row.editing ? "Save " : "Edit ") + buttons.row.label
         contentItem: TintedIcon {
             name: buttons.row.editing ? "check" : "edit"
-            color: buttons.row.editing ? "#4CAF50" : buttons.Material.foreground
+            color: buttons.row.editing ? Theme.confirm : buttons.Material.foreground
             opacity: parent.enabled ? 1 : 0.38
         }
         Accessible.onPressAction: if (enabled) clicked()

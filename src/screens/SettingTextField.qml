@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect.Screens
 
 // A setting typed into a text box: the label in bold, then the current value, the editor with
 // the validator's message under it, or the value being saved; then the row's buttons.
 // Enter saves and Esc cancels in the editor. `row` is a SettingTextRow of the screen.
 RowLayout {
     id: field
-    property var row
+    property SettingTextRow row
     spacing: 8
 
     Label {
@@ -49,9 +50,9 @@ RowLayout {
             background: Rectangle {
                 implicitHeight: 36
                 radius: 4
-                color: "transparent"
+                color: Theme.none
                 border.width: editor.activeFocus ? 2 : 1
-                border.color: field.row.message !== "" ? "#F44336"
+                border.color: field.row.message !== "" ? Theme.alarm
                               : editor.activeFocus ? editor.Material.accentColor : editor.Material.hintTextColor
             }
             onTextEdited: field.row.editorText = text
@@ -66,7 +67,7 @@ RowLayout {
             objectName: "validatorMessage"
             visible: text !== ""
             text: field.row.message
-            color: "#F44336"
+            color: Theme.alarm
             font.pixelSize: 12
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap

@@ -5,8 +5,8 @@ import QtQuick.Controls
 Rectangle {
     id: chip
     property string text
-    property color colour: "#9E9E9E"
-    property color textColour: "white"
+    property color colour: Theme.neutral
+    property color textColour: Theme.brandText
 
     width: 225
     height: 30

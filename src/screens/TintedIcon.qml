@@ -6,7 +6,7 @@ Image {
     id: icon
     property string name
     property string path: name === "" ? "" : "assets/icons/" + name + ".svg"
-    property color color: "black"
+    property color color: Theme.defaultIcon
     property real size: 24
 
     function hex2(v) {

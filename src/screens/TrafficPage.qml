@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The traffic view: counters, the controls, and the live list of decoded frames and events.
 // It listens to the link only while it is open.
@@ -11,7 +11,7 @@ Item {
     objectName: "trafficPage"
     property var route
     property string title
-    readonly property var presenter: route ? route.traffic : null
+    readonly property TrafficPresenter presenter: route ? route.traffic : null
 
     onPresenterChanged: if (presenter) presenter.setListening(true)
     Component.onDestruction: if (presenter) presenter.setListening(false)
@@ -85,7 +85,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: "transparent"
+            color: Theme.none
             border.color: Material.dividerColor
 
             Label {
@@ -127,12 +127,12 @@ Item {
                     objectName: "trafficRow_" + index
                     width: ListView.view.width
                     height: rowColumn.implicitHeight + 4
-                    color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25) : "transparent"
+                    color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25) : Theme.none
 
                     Rectangle {
                         width: 4
                         height: parent.height
-                        color: row.markColour !== "" ? row.markColour : "transparent"
+                        color: row.markColour !== "" ? row.markColour : Theme.none
                     }
                     ColumnLayout {
                         id: rowColumn

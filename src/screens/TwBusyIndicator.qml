@@ -21,11 +21,11 @@ Item {
             const lw = Math.max(2, width / 12)
             ctx.lineWidth = lw
             ctx.lineCap = "round"
-            ctx.strokeStyle = "#009688"
+            ctx.strokeStyle = String(Theme.busy)
             ctx.beginPath()
             ctx.arc(c, c, c - lw, phase, phase + Math.PI * 1.2)
             ctx.stroke()
-            ctx.strokeStyle = "#FF9800"
+            ctx.strokeStyle = String(Theme.warning)
             ctx.beginPath()
             ctx.arc(c, c, c - lw * 2.6, -phase * 1.5, -phase * 1.5 + Math.PI * 0.9)
             ctx.stroke()

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Tarnwell
+import TarnwellConnect.Screens
 
 // The VHF diagnostics tab: network status, the two frequencies, and the uplink settings
 // (TX power, pilot on/off and pilot frequency).

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 #include <vector>
+#include <QtQmlIntegration>
 
 struct AlarmCardView
 {
@@ -31,6 +32,7 @@ std::vector<AlarmSectionView> alarmSections(const AlarmSummary &alarms);
 class AlarmsPresenter : public ScreenPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     // [{title, cards: [{icon, iconColour, diagnostic, age}]}]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(bool noAlarms READ noAlarms NOTIFY changed)

@@ -8,6 +8,7 @@
 
 #include <QVariantList>
 #include <vector>
+#include <QtQmlIntegration>
 
 // Everything the Amplifier screen shows, decided from the record and the screen's state.
 struct AmplifierView
@@ -33,6 +34,7 @@ void applyAmplifierHistoryStyles(DeviceState &state);
 class AmplifierPresenter : public SettingsPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString gainChipText READ gainChipText NOTIFY changed)
     Q_PROPERTY(QColor gainChipColour READ gainChipColour NOTIFY changed)
     Q_PROPERTY(QVariantList gainRows READ gainRows NOTIFY changed)

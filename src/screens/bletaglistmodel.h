@@ -7,10 +7,13 @@
 
 #include <QAbstractListModel>
 #include <vector>
+#include <QtQmlIntegration>
 
 class BleTagListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the BLE tags presenter")
 public:
     enum Role {
         KindRole = Qt::UserRole + 1,

@@ -5,6 +5,7 @@
 #include "screens/screenpresenter.h"
 
 #include <memory>
+#include <QtQmlIntegration>
 
 class QtScheduler;
 
@@ -14,6 +15,7 @@ class QtScheduler;
 class BleTagsPresenter : public ScreenPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(BleTagListModel *tags READ tags CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)

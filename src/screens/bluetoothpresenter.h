@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <QtQmlIntegration>
 
 class DeviceSession;
 struct BeaconSettings;
@@ -40,6 +41,7 @@ BluetoothView bluetoothView(const DeviceState &state);
 class BluetoothPresenter : public SettingsPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(SettingDropdownRow *txPowerRow READ txPowerRow CONSTANT)
     Q_PROPERTY(SettingTextRow *intervalRow READ intervalRow CONSTANT)
     Q_PROPERTY(SettingTextRow *majorRow READ majorRow CONSTANT)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <functional>
+#include <QtQmlIntegration>
 
 class DeviceSession;
 
@@ -15,6 +16,8 @@ class DeviceSession;
 class FirmwarePresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the workspace route")
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(QString updateRequiredText READ updateRequiredText NOTIFY changed)
     Q_PROPERTY(QVariantList installedRows READ installedRows NOTIFY changed)

@@ -4,12 +4,15 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQmlIntegration>
 
 // What the history chart and its legend draw, in pixels of a plot area that the view sizes.
 // The owning presenter hands it the record and the y range on every rebuild.
 class HistoryChartModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen presenter")
     Q_PROPERTY(double plotWidth READ plotWidth WRITE setPlotWidth NOTIFY changed)
     Q_PROPERTY(double plotHeight READ plotHeight WRITE setPlotHeight NOTIFY changed)
     // [{name, colour, width, path}] with path an SVG path in pixels; gaps start a new subpath.

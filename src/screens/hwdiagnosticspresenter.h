@@ -5,6 +5,7 @@
 
 #include <QVariantList>
 #include <vector>
+#include <QtQmlIntegration>
 
 // A titled block of info rows.
 struct InfoSectionView
@@ -21,6 +22,7 @@ std::vector<InfoSectionView> hwDiagnosticsSections(const DeviceState &state);
 class HwDiagnosticsPresenter : public ScreenPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     // [{title, indent, rows: [{label, value, unit}]}]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
 public:

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <functional>
 #include <vector>
+#include <QtQmlIntegration>
 
 // Everything the Maintenance screen shows.
 struct MaintenanceView
@@ -29,6 +30,7 @@ TwBrdRev shownProductRevision(const DeviceIdentity &identity);
 class MaintenancePresenter : public SettingsPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(SettingTextRow *nameRow READ nameRow CONSTANT)
     // The identity table, the fitted options at its end.
     Q_PROPERTY(QVariantList identityRows READ identityRows NOTIFY changed)

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <array>
 #include <vector>
+#include <QtQmlIntegration>
 
 // One RJ45 port shown in its own nested section.
 struct NetworkPortView
@@ -34,6 +35,7 @@ QString ipText(const std::array<std::optional<int>, 4> &ip);
 class NetworkPresenter : public ScreenPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool unknown READ unknown NOTIFY changed)
     Q_PROPERTY(QVariantList configRows READ configRows NOTIFY changed)
     Q_PROPERTY(QVariantList eocRows READ eocRows NOTIFY changed)

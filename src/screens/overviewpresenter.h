@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <QtQmlIntegration>
 
 // A coloured strip at the top of the Overview that leads to another screen.
 struct OverviewBanner
@@ -59,6 +60,7 @@ void applyOverviewHistoryStyles(DeviceState &state);
 class OverviewPresenter : public ScreenPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool alarmBannerVisible READ alarmBannerVisible NOTIFY changed)
     Q_PROPERTY(QString alarmBannerText READ alarmBannerText NOTIFY changed)
     Q_PROPERTY(QString alarmBannerIcon READ alarmBannerIcon NOTIFY changed)

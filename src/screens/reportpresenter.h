@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <QtQmlIntegration>
 
 class DeviceSession;
 class DeviceState;
@@ -21,6 +22,8 @@ struct Report;
 class ReportPresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("per connection")
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
     Q_PROPERTY(QString recordText READ recordText NOTIFY changed)
     Q_PROPERTY(QString recordDetail READ recordDetail NOTIFY changed)

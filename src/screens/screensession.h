@@ -3,6 +3,7 @@
 #include "base/scheduler.h"
 
 #include <QObject>
+#include <QtQmlIntegration>
 
 class DeviceSession;
 
@@ -12,6 +13,8 @@ class DeviceSession;
 class ScreenSession : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the route")
 public:
     // An operation that restarts the unit ends the connection this long after it started.
     static constexpr int kRestartDisconnectMs = 3000;

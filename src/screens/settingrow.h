@@ -10,10 +10,13 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <QtQmlIntegration>
 
 class SettingRow : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen presenter")
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
@@ -65,6 +68,8 @@ private:
 class SettingTextRow : public SettingRow
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen presenter")
     Q_PROPERTY(QString currentText READ currentText NOTIFY changed)
     Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
     Q_PROPERTY(QString editorText READ editorText WRITE setEditorText NOTIFY changed)
@@ -104,6 +109,8 @@ private:
 class SettingDropdownRow : public SettingRow
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a screen presenter")
     Q_PROPERTY(QStringList options READ options NOTIFY changed)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
     Q_PROPERTY(int pendingIndex READ pendingIndex NOTIFY changed)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QtGlobal>
+#include <QtQmlIntegration>
 
 // The screens' long-running animations (the alarm indicator's blink, the gauges' moves) keep
 // their shape and timing but are drawn in steps, a fixed number a second, instead of at the
@@ -24,6 +25,7 @@ double moveValueAt(double from, double to, qint64 elapsedMs);
 class SteppedBlink : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
 public:
@@ -49,6 +51,7 @@ private:
 class SteppedMove : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double target READ target WRITE setTarget NOTIFY targetChanged)
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
 public:

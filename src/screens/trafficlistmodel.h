@@ -9,10 +9,13 @@
 #include <QAbstractListModel>
 #include <deque>
 #include <set>
+#include <QtQmlIntegration>
 
 class TrafficListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the traffic presenter")
 public:
     enum Role {
         TimeRole = Qt::UserRole + 1,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <QtQmlIntegration>
 
 class DeviceLink;
 
@@ -18,6 +19,8 @@ class DeviceLink;
 class TrafficPresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the workspace route")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(TrafficListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QVariantList counters READ counters NOTIFY changed) // [{label, value, colour}]

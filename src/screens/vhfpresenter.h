@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <vector>
+#include <QtQmlIntegration>
 
 class DeviceSession;
 
@@ -37,6 +38,7 @@ QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> ch
 class VhfPresenter : public SettingsPresenter
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QColor statusColour READ statusColour NOTIFY changed)
     Q_PROPERTY(QVariantList networkRows READ networkRows NOTIFY changed)

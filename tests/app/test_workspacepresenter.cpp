@@ -115,6 +115,93 @@ private slots:
         QCOMPARE(app.ws().alarmIndicatorName(), QString());
     }
 
+    // What the workspace screen binds to: the page state, the app bar's title and the page file
+    // of the selected tab; the alarm indicator's action selects the Alarms tab.
+    void pageStateTitlesAndPageFiles()
+    {
+        App app;
+        app.connectDemo(QStringLiteral("Coaxer"));
+        QCOMPARE(app.ws().pageState(), WorkspacePresenter::Loading);
+        QCOMPARE(app.ws().barTitle(), QStringLiteral("Loading..."));
+        app.clock.advance(500);
+        QCOMPARE(app.ws().pageState(), WorkspacePresenter::Ready);
+        QCOMPARE(app.ws().barTitle(), QStringLiteral("DEMO - Overview"));
+        QCOMPARE(app.ws().tabTitle(), QStringLiteral("Overview"));
+        QCOMPARE(app.ws().pageFile(), QStringLiteral("OverviewPage.qml"));
+        for (const QVariant &tab : app.ws().drawerTabs())
+            QVERIFY(tab.toMap()[QStringLiteral("page")].toString().endsWith(QLatin1String("Page.qml")));
+        app.ws().showAlarms();
+        QCOMPARE(app.ws().selectedIndex(), enumCode(NetappScreenId::alarms));
+        QCOMPARE(app.ws().tabTitle(), QStringLiteral("Alarms"));
+        QCOMPARE(app.ws().pageFile(), QStringLiteral("AlarmsPage.qml"));
+        // A demo connection has no cable: no traffic view to open.
+        QVERIFY(!app.ws().hasTraffic());
+        app.ws().openTraffic();
+        QVERIFY(!app.ws().trafficOpen());
+    }
+
+    // Over a cable the traffic view stands in for the tab until any tab is selected again.
+    void trafficViewOpensAndAnyTabClosesIt()
+    {
+        App app;
+        app.uart->ports = {QStringLiteral("COM1")};
+        app.home.refresh();
+        app.home.connectEntry(QStringLiteral("COM1"));
+        QVERIFY(app.route);
+        QVERIFY(app.ws().hasTraffic());
+        QVERIFY(!app.ws().trafficOpen());
+        app.ws().openTraffic();
+        QVERIFY(app.ws().trafficOpen());
+        QCOMPARE(app.ws().pageFile(), QStringLiteral("TrafficPage.qml"));
+        app.ws().selectTab(app.ws().selectedIndex());
+        QVERIFY(!app.ws().trafficOpen());
+        QCOMPARE(app.ws().pageFile(), QStringLiteral("OverviewPage.qml"));
+        app.ws().openTraffic();
+        app.ws().showAlarms();
+        QVERIFY(!app.ws().trafficOpen());
+        QCOMPARE(app.ws().pageFile(), QStringLiteral("AlarmsPage.qml"));
+        app.session.connectedLink->close();
+        QCOMPARE(app.ws().pageState(), WorkspacePresenter::Ending);
+        QCOMPARE(app.ws().barTitle(), QString());
+    }
+
+    void alarmIndicatorLook_data()
+    {
+        QTest::addColumn<bool>("critical");
+        QTest::addColumn<bool>("major");
+        QTest::addColumn<bool>("minor");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("text");
+        const QColor red(0xF4, 0x43, 0x36);
+        const QColor orange(0xFF, 0x98, 0x00);
+        QTest::newRow("none") << false << false << false << false << "warning" << red << "";
+        QTest::newRow("minor") << false << false << true << true << "warning" << orange
+                               << "Minor alarm active, show alarms";
+        QTest::newRow("major") << false << true << true << true << "warning" << red << "Major alarm active, show alarms";
+        QTest::newRow("critical") << true << true << true << true << "critical" << red
+                                  << "Critical alarm active, show alarms";
+    }
+    // The most severe active alarm picks the indicator's icon, colour and spoken name.
+    void alarmIndicatorLook()
+    {
+        QFETCH(bool, critical);
+        QFETCH(bool, major);
+        QFETCH(bool, minor);
+        App app;
+        app.connectDemo(QStringLiteral("Coaxer"));
+        app.clock.advance(500);
+        AlarmSummary &alarms = app.route->state().unit.alarms;
+        alarms.criticalPresent = critical;
+        alarms.majorPresent = major;
+        alarms.minorPresent = minor;
+        QTEST(app.ws().alarmShown(), "shown");
+        QTEST(app.ws().alarmIcon(), "icon");
+        QTEST(app.ws().alarmColour(), "colour");
+        QTEST(app.ws().alarmText(), "text");
+    }
+
     // The Ethernet demo models report Ethernet present, so their Network tab can be opened.
     void fourwayDrawerHasNoAmplifier()
     {
