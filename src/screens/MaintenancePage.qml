@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import TarnwellConnect.Screens
 
 // The Maintenance tab: the unit's name and identity, uptime, Reload defaults and Reboot,
