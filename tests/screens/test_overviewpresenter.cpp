@@ -517,4 +517,4 @@ void TestOverviewPresenter::everyTextFromTheUnitsWords()
 }
 
 QTEST_GUILESS_MAIN(TestOverviewPresenter)
-#include "tst_overviewpresenter.moc"
+#include "test_overviewpresenter.moc"
