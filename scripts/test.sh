@@ -39,8 +39,8 @@ test_all() { ctest --preset relwithdebinfo -j"$jobs"; }
 build_asan() { configure_and_build asan; }
 test_asan() { ctest --preset asan -j"$jobs"; }
 
-# The preset runs the serial reader's end-to-end test and vserial's, with die_after_fork=0 as
-# the tests start simulated units as child processes.
+# The preset runs the serial reader end to end and vserial's reader and writer threads, with
+# die_after_fork=0 as the tests start simulated units as child processes.
 tsan() {
   configure_and_build tsan
   ctest --preset tsan -j"$jobs"
