@@ -5,7 +5,7 @@
 // actually framed on the firmware channel; and what the upload costs the event loop (the
 // window's thread): its longest stall and its busy share, beside the same with the link idle.
 //
-//   build-test/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
+//   build-release/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
 
 #include "link/devicelink.h"
 #include "base/debuglog.h"

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each one briefly from its seeds.
-# Exits non-zero when a target crashes (the crashing input is kept under the build folder).
-#   TW_FUZZ_BUILD_DIR  build folder (default: build-fuzz in the repository)
+# Builds the fuzz targets with clang (the fuzz preset, in build-fuzz) and runs each one briefly
+# from its seeds. Exits non-zero when a target crashes (the crashing input is kept under the
+# build folder).
 #   TW_FUZZ_SECONDS    seconds per target (default: 20)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TW_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="$root/build-fuzz"
 seconds="${TW_FUZZ_SECONDS:-20}"
 targets=(fuzz_slip fuzz_rup fuzz_modbus fuzz_registermap fuzz_bletag fuzz_receivechain fuzz_firmwareimage
   fuzz_fwresponse fuzz_traffic fuzz_unit)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON -DTW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tw_fuzz_all -- -j2
+launcher=()
+if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cd "$root"
+cmake --preset fuzz "${launcher[@]}" >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 
 failed=()
 for target in "${targets[@]}"; do

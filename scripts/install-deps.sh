@@ -18,8 +18,8 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/; lintian for the package;
   # ccache so a rerun compiles only what changed; poppler-utils (pdftotext, pdftoppm) to read
-  # back the commissioning report's PDF
-  packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache poppler-utils)
+  # back the commissioning report's PDF; clang-format for the layout in .clang-format
+  packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache poppler-utils clang-format)
 fi
 
 missing=()

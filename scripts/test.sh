@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarnwell Connect and runs every check, printing what each
-# stage took: the test suite (with the fault matrix and the GUI smoke tests), the suite under the
-# address and undefined-behaviour sanitizers (all but the GUI smoke tests, whose QML and presenter
-# paths the screen page tests already run there), the serial reader under the thread sanitizer,
-# the Debian package with lintian, a 2-minute soak, and a short run of each fuzz target.
+# stage took: the test suite in an optimised build with debug information (the fault matrix and
+# the GUI smoke test included; the optimiser raises warnings a Debug build does not), the suite
+# under the address and undefined-behaviour sanitizers (all but the GUI smoke tests, whose QML and
+# presenter paths the screen page tests already run there), the serial reader under the thread
+# sanitizer, the Debian package with lintian, a 2-minute soak, and a short run of each fuzz target.
+# Each build is one of the presets in CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# ccache, where it is installed, so a rerun compiles only what changed.
 launcher=()
 if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# configure_and_build PRESET: configures and builds one preset.
+configure_and_build() {
+  cmake --preset "$1" "${launcher[@]}"
+  cmake --build --preset "$1" -j"$jobs"
+}
 
 times=()
 run_start=$SECONDS
@@ -25,38 +33,24 @@ stage() {
 
 deps() { ./scripts/install-deps.sh --tests; }
 
-build_test() {
-  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
-  cmake --build build-test -j"$jobs"
-}
+build_main() { configure_and_build relwithdebinfo; }
+test_all() { ctest --preset relwithdebinfo -j"$jobs"; }
 # The QML as the build's module holds it, beside the module's generated type descriptions, so that
 # qmllint sees our C++ types; .qmllint.ini at the top says which warnings count.
-qml_lint() { (cd build-test/src/TarnwellConnect && /usr/lib/qt6/bin/qmllint -I .. ./*.qml); }
-test_all() { (cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"); }
+qml_lint() { (cd build-relwithdebinfo/src/TarnwellConnect && /usr/lib/qt6/bin/qmllint -I .. ./*.qml); }
 
-build_asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON "${launcher[@]}"
-  cmake --build build-asan -j"$jobs"
-}
-test_asan() {
-  (cd build-asan && \
-    ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1" \
-    LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -E '^test_gui_')
-}
+build_asan() { configure_and_build asan; }
+test_asan() { ctest --preset asan -j"$jobs"; }
 
+# The preset runs the serial reader end to end and vserial's reader and writer threads, with
+# die_after_fork=0 as the tests start simulated units as child processes.
 tsan() {
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON "${launcher[@]}"
-  cmake --build build-tsan -j"$jobs" --target test_serial_e2e test_vserial
-  # die_after_fork=0: the tests start simulated units as child processes.
-  TSAN_OPTIONS="halt_on_error=1:die_after_fork=0" build-tsan/tests/e2e/test_serial_e2e
-  TSAN_OPTIONS="halt_on_error=1:die_after_fork=0" build-tsan/tests/tools/test_vserial readerAndWriterThreadsShareAPort
+  configure_and_build tsan
+  ctest --preset tsan -j"$jobs"
 }
 
 package() {
-  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF "${launcher[@]}"
-  cmake --build build-package -j"$jobs" --target tarnwell-connect tw_package_docs
+  configure_and_build package
   (cd build-package && cpack -G DEB)
   local deb
   deb=$(ls build-package/tarnwell-connect_*_amd64.deb)
@@ -78,7 +72,7 @@ soak() { tools/soak.sh 2; }
 fuzz() { fuzz/run-short.sh; }
 
 stage "Install dependencies" deps
-stage "Build (Debug)" build_test
+stage "Build (RelWithDebInfo)" build_main
 stage "QML lint" qml_lint
 stage "Test suite" test_all
 stage "Build with address and undefined-behaviour sanitizers" build_asan

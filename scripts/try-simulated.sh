@@ -10,8 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
-cmake --build build-release --target tarnwell-connect tarnwell-unitsim vserial
+launcher=()
+if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake --preset release "${launcher[@]}"
+cmake --build --preset release --target tarnwell-connect tarnwell-unitsim vserial
 
 export TW_VSERIAL_DIR="${TW_VSERIAL_DIR:-/tmp/tarnwell-vserial}"
 mkdir -p "$TW_VSERIAL_DIR"

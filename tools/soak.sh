@@ -4,7 +4,7 @@
 # memory and CPU every 10 s into soak.csv and draws soak.png (the program's debug output goes to
 # SOAK_DEBUG_LOG, by default nowhere). Fails when resident memory grows
 # by more than SOAK_LIMIT_MB (default 8) after the first minute (medians of three samples at each end).
-#   BUILD_DIR   the build with the tests (default build-test)
+#   BUILD_DIR   the build with the tests (default build-relwithdebinfo, the relwithdebinfo preset)
 #   SOAK_TAB_SECONDS, SOAK_SWITCHES  seconds on each tab (default 2) and tab switches before the
 #               next unit (default 6): about 16 s a unit, so the first minute has shown every
 #               unit once and filled the program's caches before growth is judged
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-2}
-build=${BUILD_DIR:-build-test}
+build=${BUILD_DIR:-build-relwithdebinfo}
 out=${SOAK_OUT:-$build/soak}
 limit_mb=${SOAK_LIMIT_MB:-8}
 mkdir -p "$out"

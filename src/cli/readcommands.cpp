@@ -4,6 +4,7 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
+#include "cli/console.h"
 #include "cli/statejson.h"
 #include "cli/textoutput.h"
 #include "link/seriallink.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTime>
-#include <csignal>
 
 namespace {
 
@@ -94,11 +94,10 @@ int runWatch(const QCommandLineParser &parser)
         return reportError(*error);
     // The session polls as the window's screen would; the record is printed once a second.
     // Ctrl+C ends the watch between two prints, so the session closes the port on its way out.
-    static volatile std::sig_atomic_t interrupted = 0;
-    std::signal(SIGINT, [](int) { interrupted = 1; });
+    const CtrlCWatch ctrlC;
     connection.session().showScreen(screen);
     for (;;) {
-        if (connection.runUntil([] { return interrupted != 0; }, 1000))
+        if (connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000))
             return 0;
         if (connection.lost())
             return reportError(connection.lostError());

@@ -4,13 +4,13 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
+#include "cli/console.h"
 #include "session/devicesession.h"
 #include "report/reportjob.h"
 #include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
 
 #include <QElapsedTimer>
-#include <csignal>
 
 int runRecord(const QCommandLineParser &parser)
 {
@@ -40,13 +40,12 @@ int runRecord(const QCommandLineParser &parser)
     printLine(QStringLiteral("Recording to %1%2").arg(path, seconds ? QStringLiteral(" for %1 s").arg(seconds)
                                                                     : QStringLiteral("; Ctrl+C stops")));
 
-    static volatile std::sig_atomic_t interrupted = 0;
-    std::signal(SIGINT, [](int) { interrupted = 1; });
+    const CtrlCWatch ctrlC;
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 limitMs = seconds > 0 ? qint64(seconds) * 1000 : -1;
     auto finished = [&] {
-        return interrupted != 0 || writeFailure || !recorder.isRecording()
+        return ctrlC.pressed() || writeFailure || !recorder.isRecording()
                || (limitMs >= 0 && elapsed.elapsed() >= limitMs);
     };
     while (!connection.runUntil(finished, 1000)) {
@@ -54,7 +53,7 @@ int runRecord(const QCommandLineParser &parser)
             break;
     }
     const bool lost = connection.lost();
-    recorder.stop(interrupted ? QStringLiteral("stopped by the user") : QString());
+    recorder.stop(ctrlC.pressed() ? QStringLiteral("stopped by the user") : QString());
     if (writeFailure)
         return reportError({CliExit::refused, *writeFailure});
     printLine(QStringLiteral("%1 rows written to %2").arg(recorder.rowsWritten()).arg(path));

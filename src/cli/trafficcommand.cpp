@@ -5,15 +5,12 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
+#include "cli/console.h"
 #include "link/devicelink.h"
 #include "session/devicesession.h"
 #include "traffic/trafficrecorder.h"
 
-#include <csignal>
-
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
 
 QString countersLine(const TrafficCounters &c)
 {
@@ -47,24 +44,21 @@ int runTraffic(const QCommandLineParser &parser)
         link = opened;
         recorder.attach(opened);
     });
-    interrupted = 0;
-    auto previous = std::signal(SIGINT, [](int) { interrupted = 1; });
+    const CtrlCWatch ctrlC;
     std::optional<CliError> failure = connectTarget(parser, connection);
     if (!failure && connection.isDemo()) {
         recorder.detach();
-        std::signal(SIGINT, previous);
         printLine(QStringLiteral("The demo unit \"%1\" has no cable: there is no traffic to show.").arg(target.name));
         return 0;
     }
     if (!failure) {
         connection.session().showScreen(screen);
-        while (interrupted == 0 && !connection.lost())
-            connection.runUntil([] { return interrupted != 0; }, 1000);
-        if (interrupted == 0 && connection.lost())
+        while (!ctrlC.pressed() && !connection.lost())
+            connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000);
+        if (!ctrlC.pressed() && connection.lost())
             failure = connection.lostError();
     }
     recorder.detach();
-    std::signal(SIGINT, previous);
     if (link)
         printLine(QStringLiteral("Since the port opened: ") + countersLine(link->trafficCounters()));
     return failure ? reportError(*failure) : 0;

@@ -6,6 +6,7 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
+#include "cli/console.h"
 #include "fwupgrade/firmwareimage.h"
 #include "fwupgrade/firmwareupgrader.h"
 #include "session/devicesession.h"
@@ -13,10 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -26,8 +24,6 @@ constexpr int kTickMs = 100;         // a terminal's progress bar redraws at mos
 constexpr int kPlainLineMs = 2000;   // without a terminal: a line per 10 %, or after this long
 constexpr int kBarWidth = 30;
 constexpr int kStopMs = 5000;
-
-volatile std::sig_atomic_t interrupted = 0;
 
 // The --image file, read and checked as the window checks an image before offering it.
 std::optional<CliError> readImage(const QString &path, Bytes &out)
@@ -53,7 +49,7 @@ std::optional<CliError> readImage(const QString &path, Bytes &out)
 class ProgressDisplay
 {
 public:
-    explicit ProgressDisplay(const FirmwareUpgradeStatus &fw) : m_fw(fw), m_terminal(isatty(STDOUT_FILENO) == 1)
+    explicit ProgressDisplay(const FirmwareUpgradeStatus &fw) : m_fw(fw), m_terminal(stdoutIsTerminal())
     {
         m_clock.start();
     }
@@ -119,25 +115,21 @@ std::optional<CliError> transfer(CliConnection &connection)
 {
     DeviceSession &session = connection.session();
     const FirmwareUpgradeStatus &fw = connection.state().firmware;
-    interrupted = 0;
-    auto previous = std::signal(SIGINT, [](int) { interrupted = 1; });
-    if (session.startFirmwareUpgrade() != TwModelControllerError::noError) {
-        std::signal(SIGINT, previous);
+    const CtrlCWatch ctrlC;
+    if (session.startFirmwareUpgrade() != TwModelControllerError::noError)
         return CliError{CliExit::refused, QStringLiteral("the transfer could not be started")};
-    }
     ProgressDisplay display(fw);
     bool stopped = false;
     while (fw.state == State::fileTransfer && !connection.lost()) {
         display.update();
-        connection.runUntil([&fw] { return fw.state != State::fileTransfer || interrupted != 0; }, kTickMs);
-        if (interrupted != 0 && !stopped) {
+        connection.runUntil([&fw, &ctrlC] { return fw.state != State::fileTransfer || ctrlC.pressed(); }, kTickMs);
+        if (ctrlC.pressed() && !stopped) {
             stopped = true;
             session.stopFirmwareUpgrade();
             connection.runUntil([&fw] { return fw.state != State::fileTransfer; }, kStopMs);
         }
     }
     display.finish();
-    std::signal(SIGINT, previous);
     if (connection.lost())
         return connection.lostError();
     if (stopped)
@@ -156,19 +148,10 @@ bool confirmed(CliConnection &connection)
 {
     std::fputs("Apply the upgrade now? The unit restarts with the new firmware. [y/N] ", stdout);
     std::fflush(stdout);
-    QByteArray answer;
-    bool done = false;
-    QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char c = 0;
-        if (::read(STDIN_FILENO, &c, 1) != 1 || c == '\n')
-            done = true;
-        else
-            answer.append(c);
-    });
-    while (!done && !connection.lost())
-        connection.runUntil([&done] { return done; }, 60'000);
-    const QByteArray word = answer.trimmed().toLower();
+    const TypedLine answer;
+    while (!answer.finished() && !connection.lost())
+        connection.runUntil([&answer] { return answer.finished(); }, 60'000);
+    const QByteArray word = answer.text().trimmed().toLower();
     return word == "y" || word == "yes";
 }
 
@@ -181,7 +164,7 @@ int runUpgrade(const QCommandLineParser &parser)
         return reportError(*error);
     const bool yes = parser.isSet(QStringLiteral("yes"));
     // Checked before anything is sent: an upgrade must not stop at a question nobody can answer.
-    if (!yes && !target.demo && isatty(STDIN_FILENO) != 1)
+    if (!yes && !target.demo && !stdinIsTerminal())
         return reportError({CliExit::usage, QStringLiteral("no terminal to confirm the upgrade on; pass --yes to apply it without asking")});
     std::optional<Bytes> image;
     if (parser.isSet(QStringLiteral("image"))) {

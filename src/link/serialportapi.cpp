@@ -10,28 +10,18 @@ struct SerialPortApi::Library
 
 namespace {
 
-// The library's file names on this platform, most specific first.
-QStringList platformFileNames(const QString &name)
-{
+// The serial library's file names on each platform, most specific first, and the extension a
+// library name given without one gets. The one place these are written.
 #if defined(Q_OS_WIN)
-    return {name + QStringLiteral(".dll")};
+const char *const kLibraryFileNames[] = {"serialport.dll"};
+const char kLibraryExtension[] = ".dll";
 #elif defined(Q_OS_MACOS)
-    return {QStringLiteral("lib") + name + QStringLiteral(".dylib")};
+const char *const kLibraryFileNames[] = {"libserialport.dylib"};
+const char kLibraryExtension[] = ".dylib";
 #else
-    return {QStringLiteral("lib") + name + QStringLiteral(".so.0"), QStringLiteral("lib") + name + QStringLiteral(".so")};
+const char *const kLibraryFileNames[] = {"libserialport.so.0", "libserialport.so"};
+const char kLibraryExtension[] = ".so";
 #endif
-}
-
-QString platformExtension()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral(".dll");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral(".dylib");
-#else
-    return QStringLiteral(".so");
-#endif
-}
 
 } // namespace
 
@@ -43,15 +33,18 @@ QStringList serialLibraryCandidates(const QString &setting)
             return {info.absoluteFilePath()};
         if (info.isDir()) {
             QStringList files;
-            for (const QString &name : platformFileNames(QStringLiteral("serialport")))
-                files << QFileInfo(info.absoluteFilePath() + QLatin1Char('/') + name).absoluteFilePath();
+            for (const char *name : kLibraryFileNames)
+                files << QFileInfo(info.absoluteFilePath() + QLatin1Char('/') + QLatin1String(name)).absoluteFilePath();
             return files;
         }
         if (QFileInfo(setting).suffix().isEmpty())
-            return {setting + platformExtension()};
+            return {setting + QLatin1String(kLibraryExtension)};
         return {setting};
     }
-    return platformFileNames(QStringLiteral("serialport"));
+    QStringList names;
+    for (const char *name : kLibraryFileNames)
+        names << QLatin1String(name);
+    return names;
 }
 
 std::unique_ptr<SerialPortApi> SerialPortApi::load(const QString &libraryPathSetting, QString *why)

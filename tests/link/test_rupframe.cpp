@@ -142,8 +142,9 @@ private slots:
         QTest::addColumn<QByteArray>("packet"); // hex
         QTest::addColumn<QString>("text");      // empty: fails with none of the fixed texts
 
-        Bytes badCrc = kExample;
-        badCrc.back() ^= 0x01;
+        // The example with the last bit of its CRC flipped (written out: GCC 12 at -O3 takes back()
+        // on a copy of the example for a write before its start).
+        const Bytes badCrc = hex("21 00 00 08 02 04 00 00 00 16 54 6C");
         Bytes longLength = kExample;
         longLength[3] = 0x09;
         Bytes shortLength = kExample;

@@ -7,6 +7,7 @@
 #include "unitsimulator.h"
 
 #include <QTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(UnitFamily)
 
@@ -29,10 +30,15 @@ Bytes chunkOf(int n)
     return Bytes(3, std::uint8_t(n & 0xFF));
 }
 
+// Built in place: GCC 12 at -O3 takes a four-byte vector grown by insert() for an overflow.
 Bytes dataPacket(int n, const Bytes &chunk)
 {
-    Bytes m{kChannel, 0x02, std::uint8_t(n >> 8), std::uint8_t(n & 0xFF)};
-    m.insert(m.end(), chunk.begin(), chunk.end());
+    Bytes m(4 + chunk.size());
+    m[0] = kChannel;
+    m[1] = 0x02;
+    m[2] = std::uint8_t(n >> 8);
+    m[3] = std::uint8_t(n & 0xFF);
+    std::copy(chunk.begin(), chunk.end(), m.begin() + 4);
     return m;
 }
 

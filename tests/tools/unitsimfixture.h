@@ -8,13 +8,16 @@
 #include "unitsimulator.h"
 
 #include <QtTest>
+#include <algorithm>
 
 namespace UnitSimTest {
 
 inline Bytes modbusMessage(const Bytes &pdu)
 {
-    Bytes message{UnitChannel::modbus};
-    message.insert(message.end(), pdu.begin(), pdu.end());
+    // Built in place: GCC 12 at -O3 takes a one-byte vector grown by insert() for an overflow.
+    Bytes message(1 + pdu.size());
+    message[0] = UnitChannel::modbus;
+    std::copy(pdu.begin(), pdu.end(), message.begin() + 1);
     return message;
 }
 

@@ -233,4 +233,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFirmwareView)
-#include "tst_firmwareview.moc"
+#include "test_firmwareview.moc"

@@ -161,4 +161,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBluetoothFlows)
-#include "tst_bluetoothflows.moc"
+#include "test_bluetoothflows.moc"

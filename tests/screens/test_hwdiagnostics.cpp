@@ -239,4 +239,4 @@ void TestHwDiagnostics::everyRowFromTheUnitsWords()
 }
 
 QTEST_GUILESS_MAIN(TestHwDiagnostics)
-#include "tst_hwdiagnostics.moc"
+#include "test_hwdiagnostics.moc"

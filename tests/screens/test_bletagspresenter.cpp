@@ -269,4 +269,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBleTagsPresenter)
-#include "tst_bletagspresenter.moc"
+#include "test_bletagspresenter.moc"

@@ -205,4 +205,4 @@ void TestScreenText::versionAtLeast()
 }
 
 QTEST_GUILESS_MAIN(TestScreenText)
-#include "tst_screentext.moc"
+#include "test_screentext.moc"

@@ -82,4 +82,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSteppedMotion)
-#include "tst_steppedmotion.moc"
+#include "test_steppedmotion.moc"

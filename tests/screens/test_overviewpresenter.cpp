@@ -518,4 +518,4 @@ void TestOverviewPresenter::everyTextFromTheUnitsWords()
 }
 
 QTEST_GUILESS_MAIN(TestOverviewPresenter)
-#include "tst_overviewpresenter.moc"
+#include "test_overviewpresenter.moc"

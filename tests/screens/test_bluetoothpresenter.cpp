@@ -139,4 +139,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBluetoothPresenter)
-#include "tst_bluetoothpresenter.moc"
+#include "test_bluetoothpresenter.moc"

@@ -225,4 +225,4 @@ private slots:
 };
 
 QTEST_MAIN(TestTrafficPresenter)
-#include "tst_trafficpresenter.moc"
+#include "test_trafficpresenter.moc"

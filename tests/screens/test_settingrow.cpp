@@ -197,4 +197,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingRow)
-#include "tst_settingrow.moc"
+#include "test_settingrow.moc"

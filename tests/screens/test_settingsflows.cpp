@@ -292,4 +292,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsFlows)
-#include "tst_settingsflows.moc"
+#include "test_settingsflows.moc"

@@ -215,4 +215,4 @@ void TestAlarmsPresenter::cardsFromTheUnitsWords()
 }
 
 QTEST_GUILESS_MAIN(TestAlarmsPresenter)
-#include "tst_alarmspresenter.moc"
+#include "test_alarmspresenter.moc"

@@ -238,4 +238,4 @@ void TestChartGeometry::pathsBreakAtGaps()
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)
-#include "tst_chartgeometry.moc"
+#include "test_chartgeometry.moc"

@@ -567,4 +567,4 @@ void TestScreenPages::settingRowStates()
 }
 
 QTEST_MAIN(TestScreenPages)
-#include "tst_screenpages.moc"
+#include "test_screenpages.moc"

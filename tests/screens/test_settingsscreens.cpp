@@ -559,4 +559,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSettingsScreens)
-#include "tst_settingsscreens.moc"
+#include "test_settingsscreens.moc"

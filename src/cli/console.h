@@ -1,0 +1,47 @@
+#pragma once
+
+// The console tarnwell-cli runs in: whether a person is at it, Ctrl+C, and a line typed in
+// answer to a question. console.cpp is the tool's one file with calls of each platform's own.
+
+#include <QByteArray>
+#include <memory>
+
+// Whether standard input comes from a terminal, so that a question can be answered.
+bool stdinIsTerminal();
+// Whether standard output goes to a terminal, so that a progress bar can redraw itself.
+bool stdoutIsTerminal();
+
+// While one lives, Ctrl+C sets its flag instead of ending the program; what Ctrl+C did before
+// comes back when it ends. One at a time.
+class CtrlCWatch
+{
+public:
+    CtrlCWatch();
+    ~CtrlCWatch();
+    CtrlCWatch(const CtrlCWatch &) = delete;
+    CtrlCWatch &operator=(const CtrlCWatch &) = delete;
+
+    // Ctrl+C has been pressed since this one began.
+    bool pressed() const;
+};
+
+// Reads one line from standard input while the caller runs the event loop. Created on the
+// thread that runs the event loop.
+class TypedLine
+{
+public:
+    TypedLine();
+    // Stops reading; what was typed after is left for others.
+    ~TypedLine();
+    TypedLine(const TypedLine &) = delete;
+    TypedLine &operator=(const TypedLine &) = delete;
+
+    // The line's end, or the input's, has come.
+    bool finished() const;
+    // What was read, without the line's end.
+    QByteArray text() const;
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+};
