@@ -154,7 +154,8 @@ void framesAndNotes(QQuickWindow &window, DeviceState *state, int ms, const QStr
     pause(ms);
     QObject::disconnect(f);
     QObject::disconnect(n);
-    say(QStringLiteral("fps ") + key, QStringLiteral("%1 %2").arg(frames * 1000.0 / ms, 0, 'f', 1).arg(notes * 1000.0 / ms, 0, 'f', 1));
+    say(QStringLiteral("fps ") + key,
+        QStringLiteral("%1 %2").arg(frames * 1000.0 / ms, 0, 'f', 1).arg(notes * 1000.0 / ms, 0, 'f', 1));
 }
 
 int childMinimal(QGuiApplication &app)
@@ -171,8 +172,9 @@ int childMinimal(QGuiApplication &app)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { say(QStringLiteral("frame"), QStringLiteral("1")); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app, [] { say(QStringLiteral("frame"), QStringLiteral("1")); },
+        Qt::SingleShotConnection);
     QTimer::singleShot(0, &app, [&] {
         pause(2000);
         say(QStringLiteral("rss home"), QString::number(residentKb()));
@@ -196,7 +198,8 @@ int visitTabs(QQuickWindow &window, WorkspaceRoute &route, const QString &tag, i
         const QString indicator = ws.alarmIndicatorName().isEmpty() ? QStringLiteral("none") : ws.alarmIndicatorName();
         framesAndNotes(window, route.device(), 3000,
                        QStringLiteral("%1 %2 (alarm: %3)")
-                           .arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_')), indicator));
+                           .arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_')),
+                                indicator));
     }
     return int(tabs.size());
 }
@@ -232,8 +235,9 @@ int childApp(QGuiApplication &app, const QStringList &ports, int cpuSecondsWante
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { say(QStringLiteral("frame"), QStringLiteral("1")); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app, [] { say(QStringLiteral("frame"), QStringLiteral("1")); },
+        Qt::SingleShotConnection);
 
     QTimer::singleShot(0, &app, [&] {
         waitFor([&] { return window->isVisible(); }, 5000);
@@ -257,7 +261,8 @@ int childApp(QGuiApplication &app, const QStringList &ports, int cpuSecondsWante
         if (cpuSecondsWanted > 0) {
             const double before = cpuSeconds();
             pause(cpuSecondsWanted * 1000);
-            say(QStringLiteral("cpu demo"), QString::number((cpuSeconds() - before) * 100.0 / cpuSecondsWanted, 'f', 2));
+            say(QStringLiteral("cpu demo"),
+                QString::number((cpuSeconds() - before) * 100.0 / cpuSecondsWanted, 'f', 2));
         }
         WorkspaceRoute *demo = route;
         route = nullptr;
@@ -321,11 +326,14 @@ int childCpu(QGuiApplication &app, const QString &port, int tab, int seconds)
     QTimer::singleShot(0, &app, [&] {
         HomePresenter &home = *controller.home();
         // The home screen lists the ports once its first frame is drawn.
-        waitFor([&] {
-            const QVariantList entries = home.entries();
-            return std::any_of(entries.begin(), entries.end(),
-                               [&](const QVariant &e) { return e.toMap().value(QStringLiteral("id")).toString() == port; });
-        }, 10000);
+        waitFor(
+            [&] {
+                const QVariantList entries = home.entries();
+                return std::any_of(entries.begin(), entries.end(), [&](const QVariant &e) {
+                    return e.toMap().value(QStringLiteral("id")).toString() == port;
+                });
+            },
+            10000);
         home.connectEntry(port);
         if (!route || !waitFor([&] { return route->workspace()->page() == QLatin1String("ready"); }, 15000)) {
             say(QStringLiteral("error"), QStringLiteral("simulated unit did not open"));
@@ -421,7 +429,8 @@ ChildRun runChild(const QStringList &arguments, const QProcessEnvironment &env)
             }
             continue;
         }
-        const qsizetype cut = line.lastIndexOf(QLatin1Char(' '), line.startsWith(QLatin1String("fps ")) ? line.lastIndexOf(QLatin1Char(' ')) - 1 : -1);
+        const qsizetype cut = line.lastIndexOf(
+            QLatin1Char(' '), line.startsWith(QLatin1String("fps ")) ? line.lastIndexOf(QLatin1Char(' ')) - 1 : -1);
         run.values[line.left(cut)] = line.mid(cut + 1);
     }
     return run;
@@ -468,13 +477,19 @@ int parent(int cpuSecondsWanted)
 
     std::vector<double> appStarts, minimalStarts;
     for (int i = 0; i < 5; ++i) {
-        minimalStarts.push_back(runChild({QStringLiteral("--child"), QStringLiteral("minimal"), QStringLiteral("--first-frame-only")}, env).firstFrameMs);
-        appStarts.push_back(runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--first-frame-only")}, env).firstFrameMs);
+        minimalStarts.push_back(
+            runChild({QStringLiteral("--child"), QStringLiteral("minimal"), QStringLiteral("--first-frame-only")}, env)
+                .firstFrameMs);
+        appStarts.push_back(
+            runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--first-frame-only")}, env)
+                .firstFrameMs);
     }
-    const ChildRun bare = runChild({QStringLiteral("--child"), QStringLiteral("session"), QStringLiteral("--port"), mx2Port}, env);
+    const ChildRun bare = runChild(
+        {QStringLiteral("--child"), QStringLiteral("session"), QStringLiteral("--port"), mx2Port}, env);
     const ChildRun minimal = runChild({QStringLiteral("--child"), QStringLiteral("minimal")}, env);
-    const ChildRun app = runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--port"), ports.join(QLatin1Char(',')),
-                                   QStringLiteral("--cpu-seconds"), QString::number(cpuSecondsWanted)},
+    const ChildRun app = runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--port"),
+                                   ports.join(QLatin1Char(',')), QStringLiteral("--cpu-seconds"),
+                                   QString::number(cpuSecondsWanted)},
                                   env);
     // The same walk with Qt's own software renderer: no OpenGL driver in the process, so the
     // heap is the program's and Qt's, without what Mesa's rasteriser keeps.
@@ -482,7 +497,8 @@ int parent(int cpuSecondsWanted)
     softwareEnv.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     const ChildRun minimalSoftware = runChild({QStringLiteral("--child"), QStringLiteral("minimal")}, softwareEnv);
     const ChildRun appSoftware = runChild({QStringLiteral("--child"), QStringLiteral("app"), QStringLiteral("--port"),
-                                           ports.join(QLatin1Char(',')), QStringLiteral("--cpu-seconds"), QStringLiteral("0")},
+                                           ports.join(QLatin1Char(',')), QStringLiteral("--cpu-seconds"),
+                                           QStringLiteral("0")},
                                           softwareEnv);
 
     // What a screen left open costs: the mx2 unit on HW diagnostics without an alarm and with a
@@ -521,30 +537,40 @@ int parent(int cpuSecondsWanted)
         unit->waitForFinished(3000);
     }
 
-    auto value = [&](const ChildRun &r, const char *key) { return r.values.count(QString::fromLatin1(key)) ? r.values.at(QString::fromLatin1(key)) : QStringLiteral("-"); };
-    auto mb = [](const QString &kb) { return kb == QLatin1String("-") ? kb : QString::number(kb.toDouble() / 1024.0, 'f', 1); };
+    auto value = [&](const ChildRun &r, const char *key) {
+        return r.values.count(QString::fromLatin1(key)) ? r.values.at(QString::fromLatin1(key)) : QStringLiteral("-");
+    };
+    auto mb = [](const QString &kb) {
+        return kb == QLatin1String("-") ? kb : QString::number(kb.toDouble() / 1024.0, 'f', 1);
+    };
     std::printf("%-46s %14s %14s %s\n", "Figure", "Tarnwell", "Reference", "Goal");
     auto row = [](const QString &figure, const QString &mine, const QString &reference, const char *goal) {
         std::printf("%-46s %14s %14s %s\n", qPrintable(figure), qPrintable(mine), qPrintable(reference), goal);
     };
-    row(QStringLiteral("poll path to the notification, median, us"), value(bare, "poll bare-median-us"), value(app, "poll raw-us"),
-        "median < 300 us");
-    row(QStringLiteral("  99th percentile (%1 answers)").arg(value(bare, "poll bare-samples")), value(bare, "poll bare-p99-us"),
+    row(QStringLiteral("poll path to the notification, median, us"), value(bare, "poll bare-median-us"),
+        value(app, "poll raw-us"), "median < 300 us");
+    row(QStringLiteral("  99th percentile (%1 answers)").arg(value(bare, "poll bare-samples")),
+        value(bare, "poll bare-p99-us"), value(app, "poll raw-us"), "");
+    row(QStringLiteral("poll path to the screens rebuilt, median, us"), value(app, "poll median-us"),
         value(app, "poll raw-us"), "");
-    row(QStringLiteral("poll path to the screens rebuilt, median, us"), value(app, "poll median-us"), value(app, "poll raw-us"), "");
     row(QStringLiteral("  99th percentile (%1 answers)").arg(value(app, "poll samples")), value(app, "poll p99-us"),
         value(app, "poll raw-us"), "");
     const double minimalMb = value(minimal, "rss home").toDouble() / 1024.0;
-    row(QStringLiteral("resident memory at home, MB (ref: minimal)"), mb(value(app, "rss home")), mb(value(minimal, "rss home")), "");
-    row(QStringLiteral("resident memory after demo tabs, MB"), mb(value(app, "rss demo")), mb(value(minimal, "rss home")), "");
-    row(QStringLiteral("resident memory after every family's tabs, MB"), mb(value(app, "rss unit")), mb(value(minimal, "rss home")), "");
+    row(QStringLiteral("resident memory at home, MB (ref: minimal)"), mb(value(app, "rss home")),
+        mb(value(minimal, "rss home")), "");
+    row(QStringLiteral("resident memory after demo tabs, MB"), mb(value(app, "rss demo")),
+        mb(value(minimal, "rss home")), "");
+    row(QStringLiteral("resident memory after every family's tabs, MB"), mb(value(app, "rss unit")),
+        mb(value(minimal, "rss home")), "");
     row(QStringLiteral("  the same, above the minimal window, MB"),
         QString::number(value(app, "rss unit").toDouble() / 1024.0 - minimalMb, 'f', 1), QStringLiteral("-"), "");
     const double minimalHeapMb = value(minimal, "heap home").toDouble() / 1024.0;
-    row(QStringLiteral("heap at home, MB (ref: minimal)"), mb(value(app, "heap home")), mb(value(minimal, "heap home")), "");
+    row(QStringLiteral("heap at home, MB (ref: minimal)"), mb(value(app, "heap home")), mb(value(minimal, "heap home")),
+        "");
     row(QStringLiteral("heap after demo tabs, MB"), mb(value(app, "heap demo")), mb(value(minimal, "heap home")), "");
     for (const char *family : {"bda", "tk2Sv2", "mx2"})
-        row(QStringLiteral("heap after %1 tabs, MB").arg(QLatin1String(family)), mb(value(app, qPrintable(QStringLiteral("heap ") + QLatin1String(family)))),
+        row(QStringLiteral("heap after %1 tabs, MB").arg(QLatin1String(family)),
+            mb(value(app, qPrintable(QStringLiteral("heap ") + QLatin1String(family)))),
             mb(value(minimal, "heap home")), "");
     row(QStringLiteral("  after every family, above the minimal window, MB"),
         QString::number(value(app, "heap unit").toDouble() / 1024.0 - minimalHeapMb, 'f', 1), QStringLiteral("-"), "");
@@ -558,12 +584,15 @@ int parent(int cpuSecondsWanted)
         QStringLiteral("-"), "<= 10 MB");
     row(QStringLiteral("start to first frame, ms (median of 5)"), QString::number(median(appStarts), 'f', 0),
         QString::number(median(minimalStarts), 'f', 0), "<= 1.2 x ref");
-    row(QStringLiteral("  ratio to the minimal window"), QString::number(median(appStarts) / median(minimalStarts), 'f', 2),
-        QStringLiteral("1.00"), "<= 1.20");
-    row(QStringLiteral("  of which loading the main QML file, ms"), value(app, "load-ms"), value(minimal, "load-ms"), "");
+    row(QStringLiteral("  ratio to the minimal window"),
+        QString::number(median(appStarts) / median(minimalStarts), 'f', 2), QStringLiteral("1.00"), "<= 1.20");
+    row(QStringLiteral("  of which loading the main QML file, ms"), value(app, "load-ms"), value(minimal, "load-ms"),
+        "");
     if (cpuSecondsWanted > 0) {
-        row(QStringLiteral("CPU with a demo unit open %1 s, % of a core").arg(cpuSecondsWanted), value(app, "cpu demo"), QStringLiteral("-"), "");
-        std::printf("\nA screen left open %d s on a simulated mx2 unit: %% of one core, frames a second:\n", cpuSecondsWanted);
+        row(QStringLiteral("CPU with a demo unit open %1 s, % of a core").arg(cpuSecondsWanted), value(app, "cpu demo"),
+            QStringLiteral("-"), "");
+        std::printf("\nA screen left open %d s on a simulated mx2 unit: %% of one core, frames a second:\n",
+                    cpuSecondsWanted);
         std::printf("%-46s %14s %14s %s\n", "Window", "CPU %", "frames/s", "alarm shown");
         for (std::size_t i = 0; i < cpu.size(); ++i)
             std::printf("%-46s %14s %14s %s\n", cpuRuns[i].name, qPrintable(value(cpu[i], "cpu-percent")),
@@ -571,14 +600,15 @@ int parent(int cpuSecondsWanted)
         const double quiet = value(cpu[0], "cpu-percent").toDouble();
         const double stepped = value(cpu[1], "cpu-percent").toDouble() - quiet;
         const double everyFrame = value(cpu[2], "cpu-percent").toDouble() - quiet;
-        std::printf("%-46s %14.2f %14.2f %s\n", "the alarm's extra cost, % of a core (ref: every frame)", stepped, everyFrame,
-                    "<= ref / 3");
+        std::printf("%-46s %14.2f %14.2f %s\n", "the alarm's extra cost, % of a core (ref: every frame)", stepped,
+                    everyFrame, "<= ref / 3");
     }
     std::printf("\nFrames per second on each screen, beside the device record's notifications per second\n"
                 "(goal: frames only when something changes):\n");
     std::printf("%-46s %14s %14s\n", "Screen", "frames/s", "changes/s");
     const QString minimalFps = value(minimal, "fps minimal");
-    std::printf("%-46s %14s %14s\n", "minimal window (ref)", qPrintable(minimalFps.section(QLatin1Char(' '), 0, 0)), "0.0");
+    std::printf("%-46s %14s %14s\n", "minimal window (ref)", qPrintable(minimalFps.section(QLatin1Char(' '), 0, 0)),
+                "0.0");
     for (const auto &[key, v] : app.values) {
         if (key.startsWith(QLatin1String("fps ")))
             std::printf("%-46s %14s %14s\n", qPrintable(key.mid(4)), qPrintable(v.section(QLatin1Char(' '), 0, 0)),
@@ -604,8 +634,10 @@ int main(int argc, char *argv[])
     if (child == QLatin1String("session"))
         return childSession(app, option("--port", QString()));
     if (child == QLatin1String("cpu"))
-        return childCpu(app, option("--port", QString()), option("--tab", QStringLiteral("0")).toInt(), cpuSecondsWanted);
+        return childCpu(app, option("--port", QString()), option("--tab", QStringLiteral("0")).toInt(),
+                        cpuSecondsWanted);
     return child == QLatin1String("minimal")
                ? childMinimal(app)
-               : childApp(app, option("--port", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts), cpuSecondsWanted);
+               : childApp(app, option("--port", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts),
+                          cpuSecondsWanted);
 }

@@ -156,9 +156,9 @@ int main(int argc, char **argv)
     QProcess unit;
     unit.setProcessChannelMode(QProcess::SeparateChannels);
     unit.setStandardErrorFile(QProcess::nullDevice());
-    unit.start(QStringLiteral(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), QStringLiteral("bda"),
-                                                    QStringLiteral("--socket"), port,
-                                                    QStringLiteral("--exit-with-parent")});
+    unit.start(QStringLiteral(TW_UNITSIM_PROGRAM),
+               {QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), port,
+                QStringLiteral("--exit-with-parent")});
     if (!unit.waitForStarted())
         fail("the simulated unit did not start");
     waitFor([&] { return QFileInfo::exists(port); }, 5000, "no socket");
@@ -217,8 +217,8 @@ int main(int argc, char **argv)
 
     const qint64 framed = (in1 - in0) + (out1 - out0);
     const double limit = double(framed) / kLineBytesPerSecond;
-    std::printf("firmware upload of %zu bytes in %d packets, resends %d\n", image.size(),
-                state.firmware.packetNumber, state.firmware.resends);
+    std::printf("firmware upload of %zu bytes in %d packets, resends %d\n", image.size(), state.firmware.packetNumber,
+                state.firmware.resends);
     std::printf("framed on the line: %lld bytes to the unit, %lld back\n", static_cast<long long>(in1 - in0),
                 static_cast<long long>(out1 - out0));
     std::printf("time %.2f s, %.2f KB/s; the line's limit for those bytes %.2f s (%.2f KB/s)\n", seconds,
@@ -227,7 +227,8 @@ int main(int argc, char **argv)
     if (turns > 0)
         std::printf("per packet: %.3f ms in the program (answer to next write), %.3f ms away (write to next answer)\n",
                     double(programNs) / turns / 1e6, double(awayNs) / turns / 1e6);
-    std::printf("event loop, longest stall: %.1f ms uploading, %.1f ms with the link idle\n", uploadStallMs, idleStallMs);
+    std::printf("event loop, longest stall: %.1f ms uploading, %.1f ms with the link idle\n", uploadStallMs,
+                idleStallMs);
     std::printf("event loop, busy share: %.1f %% uploading, %.1f %% with the link idle\n", uploadBusy, idleBusy);
     setDebugLogSink({});
     session.disconnect();

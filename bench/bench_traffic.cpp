@@ -35,7 +35,8 @@ Bytes pollAnswer()
 double nsPerFrame(Mode mode)
 {
     QtScheduler clock;
-    auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("bench"), [] { return true; });
+    auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("bench"),
+                                             [] { return true; });
     std::size_t registers = 0;
     link->setIncomingListener([&registers](const Bytes &message) {
         registers += decodeResponse(std::span(message).subspan(1)).values.size();

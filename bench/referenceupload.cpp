@@ -75,8 +75,8 @@ struct SerialCalls
     bool complete() const
     {
         return getPortByName && freePort && open && close && newConfig && setBaudrate && setBits && setParity
-            && setStopbits && setFlowcontrol && setDtr && setConfig && freeConfig && newEventSet && addPortEvents
-            && wait && freeEventSet && inputWaiting && nonblockingRead && nonblockingWrite;
+               && setStopbits && setFlowcontrol && setDtr && setConfig && freeConfig && newEventSet && addPortEvents
+               && wait && freeEventSet && inputWaiting && nonblockingRead && nonblockingWrite;
     }
 
     // The unit's line: 115200 baud, 8 data bits, no parity, 1 stop bit, no flow control, DTR on.
@@ -86,9 +86,9 @@ struct SerialCalls
         if (newConfig(&config) != SP_OK)
             return false;
         const bool ok = setBaudrate(config, 115200) == SP_OK && setBits(config, 8) == SP_OK
-            && setParity(config, SP_PARITY_NONE) == SP_OK && setStopbits(config, 1) == SP_OK
-            && setFlowcontrol(config, SP_FLOWCONTROL_NONE) == SP_OK && setDtr(config, SP_DTR_ON) == SP_OK
-            && setConfig(port, config) == SP_OK;
+                        && setParity(config, SP_PARITY_NONE) == SP_OK && setStopbits(config, 1) == SP_OK
+                        && setFlowcontrol(config, SP_FLOWCONTROL_NONE) == SP_OK && setDtr(config, SP_DTR_ON) == SP_OK
+                        && setConfig(port, config) == SP_OK;
         freeConfig(config);
         return ok;
     }

@@ -27,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const DecodeError &) {
     }
     // The same bytes through the client, twice, so a report meets its own tag in the list.
-    BleTagClient client([](const Bytes &) {}, [](const std::vector<BleTagReport> &tags) {
-        if (tags.size() > 1)
-            std::abort(); // one report can only ever hold one tag
-    });
+    BleTagClient client([](const Bytes &) {},
+                        [](const std::vector<BleTagReport> &tags) {
+                            if (tags.size() > 1)
+                                std::abort(); // one report can only ever hold one tag
+                        });
     const Bytes bytes(data, data + size);
     client.onMessage(bytes);
     client.onMessage(bytes);

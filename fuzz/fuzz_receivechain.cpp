@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     VirtualScheduler clock;
-    auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("fuzz"), [] { return false; });
+    auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("fuzz"),
+                                             [] { return false; });
     link->setConnected(true);
     link->setOutgoingListener([](const Bytes &) {}); // the requests go nowhere; the input answers them
     DeviceState state;

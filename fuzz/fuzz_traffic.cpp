@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TrafficDecoder decoder;
     std::size_t start = 0;
     while (start <= input.size()) {
-        const auto end = std::size_t(std::find(input.begin() + std::ptrdiff_t(start), input.end(), 0xC0) - input.begin());
+        const auto end = std::size_t(std::find(input.begin() + std::ptrdiff_t(start), input.end(), 0xC0)
+                                     - input.begin());
         const auto frame = input.subspan(start, end - start);
         const auto direction = frame.size() % 2 == 0 ? TrafficDirection::in : TrafficDirection::out;
         const TrafficEntry entry = decoder.decodeFrame(direction, frame);
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         (void)trafficLine(entry, true);
         const int channel = frame.empty() ? 0 : frame[0] % 5;
-        const TrafficEntry event = decoder.decodeEvent(frame.size() % 3 == 0 ? TrafficEvent::timeout : TrafficEvent::resend,
-                                                       channel, frame);
+        const TrafficEntry event = decoder.decodeEvent(
+            frame.size() % 3 == 0 ? TrafficEvent::timeout : TrafficEvent::resend, channel, frame);
         (void)trafficLine(event, true);
         start = end + 1;
     }

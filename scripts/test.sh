@@ -39,6 +39,9 @@ test_all() { ctest --preset relwithdebinfo -j"$jobs"; }
 # qmllint sees our C++ types; .qmllint.ini at the top says which warnings count.
 qml_lint() { (cd build-relwithdebinfo/src/TarnwellConnect && /usr/lib/qt6/bin/qmllint -I .. ./*.qml); }
 
+# The C++ as .clang-format lays it out; a file that differs is named with its first difference.
+code_format() { git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; }
+
 build_asan() { configure_and_build asan; }
 test_asan() { ctest --preset asan -j"$jobs"; }
 
@@ -74,6 +77,7 @@ fuzz() { fuzz/run-short.sh; }
 stage "Install dependencies" deps
 stage "Build (RelWithDebInfo)" build_main
 stage "QML lint" qml_lint
+stage "C++ layout" code_format
 stage "Test suite" test_all
 stage "Build with address and undefined-behaviour sanitizers" build_asan
 stage "Test suite under the sanitizers" test_asan

@@ -8,9 +8,7 @@
 #include "link/uartconnector.h"
 
 AppController::AppController(std::unique_ptr<UartConnector> uart, QObject *parent)
-    : QObject(parent),
-      m_scheduler(new QtScheduler(this)),
-      m_session(std::make_unique<SessionState>()),
+    : QObject(parent), m_scheduler(new QtScheduler(this)), m_session(std::make_unique<SessionState>()),
       m_manager(std::make_unique<ConnectionManager>(*m_session, std::move(uart))),
       m_messages(new TransientMessage(*m_scheduler, this)),
       m_home(new HomePresenter(*m_session, *m_manager, *m_scheduler, *m_messages, this))

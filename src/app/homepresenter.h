@@ -32,8 +32,8 @@ public:
     static constexpr int kFailureMessageMs = 4000;
     static constexpr int kVersionMessageMs = 3000;
 
-    HomePresenter(SessionState &session, ConnectionManager &manager, Scheduler &scheduler,
-                  TransientMessage &messages, QObject *parent = nullptr);
+    HomePresenter(SessionState &session, ConnectionManager &manager, Scheduler &scheduler, TransientMessage &messages,
+                  QObject *parent = nullptr);
 
     int selectedSource() const { return m_selectedSource; }
     bool connecting() const;

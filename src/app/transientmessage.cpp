@@ -1,9 +1,6 @@
 #include "transientmessage.h"
 
-TransientMessage::TransientMessage(Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_timer(scheduler)
-{
-}
+TransientMessage::TransientMessage(Scheduler &scheduler, QObject *parent) : QObject(parent), m_timer(scheduler) {}
 
 void TransientMessage::show(const QString &text, int durationMs)
 {

@@ -10,8 +10,7 @@ NetappScreenId initialScreen(const DeviceState &state)
 {
     if (state.firmwareUpdateRequired)
         return NetappScreenId::firmware;
-    if (state.family == TwProductFamilyEnum::mx2
-        && state.unit.identity.mainPowerSource == TwMainPowerSource::usb)
+    if (state.family == TwProductFamilyEnum::mx2 && state.unit.identity.mainPowerSource == TwMainPowerSource::usb)
         return NetappScreenId::maintenance;
     return NetappScreenId::overview;
 }

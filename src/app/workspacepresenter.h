@@ -55,8 +55,8 @@ public:
     Q_ENUM(PageState)
 
     // trafficTitle names the traffic view; empty for a connection without one.
-    WorkspacePresenter(DeviceSession &session, DeviceState &state, const DeviceLink &link,
-                       Scheduler &scheduler, const QString &trafficTitle = QString(), QObject *parent = nullptr);
+    WorkspacePresenter(DeviceSession &session, DeviceState &state, const DeviceLink &link, Scheduler &scheduler,
+                       const QString &trafficTitle = QString(), QObject *parent = nullptr);
 
     PageState pageState() const;
     // The page state by name: "ending" (reason page), "loading" or "ready".

@@ -36,13 +36,22 @@ const EnumEntry<E> &enumEntry(E value)
 }
 
 template <typename E>
-int enumCode(E value) { return enumEntry(value).code; }
+int enumCode(E value)
+{
+    return enumEntry(value).code;
+}
 
 template <typename E>
-QString enumText(E value) { return QString::fromUtf8(enumEntry(value).text); }
+QString enumText(E value)
+{
+    return QString::fromUtf8(enumEntry(value).text);
+}
 
 template <typename E>
-QString enumName(E value) { return QString::fromUtf8(enumEntry(value).name); }
+QString enumName(E value)
+{
+    return QString::fromUtf8(enumEntry(value).name);
+}
 
 template <typename E>
 int enumPosition(E value)

@@ -9,7 +9,8 @@ bool applyTagReport(std::vector<BleTagReport> &tags, const BleTagReport &report)
 {
     if (!report.eventType)
         return false;
-    const auto same = std::find_if(tags.begin(), tags.end(), [&](const BleTagReport &t) { return t.sameTagAs(report); });
+    const auto same = std::find_if(tags.begin(), tags.end(),
+                                   [&](const BleTagReport &t) { return t.sameTagAs(report); });
     if (*report.eventType == TwBleTagEventTypeEnum::departure) {
         if (same != tags.end())
             tags.erase(same);
@@ -21,9 +22,7 @@ bool applyTagReport(std::vector<BleTagReport> &tags, const BleTagReport &report)
     return true;
 }
 
-BleTagClient::BleTagClient(Send send, Publish publish) : m_send(std::move(send)), m_publish(std::move(publish))
-{
-}
+BleTagClient::BleTagClient(Send send, Publish publish) : m_send(std::move(send)), m_publish(std::move(publish)) {}
 
 void BleTagClient::subscribe()
 {

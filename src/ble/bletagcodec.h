@@ -21,8 +21,7 @@ struct EnumTable<TwBleTagActionTypeEnum>
     static constexpr EnumEntry<TwBleTagActionTypeEnum> entries[] = {
         {TwBleTagActionTypeEnum::tagReport, "tagReport", 0, "Tag Report"},
         {TwBleTagActionTypeEnum::subscriptionRequest, "subscriptionRequest", 1, "Subscription Request"},
-        {TwBleTagActionTypeEnum::subscriptionConfirmation, "subscriptionConfirmation", 2,
-         "Subscription Confirmation"},
+        {TwBleTagActionTypeEnum::subscriptionConfirmation, "subscriptionConfirmation", 2, "Subscription Confirmation"},
     };
 };
 

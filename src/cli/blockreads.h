@@ -17,4 +17,5 @@ std::optional<CliError> readAll(CliConnection &connection, const std::vector<Blo
 std::optional<CliError> readBlocks(CliConnection &connection, std::span<const PolledBlock> blocks);
 
 // The error for reads that ended with `outcome`; none: not every answer came in time.
-std::optional<CliError> readsError(CliConnection &connection, const std::optional<DeviceSession::ReadsOutcome> &outcome);
+std::optional<CliError> readsError(CliConnection &connection,
+                                   const std::optional<DeviceSession::ReadsOutcome> &outcome);

@@ -32,7 +32,10 @@ public:
 
     // Runs on the open link before the session starts on it (the traffic command listens there
     // from the first frame on).
-    void setLinkOpened(std::function<void(const std::shared_ptr<DeviceLink> &)> hook) { m_linkOpened = std::move(hook); }
+    void setLinkOpened(std::function<void(const std::shared_ptr<DeviceLink> &)> hook)
+    {
+        m_linkOpened = std::move(hook);
+    }
 
     DeviceState &state() { return m_state; }
     DeviceSession &session() { return *m_session; }
@@ -45,7 +48,8 @@ public:
     bool runUntil(const std::function<bool()> &ready, int timeoutMs = kOperationMs);
     // Runs a session operation and waits for its result; nullopt when the link fell or no
     // result came in time.
-    std::optional<TwModelControllerError> run(const std::function<void(std::function<void(TwModelControllerError)>)> &operation);
+    std::optional<TwModelControllerError> run(
+        const std::function<void(std::function<void(TwModelControllerError)>)> &operation);
 
     // The error for a link that fell or a unit that stopped answering.
     CliError lostError() const;

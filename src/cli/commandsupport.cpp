@@ -51,6 +51,7 @@ std::optional<CliError> parseScreen(const QCommandLineParser &parser, int &index
         }
         names << screenOptionName(tab.title);
     }
-    return CliError{CliExit::usage,
-                    QStringLiteral("no screen \"%1\"; the screens are %2").arg(wanted, names.join(QStringLiteral(", ")))};
+    return CliError{
+        CliExit::usage,
+        QStringLiteral("no screen \"%1\"; the screens are %2").arg(wanted, names.join(QStringLiteral(", ")))};
 }

@@ -25,7 +25,8 @@ QString settingsList()
 {
     QStringList lines;
     for (const SettingWrite &setting : settingWrites())
-        lines << QStringLiteral("  ") + QString::fromUtf8(setting.name).leftJustified(18) + QString::fromUtf8(setting.help);
+        lines << QStringLiteral("  ") + QString::fromUtf8(setting.name).leftJustified(18)
+                     + QString::fromUtf8(setting.help);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -49,10 +50,14 @@ QString programHelp()
     QStringList lines{QStringLiteral("Usage: tarnwell-cli COMMAND [PORT | --demo MODEL] [options]"), QString(),
                       QStringLiteral("Commands:")};
     for (const Command &command : commands())
-        lines << QStringLiteral("  ") + QString::fromUtf8(command.name).leftJustified(10) + QString::fromUtf8(command.summary);
-    lines << QString() << QStringLiteral("PORT is a serial port as \"tarnwell-cli ports\" lists it; --demo MODEL uses a demo unit "
-                                         "(\"Coaxer\", \"Coaxer+Ethernet\" or \"Fourway 2\") in its place.")
-          << QStringLiteral("\"tarnwell-cli COMMAND --help\" tells more of a command; \"tarnwell-cli --man\" prints a man page.") << QString::fromUtf8(kExitCodes);
+        lines << QStringLiteral("  ") + QString::fromUtf8(command.name).leftJustified(10)
+                     + QString::fromUtf8(command.summary);
+    lines << QString()
+          << QStringLiteral("PORT is a serial port as \"tarnwell-cli ports\" lists it; --demo MODEL uses a demo unit "
+                            "(\"Coaxer\", \"Coaxer+Ethernet\" or \"Fourway 2\") in its place.")
+          << QStringLiteral(
+                 "\"tarnwell-cli COMMAND --help\" tells more of a command; \"tarnwell-cli --man\" prints a man page.")
+          << QString::fromUtf8(kExitCodes);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -74,9 +79,11 @@ QString commandHelp(const Command &command)
 
 QString manPage()
 {
-    QStringList out{QStringLiteral(".TH TARNWELL-CLI 1"), QStringLiteral(".SH NAME"),
+    QStringList out{QStringLiteral(".TH TARNWELL-CLI 1"),
+                    QStringLiteral(".SH NAME"),
                     QStringLiteral("tarnwell-cli \\- configure and diagnose Tarnwell units from the command line"),
-                    QStringLiteral(".SH SYNOPSIS"), QStringLiteral("tarnwell-cli COMMAND [PORT | --demo MODEL] [options]"),
+                    QStringLiteral(".SH SYNOPSIS"),
+                    QStringLiteral("tarnwell-cli COMMAND [PORT | --demo MODEL] [options]"),
                     QStringLiteral(".SH COMMANDS")};
     for (const Command &command : commands()) {
         out << QStringLiteral(".TP") << QStringLiteral(".B ") + usageLine(command);

@@ -31,8 +31,8 @@ int runCommand(const Command &command, QStringList arguments)
     parser.addOption(help);
     arguments.removeAt(1); // the command's name; the parser skips the program name itself
     if (!parser.parse(arguments))
-        return reportError({CliExit::usage, parser.errorText() + QStringLiteral(" (see ") + QString::fromUtf8(command.name)
-                                                + QStringLiteral(" --help)")});
+        return reportError({CliExit::usage, parser.errorText() + QStringLiteral(" (see ")
+                                                + QString::fromUtf8(command.name) + QStringLiteral(" --help)")});
     if (parser.isSet(help)) {
         printLine(commandHelp(command));
         return 0;

@@ -123,8 +123,9 @@ int runAlarms(const QCommandLineParser &parser)
         printLine(noAlarmsText());
     for (const QJsonValue &value : list) {
         const QJsonObject alarm = value.toObject();
-        printLine(alarm[QStringLiteral("severity")].toString().leftJustified(9) + alarm[QStringLiteral("diagnostic")].toString()
-                  + QStringLiteral("  (") + alarm[QStringLiteral("age")].toString() + QLatin1Char(')'));
+        printLine(alarm[QStringLiteral("severity")].toString().leftJustified(9)
+                  + alarm[QStringLiteral("diagnostic")].toString() + QStringLiteral("  (")
+                  + alarm[QStringLiteral("age")].toString() + QLatin1Char(')'));
     }
     return 0;
 }

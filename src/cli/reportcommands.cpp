@@ -37,8 +37,8 @@ int runRecord(const QCommandLineParser &parser)
     if (auto error = recorder.start(path))
         return reportError({CliExit::refused, *error});
     connection.session().showScreen(screen);
-    printLine(QStringLiteral("Recording to %1%2").arg(path, seconds ? QStringLiteral(" for %1 s").arg(seconds)
-                                                                    : QStringLiteral("; Ctrl+C stops")));
+    printLine(QStringLiteral("Recording to %1%2")
+                  .arg(path, seconds ? QStringLiteral(" for %1 s").arg(seconds) : QStringLiteral("; Ctrl+C stops")));
 
     const CtrlCWatch ctrlC;
     QElapsedTimer elapsed;
@@ -72,7 +72,8 @@ int runReport(const QCommandLineParser &parser)
         return reportError(*error);
     ReportJob job(connection.session(), connection.scheduler());
     std::optional<ReportJob::Result> result;
-    job.start(parser.value(QStringLiteral("note")), [&result](const ReportJob::Result &finished) { result = finished; });
+    job.start(parser.value(QStringLiteral("note")),
+              [&result](const ReportJob::Result &finished) { result = finished; });
     connection.runUntil([&result] { return result.has_value(); });
     if (auto error = readsError(connection, result ? std::optional(result->reads) : std::nullopt))
         return reportError(*error);

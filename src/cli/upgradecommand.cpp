@@ -20,8 +20,8 @@ namespace {
 
 using State = TwFwUpgradeStateEnum;
 
-constexpr int kTickMs = 100;         // a terminal's progress bar redraws at most this often
-constexpr int kPlainLineMs = 2000;   // without a terminal: a line per 10 %, or after this long
+constexpr int kTickMs = 100;       // a terminal's progress bar redraws at most this often
+constexpr int kPlainLineMs = 2000; // without a terminal: a line per 10 %, or after this long
 constexpr int kBarWidth = 30;
 constexpr int kStopMs = 5000;
 
@@ -30,18 +30,21 @@ std::optional<CliError> readImage(const QString &path, Bytes &out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return CliError{CliExit::usage, QStringLiteral("cannot read the image \"%1\": %2").arg(path, file.errorString())};
+        return CliError{CliExit::usage,
+                        QStringLiteral("cannot read the image \"%1\": %2").arg(path, file.errorString())};
     const QByteArray data = file.readAll();
     out.assign(data.begin(), data.end());
     try {
         const auto info = firmwareImageInfo(parseFirmwareImage(out));
         if (!isAcceptableImage(info))
-            return CliError{CliExit::usage,
-                            QStringLiteral("\"%1\" is not a firmware image for these units (no maker's application information)")
-                                .arg(path)};
+            return CliError{
+                CliExit::usage,
+                QStringLiteral("\"%1\" is not a firmware image for these units (no maker's application information)")
+                    .arg(path)};
     } catch (const DecodeError &error) {
-        return CliError{CliExit::usage, QStringLiteral("\"%1\" is not a valid firmware image: %2")
-                                            .arg(path, QString::fromUtf8(error.what()))};
+        return CliError{
+            CliExit::usage,
+            QStringLiteral("\"%1\" is not a valid firmware image: %2").arg(path, QString::fromUtf8(error.what()))};
     }
     return std::nullopt;
 }
@@ -89,8 +92,8 @@ private:
     void draw(double progress)
     {
         const int filled = std::clamp(int(progress * kBarWidth + 0.5), 0, kBarWidth);
-        const QString bar = QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
-                            QString(kBarWidth - filled, QLatin1Char('.')) + QStringLiteral("] ");
+        const QString bar = QStringLiteral("[") + QString(filled, QLatin1Char('#'))
+                            + QString(kBarWidth - filled, QLatin1Char('.')) + QStringLiteral("] ");
         // \r and clear to the end of the line: the bar is drawn over itself.
         std::fputs(qPrintable(QStringLiteral("\r") + bar + line(progress) + QStringLiteral("\x1b[K")), stdout);
         std::fflush(stdout);
@@ -133,7 +136,8 @@ std::optional<CliError> transfer(CliConnection &connection)
     if (connection.lost())
         return connection.lostError();
     if (stopped)
-        return CliError{CliExit::refused, QStringLiteral("the upgrade was stopped; the installed firmware is unchanged")};
+        return CliError{CliExit::refused,
+                        QStringLiteral("the upgrade was stopped; the installed firmware is unchanged")};
     if (fw.state != State::uploadComplete) {
         const auto error = fw.error.value_or(TwFwUpgradeErrorEnum::noError);
         if (error == TwFwUpgradeErrorEnum::timeout)
@@ -165,7 +169,9 @@ int runUpgrade(const QCommandLineParser &parser)
     const bool yes = parser.isSet(QStringLiteral("yes"));
     // Checked before anything is sent: an upgrade must not stop at a question nobody can answer.
     if (!yes && !target.demo && !stdinIsTerminal())
-        return reportError({CliExit::usage, QStringLiteral("no terminal to confirm the upgrade on; pass --yes to apply it without asking")});
+        return reportError(
+            {CliExit::usage,
+             QStringLiteral("no terminal to confirm the upgrade on; pass --yes to apply it without asking")});
     std::optional<Bytes> image;
     if (parser.isSet(QStringLiteral("image"))) {
         image.emplace();
@@ -190,8 +196,9 @@ int runUpgrade(const QCommandLineParser &parser)
         session.offerShippedImage();
     }
     if (fw.state != State::fileSelected) {
-        return reportError({CliExit::refused, QStringLiteral("no firmware image is shipped for a %1 unit; pass --image FILE")
-                                                  .arg(enumText(state.family))});
+        return reportError(
+            {CliExit::refused, QStringLiteral("no firmware image is shipped for a %1 unit; pass --image FILE")
+                                   .arg(enumText(state.family))});
     }
     const QString installed = state.unit.identity.firmwareVersion.value_or(QStringLiteral("-"));
     const QString offered = fw.imageInfo ? fw.imageInfo->version : QStringLiteral("-");
@@ -210,8 +217,9 @@ int runUpgrade(const QCommandLineParser &parser)
     for (const auto &[label, value] : check.rows)
         printLine(QStringLiteral("  %1: %2").arg(label, value));
     if (!check.good)
-        return reportError({CliExit::refused, QStringLiteral("the unit's partition check failed (%1); nothing was applied")
-                                                  .arg(check.rows.front().second)});
+        return reportError(
+            {CliExit::refused, QStringLiteral("the unit's partition check failed (%1); nothing was applied")
+                                   .arg(check.rows.front().second)});
     if (!yes && !confirmed(connection)) {
         if (connection.lost())
             return reportError(connection.lostError());
@@ -221,7 +229,8 @@ int runUpgrade(const QCommandLineParser &parser)
 
     state.firmware.applying = true;
     state.notify();
-    const auto result = connection.run([&](DeviceSession::Done done) { session.applyFirmwareUpgrade(std::move(done)); });
+    const auto result = connection.run(
+        [&](DeviceSession::Done done) { session.applyFirmwareUpgrade(std::move(done)); });
     if (!result || connection.lost())
         return reportError(connection.lostError());
     if (*result == TwModelControllerError::timeout)

@@ -27,8 +27,9 @@ std::optional<CliError> parseChange(const QString &argument, Change &out)
         QStringList names;
         for (const SettingWrite &setting : settingWrites())
             names << QString::fromUtf8(setting.name);
-        return CliError{CliExit::usage,
-                        QStringLiteral("no setting \"%1\"; the settings are %2").arg(name, names.join(QStringLiteral(", ")))};
+        return CliError{
+            CliExit::usage,
+            QStringLiteral("no setting \"%1\"; the settings are %2").arg(name, names.join(QStringLiteral(", ")))};
     }
     return std::nullopt;
 }
@@ -96,13 +97,15 @@ int runReboot(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
-    const auto result = connection.run([&](DeviceSession::Done done) { connection.session().rebootUnit(std::move(done)); });
+    const auto result = connection.run(
+        [&](DeviceSession::Done done) { connection.session().rebootUnit(std::move(done)); });
     if (result != TwModelControllerError::noError) {
         if (!result || connection.lost())
             return reportError(connection.lostError());
         if (*result == TwModelControllerError::featureNotSupported && connection.isDemo())
             return reportError({CliExit::refused, QStringLiteral("a demo unit cannot be restarted")});
-        return reportError({CliExit::refused, QStringLiteral("the unit refused to restart (%1)").arg(enumText(*result))});
+        return reportError(
+            {CliExit::refused, QStringLiteral("the unit refused to restart (%1)").arg(enumText(*result))});
     }
     printLine(QStringLiteral("The unit is restarting."));
     return 0;

@@ -9,8 +9,8 @@ const char *const kInvalid = "Invalid Simple Code";
 
 quint32 be32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return (quint32(bytes[at]) << 24) | (quint32(bytes[at + 1]) << 16) | (quint32(bytes[at + 2]) << 8) |
-           quint32(bytes[at + 3]);
+    return (quint32(bytes[at]) << 24) | (quint32(bytes[at + 1]) << 16) | (quint32(bytes[at + 2]) << 8)
+           | quint32(bytes[at + 3]);
 }
 
 void requireSize(std::span<const std::uint8_t> bytes, std::size_t size)

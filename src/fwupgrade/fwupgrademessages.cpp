@@ -6,7 +6,10 @@ namespace {
 
 const char *const kTooShort = "Command response too short";
 
-std::uint8_t codeByte(int code) { return std::uint8_t(code); }
+std::uint8_t codeByte(int code)
+{
+    return std::uint8_t(code);
+}
 
 } // namespace
 

@@ -43,7 +43,7 @@ struct RupFrame
     std::optional<std::uint8_t> extraByte;
     std::optional<bool> flaggedByteFlag;
     std::optional<std::uint8_t> flaggedByteNumber; // 7 bits
-    Bytes payload; // data frames only; may be empty
+    Bytes payload;                                 // data frames only; may be empty
 };
 
 // The text of the DecodeError for a packet whose CRC does not match its bytes.

@@ -35,8 +35,8 @@ void SerialReader::stop()
     m_port.reset();
 }
 
-void SerialReader::run(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port,
-                       std::shared_ptr<Shared> shared, QObject *context, std::shared_ptr<Sink> sink)
+void SerialReader::run(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port, std::shared_ptr<Shared> shared,
+                       QObject *context, std::shared_ptr<Sink> sink)
 {
     const std::weak_ptr<Sink> weakSink = sink;
     sink.reset(); // the thread must not keep the sink alive

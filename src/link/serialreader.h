@@ -59,8 +59,8 @@ private:
         std::atomic<bool> stopping{false};
         std::atomic<bool> finished{false};
     };
-    static void run(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port,
-                    std::shared_ptr<Shared> shared, QObject *context, std::shared_ptr<Sink> sink);
+    static void run(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port, std::shared_ptr<Shared> shared,
+                    QObject *context, std::shared_ptr<Sink> sink);
 
     const SerialPortApi &m_api;
     std::shared_ptr<SerialPortHandle> m_port;

@@ -5,8 +5,7 @@
 void ModbusRequest::logResponse(const ModbusResponse &response)
 {
     debugLog(QStringLiteral("MB PDU REQ: Resp Received with Function code %1.%2")
-                 .arg(QString::fromUtf8(EnumTable<ModbusFunctionCodeEnum>::typeName),
-                      enumName(response.functionCode)));
+                 .arg(QString::fromUtf8(EnumTable<ModbusFunctionCodeEnum>::typeName), enumName(response.functionCode)));
 }
 
 ModbusClient::ModbusClient(Scheduler &scheduler, SendFunction send)

@@ -102,8 +102,8 @@ private:
     std::deque<Entry> m_queue;
     std::optional<Entry> m_current; // sent and awaiting its answer
     Bytes m_currentPdu;
-    bool m_busy = false;            // a request is being served, its callbacks included
-    bool m_pumping = false;         // a pump() further up the stack takes the next request
+    bool m_busy = false;    // a request is being served, its callbacks included
+    bool m_pumping = false; // a pump() further up the stack takes the next request
     int m_resendCount = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with the client
 };

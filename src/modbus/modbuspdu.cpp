@@ -18,8 +18,7 @@ quint16 wordAt(std::span<const std::uint8_t> bytes, std::size_t pos)
     throw DecodeError("Request body does not match its function code");
 }
 
-ModbusResponse decodeRegisters(ModbusFunctionCodeEnum code, ModbusBodyKind kind,
-                               std::span<const std::uint8_t> rest)
+ModbusResponse decodeRegisters(ModbusFunctionCodeEnum code, ModbusBodyKind kind, std::span<const std::uint8_t> rest)
 {
     // The rest is a byte count followed by whole words, so its length is odd.
     if (!rest.empty() && rest.size() % 2 == 0)

@@ -36,10 +36,14 @@ struct EnumTable<ModbusFunctionCodeEnum>
         {ModbusFunctionCodeEnum::readHoldingRegisters, "readHoldingRegisters", 0x03, "Read Holding Registers"},
         {ModbusFunctionCodeEnum::writeSingleRegister, "writeSingleRegister", 0x06, "Write Single Register"},
         {ModbusFunctionCodeEnum::writeMultipleRegisters, "writeMultipleRegisters", 0x10, "Write Multiple Registers"},
-        {ModbusFunctionCodeEnum::readInputRegistersError, "readInputRegistersError", 0x84, "Read Input Registers Error"},
-        {ModbusFunctionCodeEnum::readHoldingRegistersError, "readHoldingRegistersError", 0x83, "Read Holding Registers Error"},
-        {ModbusFunctionCodeEnum::writeSingleRegisteError, "writeSingleRegisteError", 0x86, "Write Single Register Error"},
-        {ModbusFunctionCodeEnum::writeMultipleRegistersError, "writeMultipleRegistersError", 0x90, "Write Multiple Registers Error"},
+        {ModbusFunctionCodeEnum::readInputRegistersError, "readInputRegistersError", 0x84,
+         "Read Input Registers Error"},
+        {ModbusFunctionCodeEnum::readHoldingRegistersError, "readHoldingRegistersError", 0x83,
+         "Read Holding Registers Error"},
+        {ModbusFunctionCodeEnum::writeSingleRegisteError, "writeSingleRegisteError", 0x86,
+         "Write Single Register Error"},
+        {ModbusFunctionCodeEnum::writeMultipleRegistersError, "writeMultipleRegistersError", 0x90,
+         "Write Multiple Registers Error"},
     };
 };
 
@@ -68,7 +72,8 @@ struct EnumTable<ModbusErrorExceptionCodeEnum>
         {ModbusErrorExceptionCodeEnum::acknowledge, "acknowledge", 5, "Acknowledge"},
         {ModbusErrorExceptionCodeEnum::slaveDeviceBusy, "slaveDeviceBusy", 6, "Slave Device Busy"},
         {ModbusErrorExceptionCodeEnum::memoryParityError, "memoryParityError", 8, "Memory Parity Error"},
-        {ModbusErrorExceptionCodeEnum::gatewayPathUnavailable, "gatewayPathUnavailable", 10, "Gateway Path Unavailable"},
+        {ModbusErrorExceptionCodeEnum::gatewayPathUnavailable, "gatewayPathUnavailable", 10,
+         "Gateway Path Unavailable"},
         {ModbusErrorExceptionCodeEnum::gatewayTargetDeviceFailedToRespond, "gatewayTargetDeviceFailedToRespond", 11,
          "Gateway Target Device Failed To Respond"},
     };

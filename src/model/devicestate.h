@@ -44,8 +44,8 @@ struct EnvironmentReadings
 // Free memory per firmware task, in the order of kTaskMemoryLabels.
 struct TaskMemory
 {
-    static constexpr const char *kLabels[9] = {"HEAP", "APP", "SVC_PORT", "BLE", "COMMS_DL",
-                                               "COMMS_UL", "LMAC", "UMAC", "POE"};
+    static constexpr const char *kLabels[9] = {"HEAP",     "APP",  "SVC_PORT", "BLE", "COMMS_DL",
+                                               "COMMS_UL", "LMAC", "UMAC",     "POE"};
     std::array<Opt<qint64>, 9> counts{};
 };
 
@@ -191,7 +191,7 @@ struct NetworkStatus
 struct GainPath
 {
     Opt<bool> invalid;
-    Opt<double> gain; // dB
+    Opt<double> gain;      // dB
     Opt<double> gainFloor; // dB, downlink only
     Opt<double> pendingGainFloor;
 };

@@ -135,10 +135,8 @@ struct EnumTable<TwEocBandplan>
     static constexpr std::optional<TwEocBandplan> fallback = TwEocBandplan::unknown;
     static constexpr const char *failText = "";
     static constexpr EnumEntry<TwEocBandplan> entries[] = {
-        {TwEocBandplan::unknown, "unknown", 0, "Unknown"},
-        {TwEocBandplan::mhz25, "mhz25", 1, "25"},
-        {TwEocBandplan::mhz50, "mhz50", 2, "50"},
-        {TwEocBandplan::mhz100, "mhz100", 3, "100"},
+        {TwEocBandplan::unknown, "unknown", 0, "Unknown"}, {TwEocBandplan::mhz25, "mhz25", 1, "25"},
+        {TwEocBandplan::mhz50, "mhz50", 2, "50"},          {TwEocBandplan::mhz100, "mhz100", 3, "100"},
         {TwEocBandplan::mhz200, "mhz200", 4, "200"},
     };
 };
@@ -160,7 +158,17 @@ struct EnumTable<TwEthSpeed>
 };
 
 // The detection result of a PoE output.
-enum class TwPoeDetection { unknown, shortCircuit, rsigTooLow, good, rsigTooHigh, openCircuit, voltageOutOfRange, connCheckInvalid, referToChannel };
+enum class TwPoeDetection {
+    unknown,
+    shortCircuit,
+    rsigTooLow,
+    good,
+    rsigTooHigh,
+    openCircuit,
+    voltageOutOfRange,
+    connCheckInvalid,
+    referToChannel
+};
 template <>
 struct EnumTable<TwPoeDetection>
 {
@@ -227,7 +235,21 @@ struct EnumTable<TwAlarmSeverity>
     };
 };
 
-enum class TwAlarmType { unknown, calibrationFault, hardwareFault, envFault, i2cBusFault, unexpectedFault, bleFault, lineFault, rfOverDriveFault, networkFault, agcLevelFault, pilotFault, poeFault };
+enum class TwAlarmType {
+    unknown,
+    calibrationFault,
+    hardwareFault,
+    envFault,
+    i2cBusFault,
+    unexpectedFault,
+    bleFault,
+    lineFault,
+    rfOverDriveFault,
+    networkFault,
+    agcLevelFault,
+    pilotFault,
+    poeFault
+};
 template <>
 struct EnumTable<TwAlarmType>
 {
@@ -252,7 +274,77 @@ struct EnumTable<TwAlarmType>
 };
 
 // The detailed cause of an alarm.
-enum class TwAlarmDiagnostic { none, lowerGainLimitReached, upperGainLimitReached, beaconWeak, gainCtrlModeUpdate, mgcPositionOutOfRange, dlPilotMissing, i2cMasterBusLockUp, hwRevUnknown, auxBoardNotFound, envSensorNotFound, dlRadioNotFound, dlRailMonNotFound, mainNvsNotFound, ulRadioNotFound, ulRailMonNotFound, wpNvsNotFound, poeControllerNotFound, radioHwFault, radioError, userConfigUpdated, rfDetectorReadFault, rfDlPowerAboveCalRange, rfDlPowerLimiterApplied, rfUlPowerAboveCalRange, rfUlPowerLimiterApplied, lineCurrentOutsideCalRange, lineCurrentTooHigh, rfOverCurrentFault, rfDlRailUnderCurrentFault, rfUlRailUnderCurrentFault, lnaDlVoltageFault, lnaUlVoltageFault, paDlVoltageFault, paUlVoltageFault, majorSmpsVoltageFault, minorSmpsVoltageFault, voltageFault5V, cpuVoltageFault, radioVoltageFault, humidityTooHigh, tempTooHigh, tempTooLow, networkScanFailed, networkSyncAcquired, networkSyncLost, coordinatorNotRecognised, tooManyCoordinators, calDecodingError, calNotFoundDlGain, calNotFoundDlRadioTxPwr, calNotFoundDlRfPwrDet, calNotFoundDlRssiOffset, calNotFoundUlGain, calNotFoundUlRadioTxPwr, calNotFoundUlRfPwrDet, calNotFoundUlRssiOffset, calNotFoundDlPathLoss, poeUndervoltage, bleFwVerUnsupported, bleHwRevUnsupported, bleAdvIntervalOutOfRange, bleAdvEncodingFailed, bleBeaconIntervalOutOfRange, bleBeaconEncodingFailed, bleUnknownConfigFailure, bleCalNotFound, mainPowerSourceNotPresent, unknown };
+enum class TwAlarmDiagnostic {
+    none,
+    lowerGainLimitReached,
+    upperGainLimitReached,
+    beaconWeak,
+    gainCtrlModeUpdate,
+    mgcPositionOutOfRange,
+    dlPilotMissing,
+    i2cMasterBusLockUp,
+    hwRevUnknown,
+    auxBoardNotFound,
+    envSensorNotFound,
+    dlRadioNotFound,
+    dlRailMonNotFound,
+    mainNvsNotFound,
+    ulRadioNotFound,
+    ulRailMonNotFound,
+    wpNvsNotFound,
+    poeControllerNotFound,
+    radioHwFault,
+    radioError,
+    userConfigUpdated,
+    rfDetectorReadFault,
+    rfDlPowerAboveCalRange,
+    rfDlPowerLimiterApplied,
+    rfUlPowerAboveCalRange,
+    rfUlPowerLimiterApplied,
+    lineCurrentOutsideCalRange,
+    lineCurrentTooHigh,
+    rfOverCurrentFault,
+    rfDlRailUnderCurrentFault,
+    rfUlRailUnderCurrentFault,
+    lnaDlVoltageFault,
+    lnaUlVoltageFault,
+    paDlVoltageFault,
+    paUlVoltageFault,
+    majorSmpsVoltageFault,
+    minorSmpsVoltageFault,
+    voltageFault5V,
+    cpuVoltageFault,
+    radioVoltageFault,
+    humidityTooHigh,
+    tempTooHigh,
+    tempTooLow,
+    networkScanFailed,
+    networkSyncAcquired,
+    networkSyncLost,
+    coordinatorNotRecognised,
+    tooManyCoordinators,
+    calDecodingError,
+    calNotFoundDlGain,
+    calNotFoundDlRadioTxPwr,
+    calNotFoundDlRfPwrDet,
+    calNotFoundDlRssiOffset,
+    calNotFoundUlGain,
+    calNotFoundUlRadioTxPwr,
+    calNotFoundUlRfPwrDet,
+    calNotFoundUlRssiOffset,
+    calNotFoundDlPathLoss,
+    poeUndervoltage,
+    bleFwVerUnsupported,
+    bleHwRevUnsupported,
+    bleAdvIntervalOutOfRange,
+    bleAdvEncodingFailed,
+    bleBeaconIntervalOutOfRange,
+    bleBeaconEncodingFailed,
+    bleUnknownConfigFailure,
+    bleCalNotFound,
+    mainPowerSourceNotPresent,
+    unknown
+};
 template <>
 struct EnumTable<TwAlarmDiagnostic>
 {
@@ -282,15 +374,21 @@ struct EnumTable<TwAlarmDiagnostic>
         {TwAlarmDiagnostic::radioError, "radioError", 19, "Radio error"},
         {TwAlarmDiagnostic::userConfigUpdated, "userConfigUpdated", 20, "User config updated"},
         {TwAlarmDiagnostic::rfDetectorReadFault, "rfDetectorReadFault", 21, "RF detector read fault"},
-        {TwAlarmDiagnostic::rfDlPowerAboveCalRange, "rfDlPowerAboveCalRange", 22, "RF downlink power above calibrated range"},
-        {TwAlarmDiagnostic::rfDlPowerLimiterApplied, "rfDlPowerLimiterApplied", 23, "RF downlink power limiter applied"},
-        {TwAlarmDiagnostic::rfUlPowerAboveCalRange, "rfUlPowerAboveCalRange", 24, "RF uplink power above calibrated range"},
+        {TwAlarmDiagnostic::rfDlPowerAboveCalRange, "rfDlPowerAboveCalRange", 22,
+         "RF downlink power above calibrated range"},
+        {TwAlarmDiagnostic::rfDlPowerLimiterApplied, "rfDlPowerLimiterApplied", 23,
+         "RF downlink power limiter applied"},
+        {TwAlarmDiagnostic::rfUlPowerAboveCalRange, "rfUlPowerAboveCalRange", 24,
+         "RF uplink power above calibrated range"},
         {TwAlarmDiagnostic::rfUlPowerLimiterApplied, "rfUlPowerLimiterApplied", 25, "RF uplink power limiter applied"},
-        {TwAlarmDiagnostic::lineCurrentOutsideCalRange, "lineCurrentOutsideCalRange", 26, "Line current outside calibrated range"},
+        {TwAlarmDiagnostic::lineCurrentOutsideCalRange, "lineCurrentOutsideCalRange", 26,
+         "Line current outside calibrated range"},
         {TwAlarmDiagnostic::lineCurrentTooHigh, "lineCurrentTooHigh", 27, "Line current too high"},
         {TwAlarmDiagnostic::rfOverCurrentFault, "rfOverCurrentFault", 30, "RF over current fault"},
-        {TwAlarmDiagnostic::rfDlRailUnderCurrentFault, "rfDlRailUnderCurrentFault", 31, "RF downlink rail under current fault"},
-        {TwAlarmDiagnostic::rfUlRailUnderCurrentFault, "rfUlRailUnderCurrentFault", 32, "RF uplink rail under current fault"},
+        {TwAlarmDiagnostic::rfDlRailUnderCurrentFault, "rfDlRailUnderCurrentFault", 31,
+         "RF downlink rail under current fault"},
+        {TwAlarmDiagnostic::rfUlRailUnderCurrentFault, "rfUlRailUnderCurrentFault", 32,
+         "RF uplink rail under current fault"},
         {TwAlarmDiagnostic::lnaDlVoltageFault, "lnaDlVoltageFault", 33, "LNA downlink voltage fault"},
         {TwAlarmDiagnostic::lnaUlVoltageFault, "lnaUlVoltageFault", 34, "LNA uplink voltage fault"},
         {TwAlarmDiagnostic::paDlVoltageFault, "paDlVoltageFault", 35, "PA downlink voltage fault"},
@@ -310,24 +408,34 @@ struct EnumTable<TwAlarmDiagnostic>
         {TwAlarmDiagnostic::tooManyCoordinators, "tooManyCoordinators", 49, "Too many coordinators"},
         {TwAlarmDiagnostic::calDecodingError, "calDecodingError", 50, "Calibration decoding error"},
         {TwAlarmDiagnostic::calNotFoundDlGain, "calNotFoundDlGain", 51, "Downlink gain not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundDlRadioTxPwr, "calNotFoundDlRadioTxPwr", 52, "Downlink radio TX power not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundDlRfPwrDet, "calNotFoundDlRfPwrDet", 53, "Downlink RF power detector not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundDlRssiOffset, "calNotFoundDlRssiOffset", 54, "Downlink RSSI offset not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundDlRadioTxPwr, "calNotFoundDlRadioTxPwr", 52,
+         "Downlink radio TX power not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundDlRfPwrDet, "calNotFoundDlRfPwrDet", 53,
+         "Downlink RF power detector not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundDlRssiOffset, "calNotFoundDlRssiOffset", 54,
+         "Downlink RSSI offset not calibrated"},
         {TwAlarmDiagnostic::calNotFoundUlGain, "calNotFoundUlGain", 55, "Uplink gain not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundUlRadioTxPwr, "calNotFoundUlRadioTxPwr", 56, "Uplink radio TX power not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundUlRfPwrDet, "calNotFoundUlRfPwrDet", 57, "Uplink RF power detector not calibrated"},
-        {TwAlarmDiagnostic::calNotFoundUlRssiOffset, "calNotFoundUlRssiOffset", 58, "Uplink RSSI offset not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundUlRadioTxPwr, "calNotFoundUlRadioTxPwr", 56,
+         "Uplink radio TX power not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundUlRfPwrDet, "calNotFoundUlRfPwrDet", 57,
+         "Uplink RF power detector not calibrated"},
+        {TwAlarmDiagnostic::calNotFoundUlRssiOffset, "calNotFoundUlRssiOffset", 58,
+         "Uplink RSSI offset not calibrated"},
         {TwAlarmDiagnostic::calNotFoundDlPathLoss, "calNotFoundDlPathLoss", 59, "Downlink path loss not calibrated"},
         {TwAlarmDiagnostic::poeUndervoltage, "poeUndervoltage", 60, "PoE undervoltage"},
         {TwAlarmDiagnostic::bleFwVerUnsupported, "bleFwVerUnsupported", 70, "BLE firmware version unsupported"},
         {TwAlarmDiagnostic::bleHwRevUnsupported, "bleHwRevUnsupported", 71, "BLE hardware revision unsupported"},
-        {TwAlarmDiagnostic::bleAdvIntervalOutOfRange, "bleAdvIntervalOutOfRange", 72, "BLE advertising interval out of range"},
+        {TwAlarmDiagnostic::bleAdvIntervalOutOfRange, "bleAdvIntervalOutOfRange", 72,
+         "BLE advertising interval out of range"},
         {TwAlarmDiagnostic::bleAdvEncodingFailed, "bleAdvEncodingFailed", 73, "BLE advertising encoding failed"},
-        {TwAlarmDiagnostic::bleBeaconIntervalOutOfRange, "bleBeaconIntervalOutOfRange", 74, "BLE beacon interval out of range"},
+        {TwAlarmDiagnostic::bleBeaconIntervalOutOfRange, "bleBeaconIntervalOutOfRange", 74,
+         "BLE beacon interval out of range"},
         {TwAlarmDiagnostic::bleBeaconEncodingFailed, "bleBeaconEncodingFailed", 75, "BLE beacon encoding failed"},
-        {TwAlarmDiagnostic::bleUnknownConfigFailure, "bleUnknownConfigFailure", 76, "BLE unknown configuration failure"},
+        {TwAlarmDiagnostic::bleUnknownConfigFailure, "bleUnknownConfigFailure", 76,
+         "BLE unknown configuration failure"},
         {TwAlarmDiagnostic::bleCalNotFound, "bleCalNotFound", 77, "BLE not calibrated"},
-        {TwAlarmDiagnostic::mainPowerSourceNotPresent, "mainPowerSourceNotPresent", 80, "Main power source not present"},
+        {TwAlarmDiagnostic::mainPowerSourceNotPresent, "mainPowerSourceNotPresent", 80,
+         "Main power source not present"},
         {TwAlarmDiagnostic::unknown, "unknown", 999, "Unknown"},
     };
 };
@@ -366,7 +474,20 @@ struct EnumTable<TwGainCtrlAlgorithmEnum>
 };
 
 // The state of the automatic gain control. The texts are the unit's own, trailing space of "Locked " included.
-enum class TwGainCtrlAgcStateEnum { unknown, scanForBeacon, beaconRssiUnknown, beaconRssiTooLow, signalMissing, filterNotReady, upstreamTopologyChange, tuning, locked, lockedAndSaved, upperGainLimitReached, lowerGainLimitReached };
+enum class TwGainCtrlAgcStateEnum {
+    unknown,
+    scanForBeacon,
+    beaconRssiUnknown,
+    beaconRssiTooLow,
+    signalMissing,
+    filterNotReady,
+    upstreamTopologyChange,
+    tuning,
+    locked,
+    lockedAndSaved,
+    upperGainLimitReached,
+    lowerGainLimitReached
+};
 template <>
 struct EnumTable<TwGainCtrlAgcStateEnum>
 {

@@ -71,9 +71,18 @@ struct EnumTable<TwFwUpgradeStateEnum>
 };
 
 enum class TwFwUpgradeErrorEnum {
-    noError, busy, scratchPartionNotErased, writeNotStarted, invalidFragmentNumber,
-    scratchPartitionOverrun, writeFailed, upgradeNotFound, hardwareMismatch, outOfMemory,
-    userCancel, timeout
+    noError,
+    busy,
+    scratchPartionNotErased,
+    writeNotStarted,
+    invalidFragmentNumber,
+    scratchPartitionOverrun,
+    writeFailed,
+    upgradeNotFound,
+    hardwareMismatch,
+    outOfMemory,
+    userCancel,
+    timeout
 };
 template <>
 struct EnumTable<TwFwUpgradeErrorEnum>
@@ -108,13 +117,18 @@ struct EnumTable<TwFwUpgradePartitionStatusEnum>
         {TwFwUpgradePartitionStatusEnum::unknown, "unknown", 0, "Partition Status Unknown"},
         {TwFwUpgradePartitionStatusEnum::erased, "erased", 1, "Partition Erased"},
         {TwFwUpgradePartitionStatusEnum::simpleCodeVerified, "simpleCodeVerified", 2, "Partition Code Verified"},
-        {TwFwUpgradePartitionStatusEnum::simpleCodeChecksumError, "simpleCodeChecksumError", 3, "Partition Code Checksum Failed"},
+        {TwFwUpgradePartitionStatusEnum::simpleCodeChecksumError, "simpleCodeChecksumError", 3,
+         "Partition Code Checksum Failed"},
         {TwFwUpgradePartitionStatusEnum::progOther, "progOther", 4, "Partition Programmed with Other Data"},
     };
 };
 
 enum class TwFwUpgradeCommandResponseEnum {
-    partitionStatusRequest, startFileTransfer, continueFileTransfer, endFileTransfer, applyUpgrade
+    partitionStatusRequest,
+    startFileTransfer,
+    continueFileTransfer,
+    endFileTransfer,
+    applyUpgrade
 };
 template <>
 struct EnumTable<TwFwUpgradeCommandResponseEnum>
@@ -123,7 +137,8 @@ struct EnumTable<TwFwUpgradeCommandResponseEnum>
     static constexpr std::optional<TwFwUpgradeCommandResponseEnum> fallback = std::nullopt;
     static constexpr const char *failText = "Invalid Command Response";
     static constexpr EnumEntry<TwFwUpgradeCommandResponseEnum> entries[] = {
-        {TwFwUpgradeCommandResponseEnum::partitionStatusRequest, "partitionStatusRequest", 0, "Partition Status Request"},
+        {TwFwUpgradeCommandResponseEnum::partitionStatusRequest, "partitionStatusRequest", 0,
+         "Partition Status Request"},
         {TwFwUpgradeCommandResponseEnum::startFileTransfer, "startFileTransfer", 1, "Start File Transfer"},
         {TwFwUpgradeCommandResponseEnum::continueFileTransfer, "continueFileTransfer", 2, "Continue File Transfer"},
         {TwFwUpgradeCommandResponseEnum::endFileTransfer, "endFileTransfer", 3, "End File Transfer"},
@@ -178,7 +193,12 @@ struct FirmwareUpgradeStatus
 
 // Results of the upgrader's operations.
 enum class TwFwUpgradeError {
-    noError, timeout, invalidUpgradeFile, upgradeFileNotSet, fwUpgradeAlreadyInProgress, fwUploadNotCompleted
+    noError,
+    timeout,
+    invalidUpgradeFile,
+    upgradeFileNotSet,
+    fwUpgradeAlreadyInProgress,
+    fwUploadNotCompleted
 };
 template <>
 struct EnumTable<TwFwUpgradeError>
@@ -198,7 +218,12 @@ struct EnumTable<TwFwUpgradeError>
 
 // The first byte of every message on the firmware channel.
 enum class TwFwUpgradeOpcodeEnum {
-    partitionStatusRequest, startFileTransfer, continueFileTransfer, endFileTransfer, applyUpgrade, commandResponse
+    partitionStatusRequest,
+    startFileTransfer,
+    continueFileTransfer,
+    endFileTransfer,
+    applyUpgrade,
+    commandResponse
 };
 template <>
 struct EnumTable<TwFwUpgradeOpcodeEnum>

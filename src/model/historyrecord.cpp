@@ -21,8 +21,7 @@ void HistoryRecord::trim(const QString &series)
     if (newest - points.front().time < kKeepSeconds)
         return;
     const double cutoff = newest - kKeepSeconds;
-    points.erase(std::remove_if(points.begin(), points.end(),
-                                [cutoff](const Point &p) { return p.time < cutoff; }),
+    points.erase(std::remove_if(points.begin(), points.end(), [cutoff](const Point &p) { return p.time < cutoff; }),
                  points.end());
 }
 

@@ -19,7 +19,7 @@ public:
 
     struct Point
     {
-        double time; // seconds since the epoch, millisecond resolution
+        double time;                 // seconds since the epoch, millisecond resolution
         std::optional<double> value; // absent: a gap in the line
     };
     struct Band

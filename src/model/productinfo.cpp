@@ -47,8 +47,8 @@ QString productTypeName(const std::optional<QString> &partNumber)
         return QStringLiteral("-");
     const QString rest = stripSeries(*partNumber);
     static const std::pair<const char *, const char *> kModels[] = {
-        {"MX-", "Coaxer"},          {"MX2-", "Coaxer2"}, {"MXN-", "Coaxer+Ethernet"},
-        {"MXN2-", "Coaxer2+Ethernet"}, {"TK2-", "FourWay2"}, {"SV2-", "Relayer2"},
+        {"MX-", "Coaxer"},    {"MX2-", "Coaxer2"},  {"MXN-", "Coaxer+Ethernet"}, {"MXN2-", "Coaxer2+Ethernet"},
+        {"TK2-", "FourWay2"}, {"SV2-", "Relayer2"},
     };
     for (const auto &[prefix, name] : kModels) {
         if (rest.startsWith(QLatin1String(prefix)))

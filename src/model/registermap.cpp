@@ -38,9 +38,7 @@ namespace {
 void checkCount(RegisterWords words, std::size_t expected)
 {
     if (words.size() != expected)
-        throw DecodeError(QStringLiteral("Register block of %1 words, %2 expected")
-                              .arg(words.size())
-                              .arg(expected));
+        throw DecodeError(QStringLiteral("Register block of %1 words, %2 expected").arg(words.size()).arg(expected));
 }
 
 void checkCount(RegisterWords words, const RegisterBlock &block)

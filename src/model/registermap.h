@@ -52,14 +52,29 @@ namespace Reg {
 // The word the unit sends for a reading that is not available.
 inline constexpr quint16 kNotAvailable = 0x7FFF;
 
-inline int u16(quint16 word) { return word; }
+inline int u16(quint16 word)
+{
+    return word;
+}
 // Bit 15 is the most significant.
-inline bool bit(quint16 word, int n) { return (word >> n) & 1; }
+inline bool bit(quint16 word, int n)
+{
+    return (word >> n) & 1;
+}
 // The unsigned field from bit a (lowest) up to bit b.
-inline int bits(quint16 word, int a, int b) { return (word >> a) & ((1 << (b - a + 1)) - 1); }
+inline int bits(quint16 word, int a, int b)
+{
+    return (word >> a) & ((1 << (b - a + 1)) - 1);
+}
 // 15-bit two's complement in bits 0-14; bit 15 is ignored.
-inline int s15(quint16 word) { return (word & 0x3FFF) - (word & 0x4000); }
-inline double s15(quint16 word, double divisor) { return s15(word) / divisor; }
+inline int s15(quint16 word)
+{
+    return (word & 0x3FFF) - (word & 0x4000);
+}
+inline double s15(quint16 word, double divisor)
+{
+    return s15(word) / divisor;
+}
 // As s15, absent on the not-available word.
 inline Opt<double> s15OrNa(quint16 word, double divisor)
 {
@@ -68,8 +83,14 @@ inline Opt<double> s15OrNa(quint16 word, double divisor)
     return s15(word, divisor);
 }
 // 9-bit two's complement in bits 0-8.
-inline double s9(quint16 word, double divisor) { return ((word & 0x00FF) - (word & 0x0100)) / divisor; }
-inline qint64 u32(quint16 high, quint16 low) { return qint64(high) * 65536 + low; }
+inline double s9(quint16 word, double divisor)
+{
+    return ((word & 0x00FF) - (word & 0x0100)) / divisor;
+}
+inline qint64 u32(quint16 high, quint16 low)
+{
+    return qint64(high) * 65536 + low;
+}
 
 // The bytes of the words, high byte of each first; every zero byte dropped wherever it
 // stands, each other byte one character of that code.
@@ -86,7 +107,8 @@ enum class IdentityRead {
     compact, // registers 0-28
     tail,    // registers 18-28
 };
-inline constexpr int kIdentityFullCount = RegisterBlocks::identityFirstHalf.count + RegisterBlocks::identitySecondHalf.count;
+inline constexpr int kIdentityFullCount = RegisterBlocks::identityFirstHalf.count
+                                          + RegisterBlocks::identitySecondHalf.count;
 int identityWordCount(IdentityRead read);
 
 // The full and compact reads throw DecodeError with an empty text when the family decodes as

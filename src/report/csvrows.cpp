@@ -71,7 +71,7 @@ QString csvTextField(const QString &value)
 
 QString csvHeader()
 {
-    QStringList names{QStringLiteral("time_utc"), QStringLiteral("event"), QStringLiteral("block"),
+    QStringList names{QStringLiteral("time_utc"),   QStringLiteral("event"),          QStringLiteral("block"),
                       QStringLiteral("alarm_slot"), QStringLiteral("alarm_severity"), QStringLiteral("alarm_text")};
     for (const DeviceValue *column : columns())
         names << column->column;
@@ -80,28 +80,45 @@ QString csvHeader()
 
 QString csvTime(qint64 epochMs)
 {
-    return QDateTime::fromMSecsSinceEpoch(epochMs, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return QDateTime::fromMSecsSinceEpoch(epochMs, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 QString blockName(PolledBlock block)
 {
     switch (block) {
-    case P::alarms: return QStringLiteral("alarms");
-    case P::identity: return QStringLiteral("identity");
-    case P::identityTail: return QStringLiteral("identityTail");
-    case P::rails: return QStringLiteral("rails");
-    case P::deviceName: return QStringLiteral("deviceName");
-    case P::vhfFrequencies: return QStringLiteral("vhfFrequencies");
-    case P::vhfStatus: return QStringLiteral("vhfStatus");
-    case P::vhfSettings: return QStringLiteral("vhfSettings");
-    case P::eocInterface1: return QStringLiteral("eocInterface1");
-    case P::eocInterface2: return QStringLiteral("eocInterface2");
-    case P::switchPorts: return QStringLiteral("switchPorts");
-    case P::beaconSettings: return QStringLiteral("beaconSettings");
-    case P::gainStatus: return QStringLiteral("gainStatus");
-    case P::rfPower: return QStringLiteral("rfPower");
-    case P::gainSettings: return QStringLiteral("gainSettings");
-    case P::rfThresholds: return QStringLiteral("rfThresholds");
+    case P::alarms:
+        return QStringLiteral("alarms");
+    case P::identity:
+        return QStringLiteral("identity");
+    case P::identityTail:
+        return QStringLiteral("identityTail");
+    case P::rails:
+        return QStringLiteral("rails");
+    case P::deviceName:
+        return QStringLiteral("deviceName");
+    case P::vhfFrequencies:
+        return QStringLiteral("vhfFrequencies");
+    case P::vhfStatus:
+        return QStringLiteral("vhfStatus");
+    case P::vhfSettings:
+        return QStringLiteral("vhfSettings");
+    case P::eocInterface1:
+        return QStringLiteral("eocInterface1");
+    case P::eocInterface2:
+        return QStringLiteral("eocInterface2");
+    case P::switchPorts:
+        return QStringLiteral("switchPorts");
+    case P::beaconSettings:
+        return QStringLiteral("beaconSettings");
+    case P::gainStatus:
+        return QStringLiteral("gainStatus");
+    case P::rfPower:
+        return QStringLiteral("rfPower");
+    case P::gainSettings:
+        return QStringLiteral("gainSettings");
+    case P::rfThresholds:
+        return QStringLiteral("rfThresholds");
     }
     return {};
 }
@@ -144,5 +161,6 @@ QString csvAlarmRow(qint64 epochMs, const AlarmChange &change)
 
 QString csvEventRow(qint64 epochMs, const QString &event, const QString &detail)
 {
-    return row(epochMs, event, QString(), detail.isEmpty() ? QStringList{} : QStringList{QString(), QString(), detail}, {});
+    return row(epochMs, event, QString(), detail.isEmpty() ? QStringList{} : QStringList{QString(), QString(), detail},
+               {});
 }

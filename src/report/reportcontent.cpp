@@ -22,7 +22,10 @@ namespace {
 
 const QString kAbsent = absentDash();
 
-QString uptimeText(const Opt<qint64> &uptime) { return uptime ? durationText(*uptime).trimmed() : kAbsent; }
+QString uptimeText(const Opt<qint64> &uptime)
+{
+    return uptime ? durationText(*uptime).trimmed() : kAbsent;
+}
 
 class Sections
 {
@@ -67,8 +70,8 @@ void unitSection(Sections &out, const DeviceState &state, const ReportFacts &fac
     row(s, "Product type", state.displayProductName().value_or(kAbsent));
     for (const char *path : {"unit.identity.deviceName", "unit.identity.partNumber", "unit.identity.serialNumber",
                              "unit.identity.uniqueId", "unit.identity.pcbRevision", "unit.identity.productRevision",
-                             "unit.identity.fittedOptions", "unit.identity.auxBoardType", "unit.identity.auxBoardRevision",
-                             "unit.identity.mainPowerSource"})
+                             "unit.identity.fittedOptions", "unit.identity.auxBoardType",
+                             "unit.identity.auxBoardRevision", "unit.identity.mainPowerSource"})
         value(s, state, path);
     row(s, "Uptime", uptimeText(state.unit.uptime));
 
@@ -91,7 +94,8 @@ void settingsSection(Sections &out, const DeviceState &state, const std::vector<
         value(s, state, "network.vhf.pilotEnabled");
         value(s, state, "network.vhf.pilotChannel");
         row(s, "Pilot frequency",
-            withUnit(realText(channelFrequencyMhz(vhf.uplinkBaseFrequency, vhf.pilotChannel), 4), QStringLiteral("MHz")));
+            withUnit(realText(channelFrequencyMhz(vhf.uplinkBaseFrequency, vhf.pilotChannel), 4),
+                     QStringLiteral("MHz")));
     }
     if (offers(TabIndex::bluetooth)) {
         value(s, state, "network.ble.beacon.advertisingEnabled", "Beacon advertising");
@@ -117,11 +121,11 @@ void overviewSection(Sections &out, const DeviceState &state)
 void amplifierSection(Sections &out, const DeviceState &state)
 {
     ReportSection &s = out.add(QStringLiteral("Amplifier"));
-    for (const char *path : {"amplifier.gainControl.switchPosition", "amplifier.gainControl.algorithm",
-                             "amplifier.gainControl.agcState", "amplifier.gainControl.beaconTarget",
-                             "amplifier.gainControl.rfPowerTarget", "amplifier.gainControl.downlink.gain",
-                             "amplifier.gainControl.uplink.gain", "amplifier.rfPower.input.power",
-                             "amplifier.rfPower.output.power"})
+    for (const char *path :
+         {"amplifier.gainControl.switchPosition", "amplifier.gainControl.algorithm", "amplifier.gainControl.agcState",
+          "amplifier.gainControl.beaconTarget", "amplifier.gainControl.rfPowerTarget",
+          "amplifier.gainControl.downlink.gain", "amplifier.gainControl.uplink.gain", "amplifier.rfPower.input.power",
+          "amplifier.rfPower.output.power"})
         value(s, state, path);
     auto threshold = [&state](const char *path) { return shownText(QString::fromUtf8(path), state, false); };
     row(s, "RF power thresholds",
@@ -136,18 +140,23 @@ void eocRows(ReportSection &s, const DeviceState &state, const EocInterface &eoc
 {
     const QString path = QStringLiteral("network.ethernet.eoc%1.").arg(number);
     const QString label = QStringLiteral("EoC %1 ").arg(number);
-    auto shown = [&](const char *field, bool unit = true) { return shownText(path + QString::fromUtf8(field), state, unit); };
-    auto add = [&](const char *field) { s.rows.push_back({deviceValue(path + QString::fromUtf8(field)).label, shown(field)}); };
+    auto shown = [&](const char *field, bool unit = true) {
+        return shownText(path + QString::fromUtf8(field), state, unit);
+    };
+    auto add = [&](const char *field) {
+        s.rows.push_back({deviceValue(path + QString::fromUtf8(field)).label, shown(field)});
+    };
     add("enabled");
-    s.rows.push_back({label + QStringLiteral("IP address"),
-                      eoc.prefixLength ? shown("ipAddress") + QLatin1Char('/') + shown("prefixLength") : shown("ipAddress")});
+    s.rows.push_back(
+        {label + QStringLiteral("IP address"),
+         eoc.prefixLength ? shown("ipAddress") + QLatin1Char('/') + shown("prefixLength") : shown("ipAddress")});
     add("gateway");
     add("macAddress");
     add("firmwareVersion");
     add("bandplan");
-    s.rows.push_back({label + QStringLiteral("RX / TX speed"),
-                      eoc.rxSpeed || eoc.txSpeed ? shown("rxSpeed", false) + QStringLiteral(" / ") + shown("txSpeed")
-                                                 : kAbsent});
+    s.rows.push_back(
+        {label + QStringLiteral("RX / TX speed"),
+         eoc.rxSpeed || eoc.txSpeed ? shown("rxSpeed", false) + QStringLiteral(" / ") + shown("txSpeed") : kAbsent});
 }
 
 void networkSection(Sections &out, const DeviceState &state)
@@ -162,8 +171,9 @@ void networkSection(Sections &out, const DeviceState &state)
     // output detected (with the power it gives when a device is powered).
     for (const PresentPort &port : presentPorts(eth.ethSwitch)) {
         const QString speed = port.speed == TwEthSpeed::unknown ? kAbsent : enumText(port.speed);
-        s.rows.push_back({QStringLiteral("Port %1 link").arg(port.number),
-                          port.linkUp ? portLinkText(true) + QStringLiteral(", ") + speed + QStringLiteral(" Mbps") : kAbsent});
+        s.rows.push_back(
+            {QStringLiteral("Port %1 link").arg(port.number),
+             port.linkUp ? portLinkText(true) + QStringLiteral(", ") + speed + QStringLiteral(" Mbps") : kAbsent});
         const std::optional<QString> poe = poeText(port);
         if (!poe)
             continue;
@@ -188,10 +198,11 @@ void vhfSection(Sections &out, const DeviceState &state)
                              "network.vhf.downlinkBaseFrequency", "network.vhf.uplinkBaseFrequency",
                              "network.vhf.downlinkChannel", "network.vhf.uplinkChannel", "network.vhf.txPower"})
         value(s, state, path);
-    row(s, "TX power range", vhf.txPowerMinimum && vhf.txPowerMaximum
-                                 ? shownText(QStringLiteral("network.vhf.txPowerMinimum"), state, false) + QStringLiteral(" to ")
-                                       + shownText(QStringLiteral("network.vhf.txPowerMaximum"), state)
-                                 : kAbsent);
+    row(s, "TX power range",
+        vhf.txPowerMinimum && vhf.txPowerMaximum
+            ? shownText(QStringLiteral("network.vhf.txPowerMinimum"), state, false) + QStringLiteral(" to ")
+                  + shownText(QStringLiteral("network.vhf.txPowerMaximum"), state)
+            : kAbsent);
 }
 
 void hardwareSection(Sections &out, const DeviceState &state)
@@ -228,7 +239,8 @@ void alarmsSection(Sections &out, const DeviceState &state)
 {
     ReportSection &s = out.add(QStringLiteral("Active alarms"));
     for (const ActiveAlarm &alarm : allActiveAlarms(state))
-        s.rows.push_back({enumText(alarm.severity), alarm.diagnostic + QStringLiteral(" (") + alarm.age + QLatin1Char(')')});
+        s.rows.push_back(
+            {enumText(alarm.severity), alarm.diagnostic + QStringLiteral(" (") + alarm.age + QLatin1Char(')')});
     if (s.rows.empty())
         s.rows.push_back({QStringLiteral("Alarms"), noAlarmsText()});
 }
@@ -291,15 +303,32 @@ Report buildReport(const DeviceState &state, const ReportFacts &facts)
     settingsSection(out, state, tabs);
     for (int tab : tabs) {
         switch (tab) {
-        case TabIndex::overview: overviewSection(out, state); break;
-        case TabIndex::amplifier: amplifierSection(out, state); break;
-        case TabIndex::network: networkSection(out, state); break;
-        case TabIndex::bleTags: bleTagsSection(out, state); break;
-        case TabIndex::vhfDiagnostics: vhfSection(out, state); break;
-        case TabIndex::hwDiagnostics: hardwareSection(out, state); break;
-        case TabIndex::bluetooth: bluetoothSection(out, state); break;
-        case TabIndex::maintenance: maintenanceSection(out, state); break;
-        default: break; // alarms follow below; the firmware is in its own section
+        case TabIndex::overview:
+            overviewSection(out, state);
+            break;
+        case TabIndex::amplifier:
+            amplifierSection(out, state);
+            break;
+        case TabIndex::network:
+            networkSection(out, state);
+            break;
+        case TabIndex::bleTags:
+            bleTagsSection(out, state);
+            break;
+        case TabIndex::vhfDiagnostics:
+            vhfSection(out, state);
+            break;
+        case TabIndex::hwDiagnostics:
+            hardwareSection(out, state);
+            break;
+        case TabIndex::bluetooth:
+            bluetoothSection(out, state);
+            break;
+        case TabIndex::maintenance:
+            maintenanceSection(out, state);
+            break;
+        default:
+            break; // alarms follow below; the firmware is in its own section
         }
     }
     alarmsSection(out, state);

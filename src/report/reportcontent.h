@@ -28,12 +28,12 @@ struct ReportSection
 
 struct Report
 {
-    QString title;      // "Commissioning report", with " (DEMO)" for a demo unit
+    QString title; // "Commissioning report", with " (DEMO)" for a demo unit
     QDateTime madeAt;
     bool demo = false;
-    QString picture;    // resource path of the product picture ("assets/renders/...png"), or empty
+    QString picture; // resource path of the product picture ("assets/renders/...png"), or empty
     std::vector<ReportSection> sections;
-    QString note;       // the technician's free text, as typed
+    QString note; // the technician's free text, as typed
 };
 
 // What the report needs beyond the unit record.

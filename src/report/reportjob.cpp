@@ -19,10 +19,11 @@ void ReportJob::start(const QString &note, Finished finished)
     m_note = note;
     m_finished = std::move(finished);
     const std::weak_ptr<bool> alive = m_alive;
-    const bool reading = m_session.readBlocks(reportBlocks(m_session.state()), [this, alive](DeviceSession::ReadsOutcome reads) {
-        if (const auto living = alive.lock(); living && *living)
-            finish(reads);
-    });
+    const bool reading = m_session.readBlocks(reportBlocks(m_session.state()),
+                                              [this, alive](DeviceSession::ReadsOutcome reads) {
+                                                  if (const auto living = alive.lock(); living && *living)
+                                                      finish(reads);
+                                              });
     if (!reading)
         waitForDemo(0);
 }
@@ -39,8 +40,8 @@ void ReportJob::finish(const DeviceSession::ReadsOutcome &reads)
     Result result{reads, std::nullopt};
     if (reads.ok()) {
         const DeviceState &state = m_session.state();
-        result.report = buildReport(state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), m_note,
-                                            shippedFirmwareVersion(state.family)});
+        result.report = buildReport(
+            state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), m_note, shippedFirmwareVersion(state.family)});
     }
     if (m_finished)
         m_finished(result);

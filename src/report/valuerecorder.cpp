@@ -31,7 +31,8 @@ std::optional<QString> ValueRecorder::start(const QString &path)
     // A device or a pipe (not a regular file) is written as a stream: it has no end to append at.
     const QFileInfo info(path);
     const bool stream = info.exists() && !info.isFile() && !info.isDir();
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text | (stream ? QIODevice::NotOpen : QIODevice::Append);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Text
+                                     | (stream ? QIODevice::NotOpen : QIODevice::Append);
     if (!m_file.open(mode))
         return recordingFailureText(path, m_file.errorString());
     // A file that already holds a recording gets its rows appended under the same header.

@@ -37,9 +37,8 @@ std::optional<QString> saveWhole(const QString &path, Write write)
 QString jsonPathBeside(const QString &pdfPath)
 {
     const QFileInfo info(pdfPath);
-    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
-                             ? info.completeBaseName()
-                             : info.fileName();
+    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                               : info.fileName();
     return info.dir().filePath(stem + QStringLiteral(".json"));
 }
 

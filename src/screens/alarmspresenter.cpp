@@ -34,9 +34,7 @@ std::vector<AlarmSectionView> alarmSections(const AlarmSummary &alarms)
     return sections;
 }
 
-AlarmsPresenter::AlarmsPresenter(QObject *parent) : ScreenPresenter(parent)
-{
-}
+AlarmsPresenter::AlarmsPresenter(QObject *parent) : ScreenPresenter(parent) {}
 
 void AlarmsPresenter::rebuild(DeviceState &state)
 {

@@ -135,8 +135,7 @@ void AmplifierPresenter::rebuild(DeviceState &state)
     m_view = amplifierView(state, m_beaconRowsHidden, m_applying);
     m_gainChart->setRecord(state.gainHistory, kGainChartMin, kGainChartMax);
     m_rfPowerChart->setRecord(state.rfPowerHistory, kRfChartMin, kRfChartMax);
-    m_gainFloorRow->setValues(m_view.gainFloorText, m_view.pendingGainFloorText,
-                              m_view.gainFloorLocked || !session());
+    m_gainFloorRow->setValues(m_view.gainFloorText, m_view.pendingGainFloorText, m_view.gainFloorLocked || !session());
 }
 
 void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completion done)

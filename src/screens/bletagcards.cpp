@@ -44,7 +44,8 @@ QString bleMacText(const Bytes &mac)
 QString bleUuidText(const Bytes &uuid)
 {
     if (uuid.size() != kUuidBytes)
-        return uuid.empty() ? QString() : bleHexText(uuid) + (uuid.size() < kUuidBytes ? QStringLiteral(" -") : QString());
+        return uuid.empty() ? QString()
+                            : bleHexText(uuid) + (uuid.size() < kUuidBytes ? QStringLiteral(" -") : QString());
     static constexpr int kGroups[] = {4, 2, 2, 2, 6};
     QStringList groups;
     std::size_t at = 0;
@@ -105,8 +106,8 @@ BleTagCardView bleTagCard(const BleTagReport &tag)
         card.badgeImage = QStringLiteral("assets/EddyStone_final-02-UID.svg");
         card.badgeTinted = true;
         card.badgeDescription = QStringLiteral("Eddystone UID Logo");
-        card.lines = {mac, {field("NS: ", bleHexText(tag.namespaceUuid))},
-                      {field("Instance: ", bleHexText(tag.instanceUuid))}};
+        card.lines = {
+            mac, {field("NS: ", bleHexText(tag.namespaceUuid))}, {field("Instance: ", bleHexText(tag.instanceUuid))}};
         card.distanceText = distanceText(tag.factoryRssi0m, tag.averageRssi, eddystoneDistance);
         break;
     case T::eddystoneTlm:
@@ -114,11 +115,11 @@ BleTagCardView bleTagCard(const BleTagReport &tag)
         card.badgeImage = QStringLiteral("assets/EddyStone_final-02-TLM.svg");
         card.badgeTinted = true;
         card.badgeDescription = QStringLiteral("Eddystone TLM Logo");
-        card.lines = {mac,
-                      {field("Uptime: ", realText(tag.uptimeSeconds, 1, QString())),
-                       field("Voltage: ", realText(tag.batteryVoltage, 3))},
-                      {field("Count: ", wholeText(tag.advCount, QString())),
-                       field("Temp: ", realText(tag.temperature, 1))}};
+        card.lines = {
+            mac,
+            {field("Uptime: ", realText(tag.uptimeSeconds, 1, QString())),
+             field("Voltage: ", realText(tag.batteryVoltage, 3))},
+            {field("Count: ", wholeText(tag.advCount, QString())), field("Temp: ", realText(tag.temperature, 1))}};
         break;
     case T::varerLamp:
         card.kind = QStringLiteral("varerLamp");

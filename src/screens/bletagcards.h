@@ -37,8 +37,8 @@ struct BleTagCardView
     QString badgeIcon;        // icon name under assets/icons when there is no image
     QString badgeDescription; // what the badge shows, for the accessible name
     std::vector<std::vector<BleTagField>> lines; // each line holds one or two fields
-    QString rssiText;                           // the average RSSI, or "-"
-    std::optional<QString> distanceText;        // "1.0m" or "-", for the kinds that estimate it
+    QString rssiText;                            // the average RSSI, or "-"
+    std::optional<QString> distanceText;         // "1.0m" or "-", for the kinds that estimate it
 
     bool operator==(const BleTagCardView &) const = default;
 };

@@ -2,8 +2,7 @@
 
 #include "base/qtscheduler.h"
 
-BleTagsPresenter::BleTagsPresenter(QObject *parent)
-    : BleTagsPresenter(std::make_unique<QtScheduler>(), nullptr, parent)
+BleTagsPresenter::BleTagsPresenter(QObject *parent) : BleTagsPresenter(std::make_unique<QtScheduler>(), nullptr, parent)
 {
 }
 
@@ -13,9 +12,7 @@ BleTagsPresenter::BleTagsPresenter(Scheduler &scheduler, QObject *parent)
 }
 
 BleTagsPresenter::BleTagsPresenter(std::unique_ptr<QtScheduler> own, Scheduler *scheduler, QObject *parent)
-    : ScreenPresenter(parent),
-      m_ownScheduler(std::move(own)),
-      m_messageTimer(scheduler ? *scheduler : *m_ownScheduler)
+    : ScreenPresenter(parent), m_ownScheduler(std::move(own)), m_messageTimer(scheduler ? *scheduler : *m_ownScheduler)
 {
     m_messageTimer.start(kMessageDelayMs, [this] {
         m_message = QStringLiteral("No tags in range");

@@ -16,9 +16,9 @@ struct BeaconSettings;
 // Everything the Bluetooth screen shows of the unit's own beacon.
 struct BluetoothView
 {
-    int txPowerIndex = 0;         // among kTxPowerValues; -1 for a power that is none of them
+    int txPowerIndex = 0; // among kTxPowerValues; -1 for a power that is none of them
     int pendingTxPowerIndex = 0;
-    QString txPowerText;          // the option, or the unit's own power when it is no option
+    QString txPowerText; // the option, or the unit's own power when it is no option
     QString pendingTxPowerText;
     bool advertisingEnabled = false;       // the switch position (off when unknown)
     bool advertisingSwitchEnabled = false; // the switch can be operated

@@ -56,8 +56,7 @@ std::vector<ChartRun> seriesRuns(const std::vector<HistoryRecord::Point> &points
 
 } // namespace
 
-ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMax,
-                            const QColor &defaultColour)
+ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMax, const QColor &defaultColour)
 {
     ChartGeometry g;
     g.yMin = std::min(yMin, yMax);

@@ -59,8 +59,7 @@ double chartRound(double v);
 
 // A series contributes the points of its last 90 s. When the point before the window and the
 // first one inside it both hold values, the line is continued to the window's edge at -90.
-ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMax,
-                            const QColor &defaultColour);
+ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMax, const QColor &defaultColour);
 
 // One entry per series that was given a colour, in the order the colours were first given.
 std::vector<ChartLegendEntry> chartLegend(const HistoryRecord &record);

@@ -6,13 +6,8 @@
 
 FirmwarePresenter::FirmwarePresenter(DeviceSession &session, DeviceState &state, Scheduler &scheduler,
                                      ShowMessage showMessage, QObject *parent)
-    : QObject(parent),
-      m_session(session),
-      m_state(state),
-      m_scheduler(scheduler),
-      m_showMessage(std::move(showMessage)),
-      m_redraw(scheduler),
-      m_afterApply(scheduler)
+    : QObject(parent), m_session(session), m_state(state), m_scheduler(scheduler),
+      m_showMessage(std::move(showMessage)), m_redraw(scheduler), m_afterApply(scheduler)
 {
     connect(&m_state, &Notifier::changed, this, &FirmwarePresenter::onRecordChanged);
     rebuild();

@@ -55,8 +55,8 @@ FirmwareView firmwareView(const DeviceState &state, const TransferClock &clock)
         v.latestText = QStringLiteral("You have the latest firmware.");
         return v;
     }
-    v.offerText = QStringLiteral("New firmware available: ") + *id.firmwareVersion + QStringLiteral(" \u2192 ") +
-                  fw.imageInfo->version;
+    v.offerText = QStringLiteral("New firmware available: ") + *id.firmwareVersion + QStringLiteral(" \u2192 ")
+                  + fw.imageInfo->version;
     const bool complete = fw.state == State::uploadComplete;
     if (!complete) {
         v.stopAction = fw.state == State::fileTransfer;

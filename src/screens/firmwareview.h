@@ -17,7 +17,7 @@ struct TransferClock
 
 struct FirmwareView
 {
-    bool ready = false; // otherwise only the busy indicator
+    bool ready = false;         // otherwise only the busy indicator
     QString updateRequiredText; // empty: no red box
     std::vector<InfoRow> installedRows;
     QString latestText; // empty: the upgrade controls are shown

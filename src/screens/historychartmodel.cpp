@@ -4,9 +4,7 @@
 
 #include <QVariantMap>
 
-HistoryChartModel::HistoryChartModel(QObject *parent) : QObject(parent)
-{
-}
+HistoryChartModel::HistoryChartModel(QObject *parent) : QObject(parent) {}
 
 void HistoryChartModel::setRecord(const HistoryRecord &record, double yMin, double yMax)
 {
@@ -94,11 +92,12 @@ QVariantList HistoryChartModel::valuesAt(double pixelX) const
         return out;
     const double x = pixelX / m_width * kChartWindowSeconds - kChartWindowSeconds;
     for (const auto &v : chartValuesAt(m_geometry, x)) {
-        out.append(QVariantMap{{QStringLiteral("name"), v.name},
-                               {QStringLiteral("colour"), v.colour},
-                               {QStringLiteral("text"), v.name + QStringLiteral(": ") + QString::number(v.point.y(), 'f', 2)},
-                               {QStringLiteral("x"), toPixels(v.point).x()},
-                               {QStringLiteral("y"), toPixels(v.point).y()}});
+        out.append(
+            QVariantMap{{QStringLiteral("name"), v.name},
+                        {QStringLiteral("colour"), v.colour},
+                        {QStringLiteral("text"), v.name + QStringLiteral(": ") + QString::number(v.point.y(), 'f', 2)},
+                        {QStringLiteral("x"), toPixels(v.point).x()},
+                        {QStringLiteral("y"), toPixels(v.point).y()}});
     }
     return out;
 }

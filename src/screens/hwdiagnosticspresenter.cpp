@@ -26,8 +26,8 @@ std::vector<InfoSectionView> hwDiagnosticsSections(const DeviceState &state)
     if (!fourway) {
         // The sign of the pass current is shown by the arrow only.
         const bool reverse = r.passCurrent && *r.passCurrent < 0.0;
-        const std::optional<double> magnitude =
-            r.passCurrent ? std::optional<double>(std::abs(*r.passCurrent)) : std::nullopt;
+        const std::optional<double> magnitude = r.passCurrent ? std::optional<double>(std::abs(*r.passCurrent))
+                                                              : std::nullopt;
         line.rows.push_back(InfoRow::fromReal(QStringLiteral("Pass current"), magnitude, 3,
                                               reverse ? QStringLiteral("A\u2192") : QStringLiteral("A\u2190")));
     }
@@ -62,10 +62,11 @@ std::vector<InfoSectionView> hwDiagnosticsSections(const DeviceState &state)
     sections.push_back(std::move(device));
 
     const EnvironmentReadings &env = state.unit.environment;
-    sections.push_back({QStringLiteral("Environment"), 8,
-                        {InfoRow::fromReal(QStringLiteral("Board temperature"), env.temperature, 1,
-                                           QStringLiteral("\u00B0C")),
-                         InfoRow::fromReal(QStringLiteral("Board humidity"), env.humidity, 1, QStringLiteral("%"))}});
+    sections.push_back(
+        {QStringLiteral("Environment"),
+         8,
+         {InfoRow::fromReal(QStringLiteral("Board temperature"), env.temperature, 1, QStringLiteral("\u00B0C")),
+          InfoRow::fromReal(QStringLiteral("Board humidity"), env.humidity, 1, QStringLiteral("%"))}});
     return sections;
 }
 
@@ -80,9 +81,7 @@ QVariantList infoSectionsToVariant(const std::vector<InfoSectionView> &sections)
     return out;
 }
 
-HwDiagnosticsPresenter::HwDiagnosticsPresenter(QObject *parent) : ScreenPresenter(parent)
-{
-}
+HwDiagnosticsPresenter::HwDiagnosticsPresenter(QObject *parent) : ScreenPresenter(parent) {}
 
 void HwDiagnosticsPresenter::rebuild(DeviceState &state)
 {

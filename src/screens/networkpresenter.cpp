@@ -70,8 +70,8 @@ NetworkView networkView(const DeviceState &state)
     v.eocRows = {InfoRow{QStringLiteral("Bandplan"), enumText(eoc.bandplan), QStringLiteral("MHz")},
                  InfoRow{QStringLiteral("Enabled"), yesNo(eoc.enabled), std::nullopt}};
     if (enabled) {
-        v.eocRows.push_back(InfoRow{QStringLiteral("Status"), up ? QStringLiteral("Up") : QStringLiteral("-"),
-                                    std::nullopt});
+        v.eocRows.push_back(
+            InfoRow{QStringLiteral("Status"), up ? QStringLiteral("Up") : QStringLiteral("-"), std::nullopt});
         if (up) {
             v.eocRows.push_back(InfoRow{QStringLiteral("RX Speed"), speedText(eoc.rxSpeed), QStringLiteral("Mbps")});
             v.eocRows.push_back(InfoRow{QStringLiteral("TX Speed"), speedText(eoc.txSpeed), QStringLiteral("Mbps")});
@@ -87,16 +87,15 @@ NetworkView networkView(const DeviceState &state)
             view.rows.push_back(InfoRow{QStringLiteral("PoE"), poeText(port).value_or(QString()), std::nullopt});
             // An absent power shows "-", not the text of a number that is not a number.
             if (port.powered)
-                view.rows.push_back(InfoRow::fromReal(QStringLiteral("Power out"), port.powerOut, 2, QStringLiteral("W")));
+                view.rows.push_back(
+                    InfoRow::fromReal(QStringLiteral("Power out"), port.powerOut, 2, QStringLiteral("W")));
         }
         v.ports.push_back(std::move(view));
     }
     return v;
 }
 
-NetworkPresenter::NetworkPresenter(QObject *parent) : ScreenPresenter(parent)
-{
-}
+NetworkPresenter::NetworkPresenter(QObject *parent) : ScreenPresenter(parent) {}
 
 QVariantList NetworkPresenter::configRows() const
 {
@@ -112,8 +111,8 @@ QVariantList NetworkPresenter::ports() const
 {
     QVariantList out;
     for (const auto &port : m_view.ports)
-        out.append(QVariantMap{{QStringLiteral("title"), port.title},
-                               {QStringLiteral("rows"), infoRowsToVariant(port.rows)}});
+        out.append(
+            QVariantMap{{QStringLiteral("title"), port.title}, {QStringLiteral("rows"), infoRowsToVariant(port.rows)}});
     return out;
 }
 

@@ -86,15 +86,14 @@ OverviewView overviewView(const DeviceState &state)
     const QString deviceName = id.deviceName.value_or(QString());
     v.title = deviceName.isEmpty() ? identityWordsText(id.uniqueId) : deviceName;
     v.productName = state.displayProductName().value_or(QStringLiteral("-"));
-    v.uptimeText = QStringLiteral("Uptime: ") +
-                   (state.unit.uptime ? durationText(*state.unit.uptime) : QStringLiteral("-"));
+    v.uptimeText = QStringLiteral("Uptime: ")
+                   + (state.unit.uptime ? durationText(*state.unit.uptime) : QStringLiteral("-"));
 
     v.lineVoltageText = QStringLiteral("Line:   ") + realText(rails.lineVoltage, 1) + QStringLiteral(" V");
     v.showLineCurrent = state.family != TwProductFamilyEnum::tk2Sv2;
     if (v.showLineCurrent) {
         const std::optional<double> current = rails.passCurrent;
-        const std::optional<double> magnitude =
-            current ? std::optional<double>(std::abs(*current)) : std::nullopt;
+        const std::optional<double> magnitude = current ? std::optional<double>(std::abs(*current)) : std::nullopt;
         v.lineCurrentText = QStringLiteral("  ") + realText(magnitude, 3) + QStringLiteral(" A");
         // Same sense as the pass current's "A←" on the hardware screen.
         v.lineCurrentArrow = current.value_or(0.0) > 0.0 ? QStringLiteral("arrow-left") : QStringLiteral("arrow-right");
@@ -140,7 +139,7 @@ QString OverviewPresenter::lineCurrentArrowName() const
     if (m_view.lineCurrentArrow.isEmpty())
         return QString();
     return m_view.lineCurrentArrow == QLatin1String("arrow-left") ? QStringLiteral("Current flows left")
-                                                                   : QStringLiteral("Current flows right");
+                                                                  : QStringLiteral("Current flows right");
 }
 
 QVariantList OverviewPresenter::rfPowerBars() const

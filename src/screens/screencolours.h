@@ -22,5 +22,11 @@ inline const QColor black = QColor::fromRgba(0xFF000000);
 } // namespace ScreenColour
 
 // The history record keeps its colours as plain numbers.
-inline HistoryRecord::Argb argb(const QColor &colour) { return {colour.rgba()}; }
-inline QColor fromArgb(HistoryRecord::Argb colour) { return QColor::fromRgba(colour.value); }
+inline HistoryRecord::Argb argb(const QColor &colour)
+{
+    return {colour.rgba()};
+}
+inline QColor fromArgb(HistoryRecord::Argb colour)
+{
+    return QColor::fromRgba(colour.value);
+}

@@ -1,8 +1,6 @@
 #include "screenpresenter.h"
 
-ScreenPresenter::ScreenPresenter(QObject *parent) : QObject(parent)
-{
-}
+ScreenPresenter::ScreenPresenter(QObject *parent) : QObject(parent) {}
 
 void ScreenPresenter::setDevice(DeviceState *device)
 {

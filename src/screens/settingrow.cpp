@@ -2,9 +2,7 @@
 
 #include <QPointer>
 
-SettingRow::SettingRow(const QString &label, QObject *parent) : QObject(parent), m_label(label)
-{
-}
+SettingRow::SettingRow(const QString &label, QObject *parent) : QObject(parent), m_label(label) {}
 
 QString SettingRow::state() const
 {

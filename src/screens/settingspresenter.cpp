@@ -1,8 +1,6 @@
 #include "settingspresenter.h"
 
-SettingsPresenter::SettingsPresenter(QObject *parent) : ScreenPresenter(parent)
-{
-}
+SettingsPresenter::SettingsPresenter(QObject *parent) : ScreenPresenter(parent) {}
 
 void SettingsPresenter::setSession(ScreenSession *session)
 {

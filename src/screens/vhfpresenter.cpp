@@ -29,8 +29,9 @@ VhfView vhfView(const DeviceState &state, bool busy)
     v.pilotSwitchEnabled = vhf.pilotEnabled.has_value() && !busy && state.vhfSettingsWritable;
     v.pilotFrequencyShown = vhf.uplinkBaseFrequency.has_value();
     v.pilotFrequencyText = channelFrequencyText(vhf.uplinkBaseFrequency, vhf.pilotChannel);
-    v.pendingPilotFrequencyText =
-        vhf.pendingPilotChannel ? channelFrequencyText(vhf.uplinkBaseFrequency, vhf.pendingPilotChannel) : QString();
+    v.pendingPilotFrequencyText = vhf.pendingPilotChannel
+                                      ? channelFrequencyText(vhf.uplinkBaseFrequency, vhf.pendingPilotChannel)
+                                      : QString();
     v.rowsLocked = busy || !state.vhfSettingsWritable;
     return v;
 }

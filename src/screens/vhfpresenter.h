@@ -22,9 +22,9 @@ struct VhfView
     std::vector<InfoRow> frequencyRows;
     QString txPowerText;
     QString pendingTxPowerText;
-    bool pilotEnabled = false;         // the switch position (off when unknown)
-    bool pilotSwitchEnabled = false;   // the switch can be operated
-    bool pilotFrequencyShown = false;  // only with an uplink base frequency
+    bool pilotEnabled = false;        // the switch position (off when unknown)
+    bool pilotSwitchEnabled = false;  // the switch can be operated
+    bool pilotFrequencyShown = false; // only with an uplink base frequency
     QString pilotFrequencyText;
     QString pendingPilotFrequencyText;
     bool rowsLocked = true;

@@ -36,11 +36,8 @@ BleTagReport demoEddystone(int rssi)
 } // namespace
 
 DemoDevice::DemoDevice(DeviceState &state, QString productName, Scheduler &scheduler, quint32 seed)
-    : m_state(state),
-      m_productName(std::move(productName)),
-      m_scheduler(scheduler),
-      m_random(seed != 0 ? seed : QRandomGenerator::global()->generate()),
-      m_firstFill(scheduler)
+    : m_state(state), m_productName(std::move(productName)), m_scheduler(scheduler),
+      m_random(seed != 0 ? seed : QRandomGenerator::global()->generate()), m_firstFill(scheduler)
 {
     m_state.demo = true;
 

@@ -72,7 +72,8 @@ void DeviceSession::startSerialSession()
                                                    m_state.notify();
                                                });
     m_channels->setReceiver(TwNetAppAppsEnum::bleTag, [this](const Bytes &data) { m_bleTags->onMessage(data); });
-    m_upgrader = std::make_unique<FirmwareUpgrader>(m_state, m_scheduler, m_channels->sender(TwNetAppAppsEnum::fwUpgrade));
+    m_upgrader = std::make_unique<FirmwareUpgrader>(m_state, m_scheduler,
+                                                    m_channels->sender(TwNetAppAppsEnum::fwUpgrade));
     m_channels->setReceiver(TwNetAppAppsEnum::fwUpgrade, [this](const Bytes &data) { m_upgrader->onMessage(data); });
     reportRetriesToLink();
     m_channels->startSilenceTimer();
@@ -213,16 +214,43 @@ void DeviceSession::settings(Write write, Done done)
     (m_controller.get()->*write)([done = std::move(done)](TwModbusAdapterError result) { done(mapResult(result)); });
 }
 
-void DeviceSession::writeBeaconMinor(Done done) { settings(&ModelController::writeBeaconMinor, std::move(done)); }
-void DeviceSession::writeBeaconMajor(Done done) { settings(&ModelController::writeBeaconMajor, std::move(done)); }
+void DeviceSession::writeBeaconMinor(Done done)
+{
+    settings(&ModelController::writeBeaconMinor, std::move(done));
+}
+void DeviceSession::writeBeaconMajor(Done done)
+{
+    settings(&ModelController::writeBeaconMajor, std::move(done));
+}
 void DeviceSession::writeBeaconAdvertising(Done done)
 {
     settings(&ModelController::writeBeaconAdvertising, std::move(done));
 }
-void DeviceSession::writeBeaconTxPower(Done done) { settings(&ModelController::writeBeaconTxPower, std::move(done)); }
-void DeviceSession::rebootUnit(Done done) { settings(&ModelController::rebootUnit, std::move(done)); }
-void DeviceSession::reloadDefaults(Done done) { settings(&ModelController::reloadDefaults, std::move(done)); }
-void DeviceSession::writeDeviceName(Done done) { settings(&ModelController::writeDeviceName, std::move(done)); }
-void DeviceSession::writePilot(Done done) { settings(&ModelController::writePilot, std::move(done)); }
-void DeviceSession::writeVhfTxPower(Done done) { settings(&ModelController::writeVhfTxPower, std::move(done)); }
-void DeviceSession::writeGainFloor(Done done) { settings(&ModelController::writeGainFloor, std::move(done)); }
+void DeviceSession::writeBeaconTxPower(Done done)
+{
+    settings(&ModelController::writeBeaconTxPower, std::move(done));
+}
+void DeviceSession::rebootUnit(Done done)
+{
+    settings(&ModelController::rebootUnit, std::move(done));
+}
+void DeviceSession::reloadDefaults(Done done)
+{
+    settings(&ModelController::reloadDefaults, std::move(done));
+}
+void DeviceSession::writeDeviceName(Done done)
+{
+    settings(&ModelController::writeDeviceName, std::move(done));
+}
+void DeviceSession::writePilot(Done done)
+{
+    settings(&ModelController::writePilot, std::move(done));
+}
+void DeviceSession::writeVhfTxPower(Done done)
+{
+    settings(&ModelController::writeVhfTxPower, std::move(done));
+}
+void DeviceSession::writeGainFloor(Done done)
+{
+    settings(&ModelController::writeGainFloor, std::move(done));
+}

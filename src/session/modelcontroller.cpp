@@ -89,9 +89,8 @@ void ModelController::decodeInto(const Words &words, const std::function<void(st
 void ModelController::readBlock(const RegisterBlock &block, std::function<void(std::span<const quint16>)> decode,
                                 ReadDone done)
 {
-    fetch(block, [this, decode = std::move(decode), done = std::move(done)](Words words) {
-        decodeInto(words, decode, done);
-    });
+    fetch(block,
+          [this, decode = std::move(decode), done = std::move(done)](Words words) { decodeInto(words, decode, done); });
 }
 
 void ModelController::readIdentity(ReadDone done)
@@ -110,7 +109,8 @@ void ModelController::readIdentity(ReadDone done)
                           all = *first;
                           all->insert(all->end(), second->begin(), second->end());
                       }
-                      decodeInto(all, [this](auto w) { decodeIdentity(w, IdentityRead::full, m_state); }, done);
+                      decodeInto(
+                          all, [this](auto w) { decodeIdentity(w, IdentityRead::full, m_state); }, done);
                   });
         });
     });
@@ -118,69 +118,82 @@ void ModelController::readIdentity(ReadDone done)
 
 void ModelController::readIdentityCompact(ReadDone done)
 {
-    readBlock(RegisterBlocks::identityCompact, [this](auto w) { decodeIdentity(w, IdentityRead::compact, m_state); },
-              std::move(done));
+    readBlock(
+        RegisterBlocks::identityCompact, [this](auto w) { decodeIdentity(w, IdentityRead::compact, m_state); },
+        std::move(done));
 }
 
 void ModelController::readIdentityTail(ReadDone done)
 {
-    readBlock(RegisterBlocks::identityTail, [this](auto w) { decodeIdentity(w, IdentityRead::tail, m_state); },
-              std::move(done));
+    readBlock(
+        RegisterBlocks::identityTail, [this](auto w) { decodeIdentity(w, IdentityRead::tail, m_state); },
+        std::move(done));
 }
 
 void ModelController::readDeviceName(ReadDone done)
 {
-    readBlock(RegisterBlocks::deviceName, [this](auto w) { decodeDeviceName(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::deviceName, [this](auto w) { decodeDeviceName(w, m_state); }, std::move(done));
 }
 
 void ModelController::readAlarms(ReadDone done)
 {
-    readBlock(RegisterBlocks::alarms, [this](auto w) { decodeAlarms(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::alarms, [this](auto w) { decodeAlarms(w, m_state); }, std::move(done));
 }
 
 void ModelController::readRails(ReadDone done)
 {
-    readBlock(RegisterBlocks::rails, [this](auto w) { decodeRails(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::rails, [this](auto w) { decodeRails(w, m_state); }, std::move(done));
 }
 
 void ModelController::readVhfFrequencies(ReadDone done)
 {
-    readBlock(RegisterBlocks::vhfFrequencies, [this](auto w) { decodeVhfFrequencies(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::vhfFrequencies, [this](auto w) { decodeVhfFrequencies(w, m_state); }, std::move(done));
 }
 
 void ModelController::readVhfStatus(ReadDone done)
 {
-    readBlock(RegisterBlocks::vhfStatus, [this](auto w) { decodeVhfStatus(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::vhfStatus, [this](auto w) { decodeVhfStatus(w, m_state); }, std::move(done));
 }
 
 void ModelController::readVhfSettings(ReadDone done)
 {
-    readBlock(RegisterBlocks::vhfSettings, [this](auto w) { decodeVhfSettings(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::vhfSettings, [this](auto w) { decodeVhfSettings(w, m_state); }, std::move(done));
 }
 
 void ModelController::readEocInterface1(ReadDone done)
 {
-    readBlock(RegisterBlocks::eocInterface1, [this](auto w) { decodeEocInterface1(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::eocInterface1, [this](auto w) { decodeEocInterface1(w, m_state); }, std::move(done));
 }
 
 void ModelController::readEocInterface2(ReadDone done)
 {
-    readBlock(RegisterBlocks::eocInterface2, [this](auto w) { decodeEocInterface2(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::eocInterface2, [this](auto w) { decodeEocInterface2(w, m_state); }, std::move(done));
 }
 
 void ModelController::readSwitchPorts(ReadDone done)
 {
-    readBlock(RegisterBlocks::switchPorts, [this](auto w) { decodeSwitchPorts(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::switchPorts, [this](auto w) { decodeSwitchPorts(w, m_state); }, std::move(done));
 }
 
 void ModelController::readBleModule(ReadDone done)
 {
-    readBlock(RegisterBlocks::bleModule, [this](auto w) { decodeBleModule(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::bleModule, [this](auto w) { decodeBleModule(w, m_state); }, std::move(done));
 }
 
 void ModelController::readBeaconSettings(ReadDone done)
 {
-    readBlock(RegisterBlocks::beaconSettings, [this](auto w) { decodeBeaconSettings(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::beaconSettings, [this](auto w) { decodeBeaconSettings(w, m_state); }, std::move(done));
 }
 
 void ModelController::readGainStatus(ReadDone done)
@@ -213,33 +226,51 @@ void ModelController::readRfPower(ReadDone done)
 
 void ModelController::readGainSettings(ReadDone done)
 {
-    readBlock(RegisterBlocks::gainSettings, [this](auto w) { decodeGainSettings(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::gainSettings, [this](auto w) { decodeGainSettings(w, m_state); }, std::move(done));
 }
 
 void ModelController::readRfThresholds(ReadDone done)
 {
-    readBlock(RegisterBlocks::rfThresholds, [this](auto w) { decodeRfThresholds(w, m_state); }, std::move(done));
+    readBlock(
+        RegisterBlocks::rfThresholds, [this](auto w) { decodeRfThresholds(w, m_state); }, std::move(done));
 }
 
 void ModelController::read(PolledBlock block, ReadDone done)
 {
     switch (block) {
-    case PolledBlock::alarms: return readAlarms(std::move(done));
-    case PolledBlock::identity: return readIdentity(std::move(done));
-    case PolledBlock::identityTail: return readIdentityTail(std::move(done));
-    case PolledBlock::rails: return readRails(std::move(done));
-    case PolledBlock::deviceName: return readDeviceName(std::move(done));
-    case PolledBlock::vhfFrequencies: return readVhfFrequencies(std::move(done));
-    case PolledBlock::vhfStatus: return readVhfStatus(std::move(done));
-    case PolledBlock::vhfSettings: return readVhfSettings(std::move(done));
-    case PolledBlock::eocInterface1: return readEocInterface1(std::move(done));
-    case PolledBlock::eocInterface2: return readEocInterface2(std::move(done));
-    case PolledBlock::switchPorts: return readSwitchPorts(std::move(done));
-    case PolledBlock::beaconSettings: return readBeaconSettings(std::move(done));
-    case PolledBlock::gainStatus: return readGainStatus(std::move(done));
-    case PolledBlock::rfPower: return readRfPower(std::move(done));
-    case PolledBlock::gainSettings: return readGainSettings(std::move(done));
-    case PolledBlock::rfThresholds: return readRfThresholds(std::move(done));
+    case PolledBlock::alarms:
+        return readAlarms(std::move(done));
+    case PolledBlock::identity:
+        return readIdentity(std::move(done));
+    case PolledBlock::identityTail:
+        return readIdentityTail(std::move(done));
+    case PolledBlock::rails:
+        return readRails(std::move(done));
+    case PolledBlock::deviceName:
+        return readDeviceName(std::move(done));
+    case PolledBlock::vhfFrequencies:
+        return readVhfFrequencies(std::move(done));
+    case PolledBlock::vhfStatus:
+        return readVhfStatus(std::move(done));
+    case PolledBlock::vhfSettings:
+        return readVhfSettings(std::move(done));
+    case PolledBlock::eocInterface1:
+        return readEocInterface1(std::move(done));
+    case PolledBlock::eocInterface2:
+        return readEocInterface2(std::move(done));
+    case PolledBlock::switchPorts:
+        return readSwitchPorts(std::move(done));
+    case PolledBlock::beaconSettings:
+        return readBeaconSettings(std::move(done));
+    case PolledBlock::gainStatus:
+        return readGainStatus(std::move(done));
+    case PolledBlock::rfPower:
+        return readRfPower(std::move(done));
+    case PolledBlock::gainSettings:
+        return readGainSettings(std::move(done));
+    case PolledBlock::rfThresholds:
+        return readRfThresholds(std::move(done));
     }
 }
 
@@ -308,13 +339,14 @@ void ModelController::startPoll(PolledBlock block)
     auto &poll = m_polls[block];
     if (!poll) {
         poll = std::make_unique<PollTimer>(m_scheduler, kPollMs, [this, block](std::function<void()> readFinished) {
-            read(block, [this, block, readFinished = std::move(readFinished)](std::optional<TwModbusAdapterError> result) {
-                if (result == TwModbusAdapterError::noError && m_pollObserver)
-                    m_pollObserver(block);
-                // A block that cannot be decoded stays unpolled until the next screen change.
-                if (result)
-                    readFinished();
-            });
+            read(block,
+                 [this, block, readFinished = std::move(readFinished)](std::optional<TwModbusAdapterError> result) {
+                     if (result == TwModbusAdapterError::noError && m_pollObserver)
+                         m_pollObserver(block);
+                     // A block that cannot be decoded stays unpolled until the next screen change.
+                     if (result)
+                         readFinished();
+                 });
         });
     }
     poll->cancel();
@@ -359,9 +391,8 @@ void ModelController::write(const RegisterWriteRequest &request, Done done)
         *proper = isProperResponse(response, ModbusFunctionCodeEnum::writeMultipleRegisters);
     };
     modbus.onFailure = [] {};
-    m_client.submit(std::move(modbus), [proper, done = std::move(done)] {
-        done(*proper ? kOk : TwModbusAdapterError::mbTxnFail);
-    });
+    m_client.submit(std::move(modbus),
+                    [proper, done = std::move(done)] { done(*proper ? kOk : TwModbusAdapterError::mbTxnFail); });
 }
 
 void ModelController::writeThenReRead(const RegisterWriteRequest &request, PolledBlock reRead, Done done)

@@ -18,8 +18,21 @@ struct RegisterWriteRequest;
 
 // Blocks that the controller polls once a second.
 enum class PolledBlock {
-    alarms, identity, identityTail, rails, deviceName, vhfFrequencies, vhfStatus, vhfSettings,
-    eocInterface1, eocInterface2, switchPorts, beaconSettings, gainStatus, rfPower, gainSettings,
+    alarms,
+    identity,
+    identityTail,
+    rails,
+    deviceName,
+    vhfFrequencies,
+    vhfStatus,
+    vhfSettings,
+    eocInterface1,
+    eocInterface2,
+    switchPorts,
+    beaconSettings,
+    gainStatus,
+    rfPower,
+    gainSettings,
     rfThresholds
 };
 
@@ -39,8 +52,8 @@ public:
     static constexpr int kReReadDelayMs = 1000;
 
     // Creates the client and starts identification at once.
-    ModelController(DeviceState &state, Scheduler &scheduler, std::function<void(TwModbusAdapterError)> identificationFailed,
-                    ModbusClient::SendFunction send);
+    ModelController(DeviceState &state, Scheduler &scheduler,
+                    std::function<void(TwModbusAdapterError)> identificationFailed, ModbusClient::SendFunction send);
     ~ModelController();
     ModelController(const ModelController &) = delete;
     ModelController &operator=(const ModelController &) = delete;
@@ -99,7 +112,8 @@ private:
     // Reads a block's words: none when no proper answer of the block's size came.
     void fetch(const RegisterBlock &block, std::function<void(Words)> done);
     // Decodes words into the record and notifies once; a DecodeError leaves the record as it was.
-    void decodeInto(const Words &words, const std::function<void(std::span<const quint16>)> &decode, const ReadDone &done);
+    void decodeInto(const Words &words, const std::function<void(std::span<const quint16>)> &decode,
+                    const ReadDone &done);
     void readBlock(const RegisterBlock &block, std::function<void(std::span<const quint16>)> decode, ReadDone done);
     void write(const RegisterWriteRequest &request, Done done);
     void writeThenReRead(const RegisterWriteRequest &request, PolledBlock reRead, Done done);

@@ -4,7 +4,14 @@
 
 // Result of the session's operations towards the screens.
 enum class TwModelControllerError {
-    noError, timeout, commsChError, mbTxnFail, valueError, featureNotSupported, fwUpgradeError, undefined
+    noError,
+    timeout,
+    commsChError,
+    mbTxnFail,
+    valueError,
+    featureNotSupported,
+    fwUpgradeError,
+    undefined
 };
 template <>
 struct EnumTable<TwModelControllerError>

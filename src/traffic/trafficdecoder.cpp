@@ -42,7 +42,8 @@ QString modbusRequest(std::span<const std::uint8_t> data, TrafficMark &mark)
         return QStringLiteral("Undecodable Modbus request: function code %1").arg(data[0]);
     }
     QString text = enumText(*function);
-    if (*function == ModbusFunctionCodeEnum::readInputRegisters || *function == ModbusFunctionCodeEnum::readHoldingRegisters
+    if (*function == ModbusFunctionCodeEnum::readInputRegisters
+        || *function == ModbusFunctionCodeEnum::readHoldingRegisters
         || *function == ModbusFunctionCodeEnum::writeMultipleRegisters) {
         if (data.size() < 5) {
             mark = TrafficMark::badFrame;
@@ -219,7 +220,8 @@ QString TrafficDecoder::modbusAnswer(std::span<const std::uint8_t> data, Traffic
     QString text = enumText(response.functionCode);
     if (response.kind == ModbusBodyKind::multipleWrite)
         return text + QStringLiteral(" start %1 count %2").arg(word(data, 1)).arg(word(data, 3));
-    if (m_lastModbusRequest && (m_lastModbusRequest->functionCode == code || (m_lastModbusRequest->functionCode | 0x80) == code))
+    if (m_lastModbusRequest
+        && (m_lastModbusRequest->functionCode == code || (m_lastModbusRequest->functionCode | 0x80) == code))
         text += QStringLiteral(" start %1").arg(m_lastModbusRequest->start);
     switch (response.kind) {
     case ModbusBodyKind::inputRegisters:
@@ -236,7 +238,8 @@ QString TrafficDecoder::modbusAnswer(std::span<const std::uint8_t> data, Traffic
     return text;
 }
 
-TrafficEntry TrafficDecoder::decodeEvent(TrafficEvent event, int channelCode, std::span<const std::uint8_t> message) const
+TrafficEntry TrafficDecoder::decodeEvent(TrafficEvent event, int channelCode,
+                                         std::span<const std::uint8_t> message) const
 {
     TrafficEntry entry;
     entry.raw.assign(message.begin(), message.end());
@@ -254,6 +257,8 @@ TrafficEntry TrafficDecoder::decodeEvent(TrafficEvent event, int channelCode, st
         what = firmwareRequest(message, ignored);
     else
         what = countText(message.size(), "byte", "bytes");
-    entry.message = (event == TrafficEvent::resend ? QStringLiteral("Resend: ") : QStringLiteral("No answer, given up: ")) + what;
+    entry.message = (event == TrafficEvent::resend ? QStringLiteral("Resend: ")
+                                                   : QStringLiteral("No answer, given up: "))
+                    + what;
     return entry;
 }

@@ -31,10 +31,10 @@ QString trafficHexText(const Bytes &bytes)
 
 QString trafficLine(const TrafficEntry &entry, bool withRaw)
 {
-    QString line = trafficTimeText(entry.timeMs).rightJustified(10) + QStringLiteral("  ") +
-                   trafficDirectionText(entry).leftJustified(3) + QStringLiteral("  ") +
-                   trafficSequenceText(entry).leftJustified(4) + QStringLiteral("  ") +
-                   entry.channelText.leftJustified(14) + QStringLiteral("  ") + entry.message;
+    QString line = trafficTimeText(entry.timeMs).rightJustified(10) + QStringLiteral("  ")
+                   + trafficDirectionText(entry).leftJustified(3) + QStringLiteral("  ")
+                   + trafficSequenceText(entry).leftJustified(4) + QStringLiteral("  ")
+                   + entry.channelText.leftJustified(14) + QStringLiteral("  ") + entry.message;
     if (withRaw)
         line += QStringLiteral("\n            ") + trafficHexText(entry.raw);
     return line;

@@ -18,12 +18,12 @@ enum class TrafficMark {
 // One decoded frame or channel-user event, as the traffic view and "tarnwell-cli traffic" show it.
 struct TrafficEntry
 {
-    quint64 id = 0;      // counts up from 1 for each recorder
-    qint64 timeMs = 0;   // since the recorder started listening
+    quint64 id = 0;                            // counts up from 1 for each recorder
+    qint64 timeMs = 0;                         // since the recorder started listening
     std::optional<TrafficDirection> direction; // none for events
-    std::optional<int> sequence; // the RUP sequence byte, when the frame has one
-    std::optional<int> channel;  // the channel code, when the frame names a known channel
-    QString channelText;         // "Modbus", "Channel 9", "" when the frame has no channel
+    std::optional<int> sequence;               // the RUP sequence byte, when the frame has one
+    std::optional<int> channel;                // the channel code, when the frame names a known channel
+    QString channelText;                       // "Modbus", "Channel 9", "" when the frame has no channel
     QString message;
     TrafficMark mark = TrafficMark::normal;
     Bytes raw; // the RUP packet (frames) or the channel data concerned (events)

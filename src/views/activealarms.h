@@ -8,7 +8,10 @@
 #include <vector>
 
 // What the alarm list says when no alarm is active.
-inline QString noAlarmsText() { return QStringLiteral("No alarms active."); }
+inline QString noAlarmsText()
+{
+    return QStringLiteral("No alarms active.");
+}
 
 struct ActiveAlarm
 {

@@ -14,19 +14,36 @@ namespace {
 using P = PolledBlock;
 using S = DeviceState;
 
-RecordValue of(bool value) { return value; }
-RecordValue of(const Opt<bool> &value) { return value ? RecordValue(*value) : RecordValue(); }
-RecordValue of(const Opt<int> &value) { return value ? RecordValue(qint64(*value)) : RecordValue(); }
-RecordValue of(const Opt<qint64> &value) { return value ? RecordValue(*value) : RecordValue(); }
-RecordValue of(qsizetype value) { return qint64(value); }
+RecordValue of(bool value)
+{
+    return value;
+}
+RecordValue of(const Opt<bool> &value)
+{
+    return value ? RecordValue(*value) : RecordValue();
+}
+RecordValue of(const Opt<int> &value)
+{
+    return value ? RecordValue(qint64(*value)) : RecordValue();
+}
+RecordValue of(const Opt<qint64> &value)
+{
+    return value ? RecordValue(*value) : RecordValue();
+}
+RecordValue of(qsizetype value)
+{
+    return qint64(value);
+}
 RecordValue of(const Opt<double> &value)
 {
     return value && std::isfinite(*value) ? RecordValue(*value) : RecordValue();
 }
-RecordValue of(const Opt<QString> &value) { return value ? RecordValue(*value) : RecordValue(); }
+RecordValue of(const Opt<QString> &value)
+{
+    return value ? RecordValue(*value) : RecordValue();
+}
 template <typename E>
-    requires std::is_enum_v<E>
-RecordValue of(E value)
+requires std::is_enum_v<E> RecordValue of(E value)
 {
     if (enumName(value) == QLatin1String("unknown"))
         return {};
@@ -37,7 +54,10 @@ RecordValue of(const std::array<Opt<int>, N> &values)
 {
     return NumberList{std::vector<Opt<int>>(values.begin(), values.end())};
 }
-RecordValue of(const std::vector<Opt<int>> &values) { return NumberList{values}; }
+RecordValue of(const std::vector<Opt<int>> &values)
+{
+    return NumberList{values};
+}
 template <std::size_t N>
 RecordValue of(const std::array<Opt<bool>, N> &values)
 {
@@ -55,8 +75,8 @@ class Table
 {
 public:
     template <typename Get>
-    DeviceValue &add(const QString &path, const QString &column, const QString &label, const QString &unit, int decimals,
-                     std::vector<PolledBlock> blocks, Get get)
+    DeviceValue &add(const QString &path, const QString &column, const QString &label, const QString &unit,
+                     int decimals, std::vector<PolledBlock> blocks, Get get)
     {
         DeviceValue value;
         value.path = path;
@@ -98,9 +118,12 @@ void addEoc(Table &t, int number, PolledBlock block, EocInterface EthernetStatus
     mac.hex = true;
     t.add(path + "firmwareVersion", c("firmwareVersion"), l("firmware"), "", 0, {block},
           [eoc](const S &s) { return eoc(s).firmwareVersion; });
-    t.add(path + "bandplan", c("bandplan"), l("bandplan"), "", 0, {block}, [eoc](const S &s) { return eoc(s).bandplan; });
-    t.add(path + "rxSpeed", c("rxSpeed_Mbps"), l("RX speed"), "Mbps", 0, {block}, [eoc](const S &s) { return eoc(s).rxSpeed; });
-    t.add(path + "txSpeed", c("txSpeed_Mbps"), l("TX speed"), "Mbps", 0, {block}, [eoc](const S &s) { return eoc(s).txSpeed; });
+    t.add(path + "bandplan", c("bandplan"), l("bandplan"), "", 0, {block},
+          [eoc](const S &s) { return eoc(s).bandplan; });
+    t.add(path + "rxSpeed", c("rxSpeed_Mbps"), l("RX speed"), "Mbps", 0, {block},
+          [eoc](const S &s) { return eoc(s).rxSpeed; });
+    t.add(path + "txSpeed", c("txSpeed_Mbps"), l("TX speed"), "Mbps", 0, {block},
+          [eoc](const S &s) { return eoc(s).txSpeed; });
 }
 
 std::vector<DeviceValue> makeValues()
@@ -116,11 +139,12 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.unit.identity.partNumber; });
     t.add(id + "serialNumber", "identity.serialNumber", "Serial number", "", 0, {P::identity},
           [](const S &s) { return s.unit.identity.serialNumber; });
-    DeviceValue &uniqueId = t.add(id + "uniqueId", "identity.uniqueId", "Unique ID", "", 0, {P::identity, P::identityTail},
-                                  [](const S &s) { return s.unit.identity.uniqueId; });
+    DeviceValue &uniqueId = t.add(id + "uniqueId", "identity.uniqueId", "Unique ID", "", 0,
+                                  {P::identity, P::identityTail}, [](const S &s) { return s.unit.identity.uniqueId; });
     uniqueId.separator = QLatin1Char('-');
     uniqueId.hex = true;
-    t.add(id + "pcbRevision", "", "PCB revision", "", 0, {P::identity}, [](const S &s) { return s.unit.identity.pcbRevision; });
+    t.add(id + "pcbRevision", "", "PCB revision", "", 0, {P::identity},
+          [](const S &s) { return s.unit.identity.pcbRevision; });
     t.add(id + "productRevision", "", "Product revision", "", 0, {P::identity},
           [](const S &s) { return s.unit.identity.productRevision; });
     t.add(id + "fittedOptions", "", "Fitted options", "", 0, {P::identity},
@@ -131,8 +155,8 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.unit.identity.auxBoardRevision; });
     t.add(id + "auxBoardType", "", "AUX board type", "", 0, {P::identity},
           [](const S &s) { return s.unit.identity.auxBoardType; });
-    t.add(id + "mainPowerSource", "identity.mainPowerSource", "Main power source", "", 0, {P::identity, P::identityTail},
-          [](const S &s) { return s.unit.identity.mainPowerSource; });
+    t.add(id + "mainPowerSource", "identity.mainPowerSource", "Main power source", "", 0,
+          {P::identity, P::identityTail}, [](const S &s) { return s.unit.identity.mainPowerSource; });
     t.add(id + "deviceName", "identity.deviceName", "Device name", "", 0, {P::deviceName},
           [](const S &s) { return s.unit.identity.deviceName; });
     t.add("unit.environment.temperature", "unit.temperature_C", "Board temperature", "\u00b0C", 1, {P::identity},
@@ -155,16 +179,19 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.unit.alarms.minorPresent; });
     t.add("", "alarms.activeCount", "Active alarms", "", 0, {P::alarms},
           [](const S &s) { return qsizetype(allActiveAlarms(s).size()); });
-    t.add("unit.alarms.active", "", "Active alarm slots", "", 0, {P::alarms}, [](const S &s) { return s.unit.alarms.active; });
+    t.add("unit.alarms.active", "", "Active alarm slots", "", 0, {P::alarms},
+          [](const S &s) { return s.unit.alarms.active; });
     for (std::size_t i = 0; i < std::tuple_size_v<decltype(AlarmSummary::entries)>; ++i) {
         const QString entry = QStringLiteral("unit.alarms.entries[%1].").arg(i);
         const QString label = QStringLiteral("Alarm slot %1 ").arg(i);
         t.add(entry + "severity", "", label + "severity", "", 0, {P::alarms},
               [i](const S &s) { return s.unit.alarms.entries[i].severity; });
-        t.add(entry + "type", "", label + "type", "", 0, {P::alarms}, [i](const S &s) { return s.unit.alarms.entries[i].type; });
+        t.add(entry + "type", "", label + "type", "", 0, {P::alarms},
+              [i](const S &s) { return s.unit.alarms.entries[i].type; });
         t.add(entry + "diagnosticCode", "", label + "diagnostic code", "", 0, {P::alarms},
               [i](const S &s) { return s.unit.alarms.entries[i].diagnosticCode; });
-        t.add(entry + "age", "", label + "age", "s", 0, {P::alarms}, [i](const S &s) { return s.unit.alarms.entries[i].age; });
+        t.add(entry + "age", "", label + "age", "s", 0, {P::alarms},
+              [i](const S &s) { return s.unit.alarms.entries[i].age; });
         t.add(entry + "ageSaturated", "", label + "age saturated", "", 0, {P::alarms},
               [i](const S &s) { return s.unit.alarms.entries[i].ageSaturated; });
     }
@@ -199,15 +226,17 @@ std::vector<DeviceValue> makeValues()
         {"uplinkPower", "rails.uplinkPower_W", "Uplink power usage", "W", 2, &SupplyRails::uplinkPower},
     };
     for (const RailValue &rail : kRails) {
-        t.add(QStringLiteral("unit.rails.") + QString::fromUtf8(rail.field), rail.column, rail.label, rail.unit, rail.decimals, {P::rails},
-              [member = rail.member](const S &s) { return s.unit.rails.*member; });
+        t.add(QStringLiteral("unit.rails.") + QString::fromUtf8(rail.field), rail.column, rail.label, rail.unit,
+              rail.decimals, {P::rails}, [member = rail.member](const S &s) { return s.unit.rails.*member; });
     }
 
     const QString vhf = QStringLiteral("network.vhf.");
-    DeviceValue &downlinkBase = t.add(vhf + "downlinkBaseFrequency", "vhf.downlinkBaseFrequency_Hz", "Downlink base frequency",
-                                      "Hz", 0, {P::vhfFrequencies}, [](const S &s) { return s.network.vhf.downlinkBaseFrequency; });
-    DeviceValue &uplinkBase = t.add(vhf + "uplinkBaseFrequency", "vhf.uplinkBaseFrequency_Hz", "Uplink base frequency", "Hz", 0,
-                                    {P::vhfFrequencies}, [](const S &s) { return s.network.vhf.uplinkBaseFrequency; });
+    DeviceValue &downlinkBase = t.add(vhf + "downlinkBaseFrequency", "vhf.downlinkBaseFrequency_Hz",
+                                      "Downlink base frequency", "Hz", 0, {P::vhfFrequencies},
+                                      [](const S &s) { return s.network.vhf.downlinkBaseFrequency; });
+    DeviceValue &uplinkBase = t.add(vhf + "uplinkBaseFrequency", "vhf.uplinkBaseFrequency_Hz", "Uplink base frequency",
+                                    "Hz", 0, {P::vhfFrequencies},
+                                    [](const S &s) { return s.network.vhf.uplinkBaseFrequency; });
     for (DeviceValue *frequency : {&downlinkBase, &uplinkBase}) {
         frequency->shownUnit = QStringLiteral("MHz");
         frequency->shownDivisor = 1e6;
@@ -217,7 +246,8 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.network.vhf.downlinkChannel; });
     t.add(vhf + "uplinkChannel", "vhf.uplinkChannel", "Uplink channel", "", 0, {P::vhfFrequencies},
           [](const S &s) { return s.network.vhf.uplinkChannel; });
-    t.add(vhf + "connected", "vhf.connected", "Connected", "", 0, {P::vhfStatus}, [](const S &s) { return s.network.vhf.connected; });
+    t.add(vhf + "connected", "vhf.connected", "Connected", "", 0, {P::vhfStatus},
+          [](const S &s) { return s.network.vhf.connected; });
     t.add(vhf + "networkState", "vhf.networkState", "Network state", "", 0, {P::vhfStatus},
           [](const S &s) { return s.network.vhf.networkState; });
     t.add(vhf + "beaconInputLevel", "vhf.beaconInputLevel_dBm", "Beacon input level", "dBm", 1, {P::vhfStatus},
@@ -226,10 +256,11 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.network.vhf.txPowerMinimum; });
     t.add(vhf + "txPowerMaximum", "vhf.txPowerMaximum_dBm", "TX power maximum", "dBm", 1, {P::vhfStatus},
           [](const S &s) { return s.network.vhf.txPowerMaximum; });
-    t.add(vhf + "txPower", "vhf.txPower_dBm", "TX power", "dBm", 1, {P::vhfSettings}, [](const S &s) { return s.network.vhf.txPower; });
-    t.add(vhf + "pilotEnabled", "vhf.pilotEnabled", "Pilot (fallback)", "", 0, {P::vhfSettings},
-          [](const S &s) { return s.network.vhf.pilotEnabled; })
-        .onOff = true;
+    t.add(vhf + "txPower", "vhf.txPower_dBm", "TX power", "dBm", 1, {P::vhfSettings},
+          [](const S &s) { return s.network.vhf.txPower; });
+    t.add(vhf + "pilotEnabled", "vhf.pilotEnabled", "Pilot (fallback)", "", 0, {P::vhfSettings}, [](const S &s) {
+         return s.network.vhf.pilotEnabled;
+     }).onOff = true;
     t.add(vhf + "pilotChannel", "vhf.pilotChannel", "Pilot channel", "", 0, {P::vhfSettings},
           [](const S &s) { return s.network.vhf.pilotChannel; });
 
@@ -269,7 +300,8 @@ std::vector<DeviceValue> makeValues()
     }
 
     const QString ble = QStringLiteral("network.ble.");
-    t.add(ble + "blePresent", "", "BLE module present", "", 0, {P::identity}, [](const S &s) { return s.network.ble.blePresent; });
+    t.add(ble + "blePresent", "", "BLE module present", "", 0, {P::identity},
+          [](const S &s) { return s.network.ble.blePresent; });
     t.add(ble + "beacon.advertisingEnabled", "beacon.advertisingEnabled", "Advertising", "", 0, {P::beaconSettings},
           [](const S &s) { return s.network.ble.beacon.advertisingEnabled; })
         .onOff = true;
@@ -281,7 +313,8 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.network.ble.beacon.minor; });
     t.add(ble + "beaconTxPower", "beacon.txPower_dBm", "TX power", "dBm", 0, {P::beaconSettings},
           [](const S &s) { return s.network.ble.beaconTxPower; });
-    t.add(ble + "beacon.uuid", "", "UUID", "", 0, {P::beaconSettings}, [](const S &s) { return s.network.ble.beacon.uuid; });
+    t.add(ble + "beacon.uuid", "", "UUID", "", 0, {P::beaconSettings},
+          [](const S &s) { return s.network.ble.beacon.uuid; });
 
     const QString gain = QStringLiteral("amplifier.gainControl.");
     t.add(gain + "switchPosition", "gain.switchPosition", "Gain control switch", "", 0, {P::gainStatus},
@@ -397,30 +430,29 @@ const DeviceValue &deviceValue(const QString &path)
 
 QString recordedText(const DeviceValue &value, const DeviceState &state)
 {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return QString(); },
-                          [](bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); },
-                          [](qint64 number) { return QString::number(number); },
-                          [&value](double number) { return realText(number, value.decimals, QString()); },
-                          [](const QString &text) { return text; },
-                          [](const EnumValue &e) { return e.name; },
-                          [&value](const NumberList &list) {
-                              return joinedText(list.items, value.separator, value.hex, QString());
-                          },
-                          [](const FlagList &list) {
-                              QStringList out;
-                              for (const auto &flag : list.items)
-                                  out << (flag ? (*flag ? QStringLiteral("1") : QStringLiteral("0")) : QString());
-                              return out.join(QLatin1Char(' '));
-                          },
-                          [](const EnumList &list) {
-                              QStringList out;
-                              for (const EnumValue &e : list)
-                                  out << e.name;
-                              return out.join(QLatin1Char(' '));
-                          },
-                      },
-                      value.get(state));
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return QString(); },
+            [](bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); },
+            [](qint64 number) { return QString::number(number); },
+            [&value](double number) { return realText(number, value.decimals, QString()); },
+            [](const QString &text) { return text; },
+            [](const EnumValue &e) { return e.name; },
+            [&value](const NumberList &list) { return joinedText(list.items, value.separator, value.hex, QString()); },
+            [](const FlagList &list) {
+                QStringList out;
+                for (const auto &flag : list.items)
+                    out << (flag ? (*flag ? QStringLiteral("1") : QStringLiteral("0")) : QString());
+                return out.join(QLatin1Char(' '));
+            },
+            [](const EnumList &list) {
+                QStringList out;
+                for (const EnumValue &e : list)
+                    out << e.name;
+                return out.join(QLatin1Char(' '));
+            },
+        },
+        value.get(state));
 }
 
 QString shownText(const DeviceValue &value, const DeviceState &state, bool unit)

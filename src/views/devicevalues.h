@@ -40,7 +40,8 @@ using EnumList = std::vector<EnumValue>;
 
 // A value as the record holds it. std::monostate: not read yet; an enumeration that is
 // "unknown" and a number that is not finite count as not read.
-using RecordValue = std::variant<std::monostate, bool, qint64, double, QString, EnumValue, NumberList, FlagList, EnumList>;
+using RecordValue =
+    std::variant<std::monostate, bool, qint64, double, QString, EnumValue, NumberList, FlagList, EnumList>;
 
 struct DeviceValue
 {
@@ -59,12 +60,12 @@ struct DeviceValue
     std::function<RecordValue(const DeviceState &)> get;
 
     // How a person reads it, where that differs from the record.
-    bool onOff = false;     // a flag as "On"/"Off" rather than "Yes"/"No"
-    QChar separator;        // of a number list: "." or ":" (none: ", ")
-    bool hex = false;       // of a number list: two hexadecimal digits each
-    QString shownUnit;      // a real number in another unit ("MHz" for "Hz")
+    bool onOff = false;      // a flag as "On"/"Off" rather than "Yes"/"No"
+    QChar separator;         // of a number list: "." or ":" (none: ", ")
+    bool hex = false;        // of a number list: two hexadecimal digits each
+    QString shownUnit;       // a real number in another unit ("MHz" for "Hz")
     double shownDivisor = 1; // ... divided by this
-    int shownDecimals = -1; // ... with these decimals (-1: as recorded)
+    int shownDecimals = -1;  // ... with these decimals (-1: as recorded)
 };
 
 // Every value, in the order of the recorder's columns.

@@ -15,14 +15,12 @@ QString identityWordsText(std::span<const std::optional<int>> words)
     return parts.join(QLatin1Char('-'));
 }
 
-InfoRow InfoRow::fromReal(const QString &label, std::optional<double> value, int decimals,
-                          std::optional<QString> unit)
+InfoRow InfoRow::fromReal(const QString &label, std::optional<double> value, int decimals, std::optional<QString> unit)
 {
     return InfoRow{label, realText(value, decimals), std::move(unit)};
 }
 
-InfoRow InfoRow::fromText(const QString &label, const std::optional<QString> &value,
-                          std::optional<QString> unit)
+InfoRow InfoRow::fromText(const QString &label, const std::optional<QString> &value, std::optional<QString> unit)
 {
     return InfoRow{label, value.value_or(QStringLiteral("-")), std::move(unit)};
 }

@@ -14,7 +14,6 @@
 #include <span>
 #include <vector>
 
-
 // The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
 // or "-" when any word is absent.
 QString identityWordsText(std::span<const std::optional<int>> words);

@@ -43,7 +43,7 @@ PartitionCheck partitionCheck(const DeviceState &state)
     const std::optional<FwCommandResponse> &p = fw.partitionStatus;
     PartitionCheck check;
     check.good = match && p && p->partitionStatus == TwFwUpgradePartitionStatusEnum::simpleCodeVerified;
-    const QString status = !match ? QStringLiteral("Hardware mismatch")
+    const QString status = !match                    ? QStringLiteral("Hardware mismatch")
                            : p && p->partitionStatus ? enumText(*p->partitionStatus)
                                                      : QStringLiteral("-");
     check.rows.emplace_back(QStringLiteral("Status"), status);

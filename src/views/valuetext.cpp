@@ -21,7 +21,8 @@ QString joinedText(std::span<const std::optional<int>> numbers, QChar separator,
     for (const auto &number : numbers) {
         if (!number)
             return absent;
-        parts << (hex ? QStringLiteral("%1").arg(*number, 2, 16, QLatin1Char('0')).toUpper() : QString::number(*number));
+        parts << (hex ? QStringLiteral("%1").arg(*number, 2, 16, QLatin1Char('0')).toUpper()
+                      : QString::number(*number));
     }
     return parts.join(separator);
 }

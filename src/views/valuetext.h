@@ -8,7 +8,10 @@
 #include <span>
 
 // What a person reads for an absent reading.
-inline QString absentDash() { return QStringLiteral("-"); }
+inline QString absentDash()
+{
+    return QStringLiteral("-");
+}
 
 // Exactly `decimals` decimals; `absent` for an absent number or one that is not a number.
 QString realText(std::optional<double> value, int decimals, const QString &absent = absentDash());

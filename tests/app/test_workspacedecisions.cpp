@@ -44,33 +44,36 @@ private slots:
         using F = TwProductFamilyEnum;
         using P = TwMainPowerSource;
         using O = TwFittedOptions;
-        QTest::newRow("bda, nothing optional") << Unit{F::bda, P::main, false, std::nullopt, std::nullopt, {}} << std::vector<int>{0, 1, 4, 6, 8, 9}
-                                               << NetappScreenId::overview;
+        QTest::newRow("bda, nothing optional") << Unit{F::bda, P::main, false, std::nullopt, std::nullopt, {}}
+                                               << std::vector<int>{0, 1, 4, 6, 8, 9} << NetappScreenId::overview;
         QTest::newRow("bda, false flags") << Unit{F::bda, P::main, false, false, false, {}}
                                           << std::vector<int>{0, 1, 4, 6, 8, 9} << NetappScreenId::overview;
-        QTest::newRow("Ethernet fitted, BLE absent") << Unit{F::bda, P::main, false, true, std::nullopt, {}}
-                                                     << std::vector<int>{0, 1, 2, 4, 6, 8, 9} << NetappScreenId::overview;
-        QTest::newRow("Ethernet fitted, BLE false") << Unit{F::bda, P::main, false, true, false, {}}
-                                                    << std::vector<int>{0, 1, 2, 4, 6, 8, 9} << NetappScreenId::overview;
-        QTest::newRow("BLE fitted, Ethernet absent") << Unit{F::bda, P::main, false, std::nullopt, true, {}}
-                                                     << std::vector<int>{0, 1, 3, 4, 6, 7, 8, 9}
-                                                     << NetappScreenId::overview;
-        QTest::newRow("everything fitted") << Unit{F::bda, P::main, false, true, true, {O::vhfPass}}
-                                           << std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
-                                           << NetappScreenId::overview;
-        QTest::newRow("tk2Sv2 has no Amplifier") << Unit{F::tk2Sv2, P::main, false, false, true, {O::vhfPass}}
-                                                 << std::vector<int>{0, 3, 4, 5, 6, 7, 8, 9}
-                                                 << NetappScreenId::overview;
-        QTest::newRow("old firmware: only Firmware") << Unit{F::bda, P::main, true, true, true, {O::vhfPass}}
-                                                     << std::vector<int>{9} << NetappScreenId::firmware;
+        QTest::newRow("Ethernet fitted, BLE absent")
+            << Unit{F::bda, P::main, false, true, std::nullopt, {}} << std::vector<int>{0, 1, 2, 4, 6, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("Ethernet fitted, BLE false")
+            << Unit{F::bda, P::main, false, true, false, {}} << std::vector<int>{0, 1, 2, 4, 6, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("BLE fitted, Ethernet absent")
+            << Unit{F::bda, P::main, false, std::nullopt, true, {}} << std::vector<int>{0, 1, 3, 4, 6, 7, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("everything fitted")
+            << Unit{F::bda, P::main, false, true, true, {O::vhfPass}} << std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("tk2Sv2 has no Amplifier")
+            << Unit{F::tk2Sv2, P::main, false, false, true, {O::vhfPass}} << std::vector<int>{0, 3, 4, 5, 6, 7, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("old firmware: only Firmware")
+            << Unit{F::bda, P::main, true, true, true, {O::vhfPass}} << std::vector<int>{9} << NetappScreenId::firmware;
         QTest::newRow("mx2 on USB") << Unit{F::mx2, P::usb, false, true, true, {O::vhfPass}}
                                     << std::vector<int>{4, 8, 9} << NetappScreenId::maintenance;
         QTest::newRow("mx2 on unknown power: restricted, opens Overview")
-            << Unit{F::mx2, P::unknown, false, std::nullopt, std::nullopt, {}} << std::vector<int>{4, 8, 9} << NetappScreenId::overview;
-        QTest::newRow("mx2 on USB with old firmware") << Unit{F::mx2, P::usb, true, std::nullopt, std::nullopt, {}} << std::vector<int>{9}
-                                                      << NetappScreenId::firmware;
-        QTest::newRow("mx2 on mains") << Unit{F::mx2, P::main, false, std::nullopt, std::nullopt, {}} << std::vector<int>{0, 1, 4, 6, 8, 9}
-                                      << NetappScreenId::overview;
+            << Unit{F::mx2, P::unknown, false, std::nullopt, std::nullopt, {}} << std::vector<int>{4, 8, 9}
+            << NetappScreenId::overview;
+        QTest::newRow("mx2 on USB with old firmware") << Unit{F::mx2, P::usb, true, std::nullopt, std::nullopt, {}}
+                                                      << std::vector<int>{9} << NetappScreenId::firmware;
+        QTest::newRow("mx2 on mains") << Unit{F::mx2, P::main, false, std::nullopt, std::nullopt, {}}
+                                      << std::vector<int>{0, 1, 4, 6, 8, 9} << NetappScreenId::overview;
     }
     void tabs()
     {
@@ -94,10 +97,10 @@ private slots:
         QTest::newRow("all false") << std::optional(false) << std::optional(false) << std::optional(false)
                                    << AlarmIndicator::none;
         QTest::newRow("minor only") << absent << absent << std::optional(true) << AlarmIndicator::minor;
-        QTest::newRow("major beats minor") << absent << std::optional(true) << std::optional(true)
-                                           << AlarmIndicator::major;
-        QTest::newRow("critical beats all") << std::optional(true) << std::optional(true) << std::optional(true)
-                                            << AlarmIndicator::critical;
+        QTest::newRow("major beats minor")
+            << absent << std::optional(true) << std::optional(true) << AlarmIndicator::major;
+        QTest::newRow("critical beats all")
+            << std::optional(true) << std::optional(true) << std::optional(true) << AlarmIndicator::critical;
     }
     void indicator()
     {

@@ -179,7 +179,8 @@ private slots:
         QTest::newRow("none") << false << false << false << false << "warning" << red << "";
         QTest::newRow("minor") << false << false << true << true << "warning" << orange
                                << "Minor alarm active, show alarms";
-        QTest::newRow("major") << false << true << true << true << "warning" << red << "Major alarm active, show alarms";
+        QTest::newRow("major") << false << true << true << true << "warning" << red
+                               << "Major alarm active, show alarms";
         QTest::newRow("critical") << true << true << true << true << "critical" << red
                                   << "Critical alarm active, show alarms";
     }
@@ -211,8 +212,8 @@ private slots:
         QStringList titles;
         for (const QVariant &tab : app.ws().drawerTabs())
             titles << tab.toMap()[QStringLiteral("title")].toString();
-        QCOMPARE(titles, (QStringList{"Overview", "Network", "BLE tags", "Alarms", "VHF diagnostics",
-                                      "HW diagnostics", "Bluetooth", "Maintenance", "Firmware"}));
+        QCOMPARE(titles, (QStringList{"Overview", "Network", "BLE tags", "Alarms", "VHF diagnostics", "HW diagnostics",
+                                      "Bluetooth", "Maintenance", "Firmware"}));
     }
 
     void ethernetDemoModelsOfferNetwork_data()

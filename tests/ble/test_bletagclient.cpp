@@ -91,8 +91,8 @@ private slots:
             << std::vector<Bytes>{report(kIbeacon, 1, kArrival, -60), report(kLamp, 2, -1, -70)}
             << QStringList{"1:1:-60"} << 1;
         QTest::newRow("a malformed report is dropped whole")
-            << std::vector<Bytes>{report(kIbeacon, 1, kArrival, -60), hex("00 0906 1100"), hex("00 49"),
-                                  hex("07"), Bytes{}}
+            << std::vector<Bytes>{report(kIbeacon, 1, kArrival, -60), hex("00 0906 1100"), hex("00 49"), hex("07"),
+                                  Bytes{}}
             << QStringList{"1:1:-60"} << 1;
         QTest::newRow("confirmations and requests change nothing")
             << std::vector<Bytes>{report(kIbeacon, 1, kArrival, -60), hex("02 01"), hex("02 00"), hex("01 01")}

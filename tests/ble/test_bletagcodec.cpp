@@ -15,7 +15,8 @@ Bytes hex(const QByteArray &text)
 
 QString hexText(const Bytes &bytes)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).toHex());
 }
 
 template <typename T>
@@ -35,22 +36,14 @@ QString opt(const std::optional<T> &value)
 QString field(const BleTagReport &r, const QString &name)
 {
     const std::map<QString, std::function<QString()>> fields = {
-        {"mac", [&] { return hexText(r.macAddress); }},
-        {"type", [&] { return opt(r.tagType); }},
-        {"event", [&] { return opt(r.eventType); }},
-        {"uuid", [&] { return hexText(r.proximityUuid); }},
-        {"instance", [&] { return hexText(r.instanceUuid); }},
-        {"namespace", [&] { return hexText(r.namespaceUuid); }},
-        {"major", [&] { return QString::number(r.major); }},
-        {"minor", [&] { return QString::number(r.minor); }},
-        {"rssi", [&] { return opt(r.averageRssi); }},
-        {"rssi1m", [&] { return opt(r.factoryRssi1m); }},
-        {"rssi0m", [&] { return opt(r.factoryRssi0m); }},
-        {"name", [&] { return opt(r.name); }},
-        {"battery", [&] { return opt(r.batteryVoltage); }},
-        {"temperature", [&] { return opt(r.temperature); }},
-        {"uptime", [&] { return opt(r.uptimeSeconds); }},
-        {"count", [&] { return opt(r.advCount); }},
+        {"mac", [&] { return hexText(r.macAddress); }},        {"type", [&] { return opt(r.tagType); }},
+        {"event", [&] { return opt(r.eventType); }},           {"uuid", [&] { return hexText(r.proximityUuid); }},
+        {"instance", [&] { return hexText(r.instanceUuid); }}, {"namespace", [&] { return hexText(r.namespaceUuid); }},
+        {"major", [&] { return QString::number(r.major); }},   {"minor", [&] { return QString::number(r.minor); }},
+        {"rssi", [&] { return opt(r.averageRssi); }},          {"rssi1m", [&] { return opt(r.factoryRssi1m); }},
+        {"rssi0m", [&] { return opt(r.factoryRssi0m); }},      {"name", [&] { return opt(r.name); }},
+        {"battery", [&] { return opt(r.batteryVoltage); }},    {"temperature", [&] { return opt(r.temperature); }},
+        {"uptime", [&] { return opt(r.uptimeSeconds); }},      {"count", [&] { return opt(r.advCount); }},
     };
     return fields.at(name)();
 }
@@ -68,36 +61,57 @@ private slots:
         QTest::addColumn<QByteArray>("entries");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name, length code 3") << QByteArray("63 41 42 43") << "name" << "ABC";
-        QTest::newRow("name, length byte 20")
-            << QByteArray("67 14 6162636465666768696a6b6c6d6e6f7071727374") << "name" << "abcdefghijklmnopqrst";
-        QTest::newRow("name, then the next entry") << QByteArray("62 4f 4b 11 01") << "event" << "dwell";
+        QTest::newRow("name, length code 3") << QByteArray("63 41 42 43") << "name"
+                                             << "ABC";
+        QTest::newRow("name, length byte 20") << QByteArray("67 14 6162636465666768696a6b6c6d6e6f7071727374") << "name"
+                                              << "abcdefghijklmnopqrst";
+        QTest::newRow("name, then the next entry") << QByteArray("62 4f 4b 11 01") << "event"
+                                                   << "dwell";
         QTest::newRow("name, byte above 127 is one character") << QByteArray("61 e9") << "name" << QString(QChar(0xe9));
-        QTest::newRow("uuid, length byte ignored")
-            << QByteArray("27 05 000102030405060708090a0b0c0d0e0f") << "uuid" << "000102030405060708090a0b0c0d0e0f";
-        QTest::newRow("uuid, length code ignored")
-            << QByteArray("22 f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff 11 00") << "event" << "arrival";
-        QTest::newRow("mac as it comes") << QByteArray("06 c47c8d6a3f01") << "mac" << "c47c8d6a3f01";
-        QTest::newRow("tag type") << QByteArray("09 03") << "type" << "eddystoneTlm";
-        QTest::newRow("no entries") << QByteArray("") << "event" << "absent";
-        QTest::newRow("last heard read and skipped") << QByteArray("1a 0005 11 02") << "event" << "departure";
-        QTest::newRow("major, high byte first") << QByteArray("2a 1234") << "major" << "4660";
-        QTest::newRow("minor, unsigned") << QByteArray("32 ffff") << "minor" << "65535";
-        QTest::newRow("major absent reads 0") << QByteArray("32 0001") << "major" << "0";
-        QTest::newRow("instance") << QByteArray("3e 010203040506") << "instance" << "010203040506";
+        QTest::newRow("uuid, length byte ignored") << QByteArray("27 05 000102030405060708090a0b0c0d0e0f") << "uuid"
+                                                   << "000102030405060708090a0b0c0d0e0f";
+        QTest::newRow("uuid, length code ignored") << QByteArray("22 f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff 11 00") << "event"
+                                                   << "arrival";
+        QTest::newRow("mac as it comes") << QByteArray("06 c47c8d6a3f01") << "mac"
+                                         << "c47c8d6a3f01";
+        QTest::newRow("tag type") << QByteArray("09 03") << "type"
+                                  << "eddystoneTlm";
+        QTest::newRow("no entries") << QByteArray("") << "event"
+                                    << "absent";
+        QTest::newRow("last heard read and skipped") << QByteArray("1a 0005 11 02") << "event"
+                                                     << "departure";
+        QTest::newRow("major, high byte first") << QByteArray("2a 1234") << "major"
+                                                << "4660";
+        QTest::newRow("minor, unsigned") << QByteArray("32 ffff") << "minor"
+                                         << "65535";
+        QTest::newRow("major absent reads 0") << QByteArray("32 0001") << "major"
+                                              << "0";
+        QTest::newRow("instance") << QByteArray("3e 010203040506") << "instance"
+                                  << "010203040506";
         QTest::newRow("namespace, length byte") << QByteArray("47 0a 0102030405060708090a") << "namespace"
                                                 << "0102030405060708090a";
-        QTest::newRow("average rssi 0xC4") << QByteArray("49 c4") << "rssi" << "-60";
-        QTest::newRow("factory rssi 1m") << QByteArray("51 c5") << "rssi1m" << "-59";
-        QTest::newRow("factory rssi 0m") << QByteArray("59 ec") << "rssi0m" << "-20";
-        QTest::newRow("positive rssi") << QByteArray("49 05") << "rssi" << "5";
-        QTest::newRow("later entry overwrites") << QByteArray("49 c4 49 ce") << "rssi" << "-50";
-        QTest::newRow("temperature FF 80") << QByteArray("72 ff80") << "temperature" << "-0.5";
-        QTest::newRow("temperature 17 40") << QByteArray("72 1740") << "temperature" << "23.25";
-        QTest::newRow("battery 0B B8") << QByteArray("6a 0bb8") << "battery" << "3";
-        QTest::newRow("seconds count 36000") << QByteArray("84 00008ca0") << "uptime" << "3600";
-        QTest::newRow("advertisement count") << QByteArray("7c 01020304") << "count" << "16909060";
-        QTest::newRow("advertisement count, top bit") << QByteArray("7c ffffffff") << "count" << "4294967295";
+        QTest::newRow("average rssi 0xC4") << QByteArray("49 c4") << "rssi"
+                                           << "-60";
+        QTest::newRow("factory rssi 1m") << QByteArray("51 c5") << "rssi1m"
+                                         << "-59";
+        QTest::newRow("factory rssi 0m") << QByteArray("59 ec") << "rssi0m"
+                                         << "-20";
+        QTest::newRow("positive rssi") << QByteArray("49 05") << "rssi"
+                                       << "5";
+        QTest::newRow("later entry overwrites") << QByteArray("49 c4 49 ce") << "rssi"
+                                                << "-50";
+        QTest::newRow("temperature FF 80") << QByteArray("72 ff80") << "temperature"
+                                           << "-0.5";
+        QTest::newRow("temperature 17 40") << QByteArray("72 1740") << "temperature"
+                                           << "23.25";
+        QTest::newRow("battery 0B B8") << QByteArray("6a 0bb8") << "battery"
+                                       << "3";
+        QTest::newRow("seconds count 36000") << QByteArray("84 00008ca0") << "uptime"
+                                             << "3600";
+        QTest::newRow("advertisement count") << QByteArray("7c 01020304") << "count"
+                                             << "16909060";
+        QTest::newRow("advertisement count, top bit") << QByteArray("7c ffffffff") << "count"
+                                                      << "4294967295";
     }
     void reportField()
     {
@@ -117,12 +131,12 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<TwBleTagActionTypeEnum>("action");
         QTest::addColumn<QString>("confirmed");
-        QTest::newRow("subscribe confirmed") << QByteArray("02 01") << TwBleTagActionTypeEnum::subscriptionConfirmation
-                                             << "subscribe";
-        QTest::newRow("unsubscribe confirmed") << QByteArray("02 00")
-                                               << TwBleTagActionTypeEnum::subscriptionConfirmation << "unsubscribe";
-        QTest::newRow("request from the unit") << QByteArray("01 01") << TwBleTagActionTypeEnum::subscriptionRequest
-                                               << "absent";
+        QTest::newRow("subscribe confirmed")
+            << QByteArray("02 01") << TwBleTagActionTypeEnum::subscriptionConfirmation << "subscribe";
+        QTest::newRow("unsubscribe confirmed")
+            << QByteArray("02 00") << TwBleTagActionTypeEnum::subscriptionConfirmation << "unsubscribe";
+        QTest::newRow("request from the unit")
+            << QByteArray("01 01") << TwBleTagActionTypeEnum::subscriptionRequest << "absent";
     }
     void confirmation()
     {
@@ -150,7 +164,8 @@ private slots:
         QTest::newRow("name runs past its length code") << QByteArray("00 65 4142") << "Invalid TLV entry";
         QTest::newRow("empty name alone is one byte") << QByteArray("00 60") << "Invalid TLV entry";
         QTest::newRow("major one byte short") << QByteArray("00 2a 12") << "Invalid TLV entry";
-        QTest::newRow("uuid one byte short") << QByteArray("00 27 10 f7826da64fa24e988024bc5b71e089") << "Invalid TLV entry";
+        QTest::newRow("uuid one byte short")
+            << QByteArray("00 27 10 f7826da64fa24e988024bc5b71e089") << "Invalid TLV entry";
         // A fixed length wins over a longer length code: the byte after the value is a new entry.
         QTest::newRow("tag type with length code 2") << QByteArray("00 0a 01 02") << "Invalid TLV entry";
         QTest::newRow("name longer than its length byte") << QByteArray("00 67 01 4142") << "Invalid TLV entry";

@@ -113,12 +113,23 @@ private slots:
         QTest::addColumn<QString>("serialNumber");
         QTest::addColumn<QString>("firmware");
         QTest::addColumn<bool>("updateRequired");
-        QTest::newRow("bda") << "bda" << QStringList{} << "MERLO-MX-V75" << "Coaxer" << "BD23110457" << "2.4.1" << false;
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << QStringList{} << "MERLO-TK2-POE" << "FourWay2" << "TK24020981" << "2.4.1"
-                                << false;
-        QTest::newRow("mx2") << "mx2" << QStringList{} << "MERLO-MX2-V75" << "Coaxer2" << "MX24031502" << "2.4.1" << false;
-        QTest::newRow("bda, old firmware") << "bda" << QStringList{QStringLiteral("--firmware"), QStringLiteral("2.3.3")}
-                                           << "MERLO-MX-V75" << "Coaxer" << "BD23110457" << "2.3.3" << true;
+        QTest::newRow("bda") << "bda" << QStringList{} << "MERLO-MX-V75"
+                             << "Coaxer"
+                             << "BD23110457"
+                             << "2.4.1" << false;
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << QStringList{} << "MERLO-TK2-POE"
+                                << "FourWay2"
+                                << "TK24020981"
+                                << "2.4.1" << false;
+        QTest::newRow("mx2") << "mx2" << QStringList{} << "MERLO-MX2-V75"
+                             << "Coaxer2"
+                             << "MX24031502"
+                             << "2.4.1" << false;
+        QTest::newRow("bda, old firmware")
+            << "bda" << QStringList{QStringLiteral("--firmware"), QStringLiteral("2.3.3")} << "MERLO-MX-V75"
+            << "Coaxer"
+            << "BD23110457"
+            << "2.3.3" << true;
     }
 
     void identifiesEachFamily()
@@ -150,13 +161,15 @@ private slots:
         QTest::newRow("bda name") << "bda" << overview << "unit.identity.deviceName" << QJsonValue("Tunnel_A_bay_3");
         QTest::newRow("bda unique id") << "bda" << overview << "unit.identity.uniqueId"
                                        << QJsonValue(QJsonArray{0x3C, 0x71, 0xBF, 0x12, 0x4A, 0x01});
-        QTest::newRow("bda gain floor") << "bda" << amplifier << "amplifier.gainControl.downlink.gainFloor" << QJsonValue(10.0);
+        QTest::newRow("bda gain floor") << "bda" << amplifier << "amplifier.gainControl.downlink.gainFloor"
+                                        << QJsonValue(10.0);
         QTest::newRow("bda threshold") << "bda" << overview << "amplifier.thresholds.t3" << QJsonValue(6.0);
-        QTest::newRow("tk2Sv2 name") << "tk2Sv2" << overview << "unit.identity.deviceName" << QJsonValue("Platform_2_north");
-        QTest::newRow("tk2Sv2 EoC address") << "tk2Sv2" << overview << "network.ethernet.eoc1.ipAddress"
-                                            << QJsonValue(QJsonArray{192, 168, 10, 21});
-        QTest::newRow("tk2Sv2 uplink base") << "tk2Sv2" << overview << "network.vhf.uplinkBaseFrequency"
-                                            << QJsonValue(155000000.0);
+        QTest::newRow("tk2Sv2 name") << "tk2Sv2" << overview << "unit.identity.deviceName"
+                                     << QJsonValue("Platform_2_north");
+        QTest::newRow("tk2Sv2 EoC address")
+            << "tk2Sv2" << overview << "network.ethernet.eoc1.ipAddress" << QJsonValue(QJsonArray{192, 168, 10, 21});
+        QTest::newRow("tk2Sv2 uplink base")
+            << "tk2Sv2" << overview << "network.vhf.uplinkBaseFrequency" << QJsonValue(155000000.0);
         QTest::newRow("mx2 name") << "mx2" << overview << "unit.identity.deviceName" << QJsonValue("Shaft_4_level_2");
         QTest::newRow("mx2 beacon major") << "mx2" << bluetooth << "network.ble.beacon.major" << QJsonValue(100);
         QTest::newRow("mx2 beacon TX power") << "mx2" << bluetooth << "network.ble.beaconTxPower" << QJsonValue(-5);
@@ -178,7 +191,8 @@ private slots:
     void setNameIsReadBackFromTheUnit()
     {
         startUnit(QStringLiteral("bda"));
-        const Run set = cli({QStringLiteral("set"), m_port, QStringLiteral("name=Bench_7"), QStringLiteral("beacon-minor=42")});
+        const Run set = cli(
+            {QStringLiteral("set"), m_port, QStringLiteral("name=Bench_7"), QStringLiteral("beacon-minor=42")});
         QCOMPARE(set.exitCode, 0);
         QCOMPARE(set.out, QStringLiteral("name = Bench_7\nbeacon-minor = 42\n"));
         // A second run reads what the unit now holds.
@@ -191,13 +205,21 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("message");
-        QTest::newRow("name with a space") << "name=Bay 3" << "name=Bay 3: Name has invalid characters (Only A-Z,a-z,-,_ and 0-9 allowed)";
-        QTest::newRow("gain floor not a number") << "gain-floor=abc" << "gain-floor=abc: Only 0-9,.,- allowed";
-        QTest::newRow("TX power above the unit's bound") << "vhf-tx-power=20.5" << "vhf-tx-power=20.5: -10.0 .. 20.0";
-        QTest::newRow("pilot off the raster") << "pilot-frequency=155.01" << "pilot-frequency=155.01: 155.0 .. 170.0, in 0.0125 increments";
-        QTest::newRow("beacon interval too short") << "beacon-interval=99" << "beacon-interval=99: 100 .. 5000";
-        QTest::newRow("beacon TX power not offered") << "beacon-tx-power=-7" << "beacon-tx-power=-7: one of 0, -5, -10, -15, -20, -25 (dBm)";
-        QTest::newRow("pilot neither on nor off") << "pilot=maybe" << "pilot=maybe: on or off";
+        QTest::newRow("name with a space")
+            << "name=Bay 3"
+            << "name=Bay 3: Name has invalid characters (Only A-Z,a-z,-,_ and 0-9 allowed)";
+        QTest::newRow("gain floor not a number") << "gain-floor=abc"
+                                                 << "gain-floor=abc: Only 0-9,.,- allowed";
+        QTest::newRow("TX power above the unit's bound") << "vhf-tx-power=20.5"
+                                                         << "vhf-tx-power=20.5: -10.0 .. 20.0";
+        QTest::newRow("pilot off the raster") << "pilot-frequency=155.01"
+                                              << "pilot-frequency=155.01: 155.0 .. 170.0, in 0.0125 increments";
+        QTest::newRow("beacon interval too short") << "beacon-interval=99"
+                                                   << "beacon-interval=99: 100 .. 5000";
+        QTest::newRow("beacon TX power not offered") << "beacon-tx-power=-7"
+                                                     << "beacon-tx-power=-7: one of 0, -5, -10, -15, -20, -25 (dBm)";
+        QTest::newRow("pilot neither on nor off") << "pilot=maybe"
+                                                  << "pilot=maybe: on or off";
     }
 
     void refusedValueExitsWithTheValidatorsMessage()
@@ -212,7 +234,8 @@ private slots:
         checkOneErrorLine(run, message);
         const Run status = cli({QStringLiteral("status"), m_port, QStringLiteral("--json"), QStringLiteral("--screen"),
                                 QStringLiteral("maintenance")});
-        QCOMPARE(at(parsed(status), QStringLiteral("unit.identity.deviceName")).toString(), QStringLiteral("Shaft_4_level_2"));
+        QCOMPARE(at(parsed(status), QStringLiteral("unit.identity.deviceName")).toString(),
+                 QStringLiteral("Shaft_4_level_2"));
     }
 
     void settingTheUnitLacksExitsOne()
@@ -226,7 +249,8 @@ private slots:
     void pulledCableExitsThree()
     {
         startUnit(QStringLiteral("bda"));
-        const Run run = cli({QStringLiteral("watch"), m_port}, [this](QProcess &) { QVERIFY(m_unit->command(QStringLiteral("unplug"))); });
+        const Run run = cli({QStringLiteral("watch"), m_port},
+                            [this](QProcess &) { QVERIFY(m_unit->command(QStringLiteral("unplug"))); });
         QCOMPARE(run.exitCode, 3);
         QVERIFY(run.out.startsWith(QLatin1String("--- ")));
         checkOneErrorLine(run, QStringLiteral("the connection to \"%1\" was lost").arg(m_port));
@@ -258,7 +282,8 @@ private slots:
         const Run run = cli({QStringLiteral("reboot"), m_port});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(m_unit->command(QStringLiteral("status")));
-        QVERIFY2(m_unit->lines().constLast().contains(QLatin1String("restarting=1")), qPrintable(m_unit->lines().constLast()));
+        QVERIFY2(m_unit->lines().constLast().contains(QLatin1String("restarting=1")),
+                 qPrintable(m_unit->lines().constLast()));
     }
 
     void badUsageExitsTwo_data()
@@ -268,12 +293,16 @@ private slots:
         QTest::newRow("no command") << QStringList{} << "no command given";
         QTest::newRow("unknown command") << QStringList{"identfy", "x"} << "no command \"identfy\"";
         QTest::newRow("no port") << QStringList{"identify"} << "which unit?";
-        QTest::newRow("port that is not there") << QStringList{"identify", "/dev/ttyNOPE"} << "there is no serial port \"/dev/ttyNOPE\"";
+        QTest::newRow("port that is not there")
+            << QStringList{"identify", "/dev/ttyNOPE"} << "there is no serial port \"/dev/ttyNOPE\"";
         QTest::newRow("unknown option") << QStringList{"status", "--jsn", "x"} << "Unknown option 'jsn'";
-        QTest::newRow("setting name typo") << QStringList{"set", "--demo", "Coaxer", "nmae=x"} << "no setting \"nmae\"; the settings are gain-floor, ";
+        QTest::newRow("setting name typo")
+            << QStringList{"set", "--demo", "Coaxer", "nmae=x"} << "no setting \"nmae\"; the settings are gain-floor, ";
         QTest::newRow("no value") << QStringList{"set", "--demo", "Coaxer", "name"} << "\"name\" is not SETTING=VALUE";
-        QTest::newRow("unknown screen") << QStringList{"status", "--demo", "Coaxer", "--screen", "home"} << "no screen \"home\"";
-        QTest::newRow("unknown demo model") << QStringList{"identify", "--demo", "Coaxer3"} << "no demo model \"Coaxer3\"";
+        QTest::newRow("unknown screen") << QStringList{"status", "--demo", "Coaxer", "--screen", "home"}
+                                        << "no screen \"home\"";
+        QTest::newRow("unknown demo model")
+            << QStringList{"identify", "--demo", "Coaxer3"} << "no demo model \"Coaxer3\"";
     }
 
     void badUsageExitsTwo()
@@ -289,15 +318,19 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("family");
-        QTest::newRow("Coaxer") << "Coaxer" << "bda";
-        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << "bda";
-        QTest::newRow("Fourway 2") << "Fourway 2" << "tk2Sv2";
+        QTest::newRow("Coaxer") << "Coaxer"
+                                << "bda";
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet"
+                                         << "bda";
+        QTest::newRow("Fourway 2") << "Fourway 2"
+                                   << "tk2Sv2";
     }
 
     void demoOfEachModel()
     {
         QFETCH(QString, model);
-        const Run identify = cli({QStringLiteral("identify"), QStringLiteral("--demo"), model, QStringLiteral("--json")});
+        const Run identify = cli(
+            {QStringLiteral("identify"), QStringLiteral("--demo"), model, QStringLiteral("--json")});
         QCOMPARE(identify.exitCode, 0);
         const QJsonObject id = parsed(identify);
         QCOMPARE(id[QStringLiteral("productType")].toString(), model);
@@ -312,7 +345,8 @@ private slots:
 
         const Run text = cli({QStringLiteral("status"), QStringLiteral("--demo"), model});
         QCOMPARE(text.exitCode, 0);
-        QVERIFY2(text.out.contains(QStringLiteral("\nproductName: ") + model + QLatin1Char('\n')), qPrintable(text.out));
+        QVERIFY2(text.out.contains(QStringLiteral("\nproductName: ") + model + QLatin1Char('\n')),
+                 qPrintable(text.out));
         QVERIFY(text.out.contains(QLatin1String("\nunit.identity.serialNumber: DEMO1\n")));
 
         const Run alarms = cli({QStringLiteral("alarms"), QStringLiteral("--demo"), model, QStringLiteral("--json")});
@@ -340,8 +374,8 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("Upgrade applied, device rebooting..."));
 
         // The unit restarts for a few seconds after the apply.
-        QTRY_VERIFY_WITH_TIMEOUT(m_unit->command(QStringLiteral("status")) &&
-                                     m_unit->lines().constLast().contains(QLatin1String("restarting=0")),
+        QTRY_VERIFY_WITH_TIMEOUT(m_unit->command(QStringLiteral("status"))
+                                     && m_unit->lines().constLast().contains(QLatin1String("restarting=0")),
                                  15000);
         const Run identify = cli({QStringLiteral("identify"), m_port, QStringLiteral("--json")});
         QCOMPARE(identify.exitCode, 0);
@@ -365,7 +399,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4000, '\x5a'));
         file.close();
-        const Run run = cli({QStringLiteral("upgrade"), m_port, QStringLiteral("--image"), file.fileName(), QStringLiteral("--yes")});
+        const Run run = cli(
+            {QStringLiteral("upgrade"), m_port, QStringLiteral("--image"), file.fileName(), QStringLiteral("--yes")});
         QCOMPARE(run.exitCode, 2);
         checkOneErrorLine(run, QStringLiteral("is not a valid firmware image"));
         QCOMPARE(run.out, QString());
@@ -379,7 +414,8 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         checkOneErrorLine(run, QStringLiteral("pass --yes"));
         QVERIFY(m_unit->command(QStringLiteral("status")));
-        QVERIFY2(!m_unit->lines().constLast().contains(QLatin1String("restarting=1")), qPrintable(m_unit->lines().constLast()));
+        QVERIFY2(!m_unit->lines().constLast().contains(QLatin1String("restarting=1")),
+                 qPrintable(m_unit->lines().constLast()));
     }
 
     void upgradeStopsOnCtrlC()
@@ -404,7 +440,8 @@ private slots:
 
     void upgradeOfADemoUnitExitsOne()
     {
-        const Run run = cli({QStringLiteral("upgrade"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--yes")});
+        const Run run = cli(
+            {QStringLiteral("upgrade"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--yes")});
         QCOMPARE(run.exitCode, 1);
         checkOneErrorLine(run, QStringLiteral("a demo unit has no firmware to upgrade"));
     }
@@ -412,8 +449,8 @@ private slots:
     void everyCommandHasHelp_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot", "record",
-                                    "report", "traffic"})
+        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot",
+                                    "record", "report", "traffic"})
             QTest::newRow(command) << command;
     }
 
@@ -476,9 +513,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("reading"); // a value that does not wander, as the PDF shows it
-        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3" << "BD23110457" << "-8.0 / -4.0 / 6.0 / 9.0 dBm";
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north" << "TK24020981" << "192.168.10.21/24";
-        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2" << "MX24031502" << "3.31 V";
+        QTest::newRow("bda") << "bda"
+                             << "Tunnel_A_bay_3"
+                             << "BD23110457"
+                             << "-8.0 / -4.0 / 6.0 / 9.0 dBm";
+        QTest::newRow("tk2Sv2") << "tk2Sv2"
+                                << "Platform_2_north"
+                                << "TK24020981"
+                                << "192.168.10.21/24";
+        QTest::newRow("mx2") << "mx2"
+                             << "Shaft_4_level_2"
+                             << "MX24031502"
+                             << "3.31 V";
     }
     void reportOfEachFamily()
     {
@@ -489,8 +535,8 @@ private slots:
         startUnit(family);
         const QString pdf = m_dir.filePath(family + QStringLiteral(".pdf"));
         const QString json = m_dir.filePath(family + QStringLiteral(".json"));
-        const Run run = cli({QStringLiteral("report"), m_port, QStringLiteral("--pdf"), pdf, QStringLiteral("--json"), json,
-                             QStringLiteral("--note"), QStringLiteral("Handed over, bay clear.")});
+        const Run run = cli({QStringLiteral("report"), m_port, QStringLiteral("--pdf"), pdf, QStringLiteral("--json"),
+                             json, QStringLiteral("--note"), QStringLiteral("Handed over, bay clear.")});
         QCOMPARE(errorsOf(run), QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Report written to %1\nReport data written to %2\n").arg(pdf, json));
@@ -498,8 +544,10 @@ private slots:
         QCOMPARE(report[QStringLiteral("title")].toString(), QStringLiteral("Commissioning report"));
         QCOMPARE(reportValue(report, QStringLiteral("Unit"), QStringLiteral("Device name")), name);
         QCOMPARE(reportValue(report, QStringLiteral("Unit"), QStringLiteral("Serial number")), serial);
-        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Installed version")), QStringLiteral("2.4.1"));
-        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Latest shipped version")), QStringLiteral("2.5.0"));
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Installed version")),
+                 QStringLiteral("2.4.1"));
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Latest shipped version")),
+                 QStringLiteral("2.5.0"));
         QCOMPARE(report[QStringLiteral("note")].toString(), QStringLiteral("Handed over, bay clear."));
         // Fresh reads of every block: the uptime and the rails are in although no screen polled them.
         QVERIFY(reportValue(report, QStringLiteral("Maintenance"), QStringLiteral("Uptime")) != QLatin1String("-"));
@@ -522,8 +570,8 @@ private slots:
 
     void reportThatCannotBeWrittenExitsOne()
     {
-        const Run run = cli({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--pdf"),
-                             QStringLiteral("/nonexistent-folder/r.pdf")});
+        const Run run = cli({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("Coaxer"),
+                             QStringLiteral("--pdf"), QStringLiteral("/nonexistent-folder/r.pdf")});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(errorsOf(run), QStringLiteral("tarnwell-cli: Could not write the report to /nonexistent-folder/r.pdf: "
                                                "No such file or directory"));
@@ -533,12 +581,14 @@ private slots:
     {
         startUnit(QStringLiteral("tk2Sv2"));
         const QString csv = m_dir.filePath(QStringLiteral("tk2.csv"));
-        const Run run = cli({QStringLiteral("record"), m_port, QStringLiteral("--csv"), csv, QStringLiteral("--seconds"),
-                             QStringLiteral("3"), QStringLiteral("--screen"), QStringLiteral("network")});
+        const Run run = cli({QStringLiteral("record"), m_port, QStringLiteral("--csv"), csv,
+                             QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--screen"),
+                             QStringLiteral("network")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
         const QStringList rows = fileText(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY(run.out.startsWith(QStringLiteral("Recording to %1 for 3 s\n%2 rows written to %1\n").arg(csv).arg(rows.size())));
+        QVERIFY(run.out.startsWith(
+            QStringLiteral("Recording to %1 for 3 s\n%2 rows written to %1\n").arg(csv).arg(rows.size())));
         QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,alarm_slot,alarm_severity,alarm_text,")));
         QCOMPARE(rows.at(1).section(QLatin1Char(','), 1, 2), QStringLiteral("started,"));
         QCOMPARE(rows.constLast().section(QLatin1Char(','), 1, 2), QStringLiteral("stopped,"));
@@ -566,7 +616,8 @@ private slots:
         QVERIFY(text.endsWith(QLatin1Char('\n')));
         const QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(rows.filter(QStringLiteral(",read,alarms,")).size() >= 3);
-        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,connection ended,")), qPrintable(rows.constLast()));
+        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,connection ended,")),
+                 qPrintable(rows.constLast()));
         const qsizetype columns = rows.first().count(QLatin1Char(','));
         for (const QString &row : rows)
             QCOMPARE(row.count(QLatin1Char(',')), columns);
@@ -574,8 +625,9 @@ private slots:
 
     void recordingToAFullDiskExitsOne()
     {
-        const Run run = cli({QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("Coaxer"), QStringLiteral("--csv"),
-                             QStringLiteral("/dev/full"), QStringLiteral("--seconds"), QStringLiteral("2")});
+        const Run run = cli({QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("Coaxer"),
+                             QStringLiteral("--csv"), QStringLiteral("/dev/full"), QStringLiteral("--seconds"),
+                             QStringLiteral("2")});
         QCOMPARE(run.exitCode, 1);
         checkOneErrorLine(run, QStringLiteral("Could not write the recording to /dev/full: No space left on device"));
     }

@@ -132,7 +132,8 @@ private slots:
             const Bytes image = *writeFirmwareImage(recipe);
             QFile file(m_images.filePath(QString::fromLatin1(prefix) + QStringLiteral("-latest.bin")));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size())), qint64(kImageSize));
+            QCOMPARE(file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size())),
+                     qint64(kImageSize));
         }
         qputenv("TW_FIRMWARE_DIR", m_images.path().toLocal8Bit());
     }
@@ -153,36 +154,35 @@ private slots:
         const QString lost = QStringLiteral("Lost Connection To Device");
         using L = QByteArrayList;
         QTest::newRow("1 cable pulled during identification")
-            << "bda" << QStringList{} << Stage::identifying << L{"unplug"} << Outcome::ends << lost << L{"silence off", "plug"} << 0 << 0
-            << "Serial Error";
-        QTest::newRow("2 cable pulled while polling")
-            << "tk2Sv2" << QStringList{} << Stage::polling << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0 << 0
-            << "Serial Error";
+            << "bda" << QStringList{} << Stage::identifying << L{"unplug"} << Outcome::ends << lost
+            << L{"silence off", "plug"} << 0 << 0 << "Serial Error";
+        QTest::newRow("2 cable pulled while polling") << "tk2Sv2" << QStringList{} << Stage::polling << L{"unplug"}
+                                                      << Outcome::ends << lost << L{"plug"} << 0 << 0 << "Serial Error";
         // The unit is left holding part of an image, and then an applied one that it has not yet
         // confirmed (its answers held back 5 s): each ends like any other pulled cable.
         QTest::newRow("3 cable pulled during a firmware transfer")
-            << "mx2" << QStringList{} << Stage::transferring << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0 << 0
-            << "Serial Error";
-        QTest::newRow("4 cable pulled while an apply waits")
-            << "bda" << QStringList{} << Stage::applying << L{"unplug"} << Outcome::ends << lost << L{"fw-delay 0", "plug"} << 0
+            << "mx2" << QStringList{} << Stage::transferring << L{"unplug"} << Outcome::ends << lost << L{"plug"} << 0
             << 0 << "Serial Error";
-        QTest::newRow("5 ten seconds of silence")
-            << "mx2" << QStringList{} << Stage::polling << L{"silence on"} << Outcome::ends << lost << L{"silence off"} << 0 << 0 << "";
+        QTest::newRow("4 cable pulled while an apply waits")
+            << "bda" << QStringList{} << Stage::applying << L{"unplug"} << Outcome::ends << lost
+            << L{"fw-delay 0", "plug"} << 0 << 0 << "Serial Error";
+        QTest::newRow("5 ten seconds of silence") << "mx2" << QStringList{} << Stage::polling << L{"silence on"}
+                                                  << Outcome::ends << lost << L{"silence off"} << 0 << 0 << "";
         QTest::newRow("6 a burst of random bytes between frames")
-            << "bda" << QStringList{} << Stage::polling << L{"noise 3000"} << Outcome::goesOn << "" << L{} << 0 << 1000 << "";
+            << "bda" << QStringList{} << Stage::polling << L{"noise 3000"} << Outcome::goesOn << "" << L{} << 0 << 1000
+            << "";
         // A bad CRC drops the answer: the 2 s timer resends it. An undecodable answer is resent
         // at once, five times, and then the read fails and the next poll goes out.
-        QTest::newRow("7 answers with a bad CRC")
-            << "tk2Sv2" << QStringList{} << Stage::polling << L{"garbage 3"} << Outcome::goesOn << "" << L{} << 3 << 3 << "";
+        QTest::newRow("7 answers with a bad CRC") << "tk2Sv2" << QStringList{} << Stage::polling << L{"garbage 3"}
+                                                  << Outcome::goesOn << "" << L{} << 3 << 3 << "";
         QTest::newRow("7 undecodable Modbus answers")
-            << "mx2" << QStringList{} << Stage::polling << L{"undecodable on"} << Outcome::goesOn << "" << L{"undecodable off"} << 5
-            << 1000 << "";
+            << "mx2" << QStringList{} << Stage::polling << L{"undecodable on"} << Outcome::goesOn << ""
+            << L{"undecodable off"} << 5 << 1000 << "";
         // An exception answer decodes: the read fails (mbTxnFail) without a resend.
-        QTest::newRow("8 Modbus exception answers")
-            << "bda" << QStringList{} << Stage::polling << L{"exception on"} << Outcome::goesOn << "" << L{"exception off"} << 0 << 0
-            << "";
-        QTest::newRow("9 every answer 1.9 s late")
-            << "tk2Sv2" << QStringList{} << Stage::polling << L{"delay 1900"} << Outcome::goesOn << "" << L{} << 0 << 0 << "";
+        QTest::newRow("8 Modbus exception answers") << "bda" << QStringList{} << Stage::polling << L{"exception on"}
+                                                    << Outcome::goesOn << "" << L{"exception off"} << 0 << 0 << "";
+        QTest::newRow("9 every answer 1.9 s late") << "tk2Sv2" << QStringList{} << Stage::polling << L{"delay 1900"}
+                                                   << Outcome::goesOn << "" << L{} << 0 << 0 << "";
         QTest::newRow("10 unit swapped on the same port")
             << "mx2" << QStringList{} << Stage::polling << L{"swap-uid"} << Outcome::ends
             << "Device unexpectedly changed, please reconnect." << L{"swap-uid"} << 0 << 0 << "";

@@ -93,12 +93,14 @@ private slots:
                 link.currentLink()->send({0}); // the authentication channel: the unit ignores it
         };
         send(256 + 253); // 0..254, 0, then 1..253: the next would be 254
-        QTRY_COMPARE_WITH_TIMEOUT(reply("sequences").section(QLatin1Char(' '), 0, 2), QStringLiteral("ok sequences n=509"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(reply("sequences").section(QLatin1Char(' '), 0, 2),
+                                  QStringLiteral("ok sequences n=509"), 10000);
 
         // The unit goes away; the write comes before the reader has seen it, and fails.
         QCOMPARE(reply("unplug"), QStringLiteral("ok unplug"));
         send(1);
-        QVERIFY2(log.lines().contains(QStringLiteral("Write failed: Broken pipe")), qPrintable(log.lines().join(QLatin1Char(0x0a))));
+        QVERIFY2(log.lines().contains(QStringLiteral("Write failed: Broken pipe")),
+                 qPrintable(log.lines().join(QLatin1Char(0x0a))));
         QTRY_VERIFY(!link.currentLink()->isConnected());
 
         QCOMPARE(reply("plug"), QStringLiteral("ok plug"));

@@ -9,7 +9,10 @@ namespace {
 const QStringList kFixedTexts{"Not a simple code file", "Invalid Tag ID", "Invalid Simple Code",
                               "Invalid Hardware Target", "Invalid Run Mode"};
 
-Bytes header() { return {0x7F, 0x49, 0x41, 0x52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; }
+Bytes header()
+{
+    return {0x7F, 0x49, 0x41, 0x52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
 
 Bytes dataRecord(quint32 address, const Bytes &data)
 {
@@ -150,8 +153,8 @@ private slots:
             << file({dataRecord(0x5C00, appInfo(kOrvaneVendorCode, 1, 1, "1.1.1")),
                      dataRecord(0x8000, appInfo(kOrvaneVendorCode, 4, 3, "9.9.9"))})
             << true << "9.9.9" << 4;
-        QTest::newRow("other address ignored") << file({dataRecord(0x8001, appInfo(kOrvaneVendorCode, 1, 1, "2.0.0"))})
-                                               << false << "" << -1;
+        QTest::newRow("other address ignored")
+            << file({dataRecord(0x8001, appInfo(kOrvaneVendorCode, 1, 1, "2.0.0"))}) << false << "" << -1;
         QTest::newRow("vendor 255") << file({dataRecord(0x8000, appInfo(255, 1, 1, "2.0.0"))}) << false << "2.0.0" << 1;
         QTest::newRow("another vendor") << file({dataRecord(0x8000, appInfo(0x10, 1, 1, "2.0.0"))}) << false << "2.0.0"
                                         << 1;

@@ -48,7 +48,10 @@ struct Rig
     }
 
     void select(std::size_t size) { QCOMPARE(upgrader.selectImage(image(size)), TwFwUpgradeError::noError); }
-    TwFwUpgradeError start() { return upgrader.startTransfer([this] { ++transferEnds; }); }
+    TwFwUpgradeError start()
+    {
+        return upgrader.startTransfer([this] { ++transferEnds; });
+    }
 
     std::vector<Bytes> sentWith(Opcode opcode) const
     {

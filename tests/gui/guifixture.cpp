@@ -39,7 +39,8 @@ void catchQmlWarnings(QtMsgType type, const QMessageLogContext &context, const Q
 {
     const bool environment = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
     if (type != QtDebugMsg && type != QtInfoMsg && !environment)
-        qmlWarnings() << QStringLiteral("[%1] %2").arg(QLatin1String(context.category ? context.category : ""), message);
+        qmlWarnings() << QStringLiteral("[%1] %2").arg(QLatin1String(context.category ? context.category : ""),
+                                                       message);
     if (previousHandler)
         previousHandler(type, context, message);
 }
@@ -47,16 +48,11 @@ void catchQmlWarnings(QtMsgType type, const QMessageLogContext &context, const Q
 // The page each built tab loads, by the objectName its file gives it. A tab not listed here
 // must not load any of these.
 const std::map<int, QString> kBuiltTabPages{
-    {0, QStringLiteral("overviewPage")},
-    {1, QStringLiteral("amplifierPage")},
-    {2, QStringLiteral("networkPage")},
-    {3, QStringLiteral("bleTagsPage")},
-    {4, QStringLiteral("alarmsPage")},
-    {5, QStringLiteral("vhfPage")},
-    {6, QStringLiteral("hwDiagnosticsPage")},
-    {7, QStringLiteral("bluetoothPage")},
-    {8, QStringLiteral("maintenancePage")},
-    {9, QStringLiteral("firmwarePage")},
+    {0, QStringLiteral("overviewPage")},      {1, QStringLiteral("amplifierPage")},
+    {2, QStringLiteral("networkPage")},       {3, QStringLiteral("bleTagsPage")},
+    {4, QStringLiteral("alarmsPage")},        {5, QStringLiteral("vhfPage")},
+    {6, QStringLiteral("hwDiagnosticsPage")}, {7, QStringLiteral("bluetoothPage")},
+    {8, QStringLiteral("maintenancePage")},   {9, QStringLiteral("firmwarePage")},
 };
 
 // Seconds in a duration text such as "1h 02m 05s" or " 7s".
@@ -140,9 +136,8 @@ void GuiFixture::startUnit(const QString &family)
     auto unit = std::make_unique<QProcess>();
     unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString socket = portOf(family);
-    unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
-                {QStringLiteral("--family"), family, QStringLiteral("--socket"), socket,
-                 QStringLiteral("--exit-with-parent")});
+    unit->start(QStringLiteral(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), family, QStringLiteral("--socket"),
+                                                     socket, QStringLiteral("--exit-with-parent")});
     QVERIFY(unit->waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(socket));
     m_units[family] = std::move(unit);
@@ -182,7 +177,8 @@ void GuiFixture::visitEveryTab(WorkspacePresenter *ws, const QString &tag, int s
         QTRY_COMPARE(ws->title(), prefix + t[QStringLiteral("title")].toString());
         checkTabPage(t[QStringLiteral("index")].toInt());
         QTest::qWait(settleMs); // a serial unit's screen fills with its first polls
-        shoot(QStringLiteral("tab-%1-%2").arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
+        shoot(QStringLiteral("tab-%1-%2")
+                  .arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
         checkNoQmlWarnings();
     }
 }
@@ -217,7 +213,8 @@ QString GuiFixture::cardText(const QString &cardName)
     std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
         if (item->isVisible() && item->inherits("QQuickText")) {
             QString text = item->property("text").toString().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-            texts << text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+            texts << text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                         .replace(QLatin1String("&gt;"), QLatin1String(">"))
                          .replace(QLatin1String("&amp;"), QLatin1String("&"));
         }
         for (QQuickItem *child : item->childItems())
@@ -380,8 +377,8 @@ QStringList GuiFixture::shownRows(const char *name)
     if (!item || !item->isVisible())
         return out;
     for (const QVariant &row : item->property("rows").toList())
-        out << row.toMap()[QStringLiteral("label")].toString() + QLatin1Char('=') +
-                   row.toMap()[QStringLiteral("value")].toString();
+        out << row.toMap()[QStringLiteral("label")].toString() + QLatin1Char('=')
+                   + row.toMap()[QStringLiteral("value")].toString();
     return out;
 }
 
@@ -492,8 +489,8 @@ QObject *GuiFixture::reportDialog(const char *name)
     return dialog ? dialog : m_window->findChild<QObject *>(QString::fromLatin1(name));
 }
 
-void GuiFixture::saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder, const QString &name,
-                                       const QString &shot)
+void GuiFixture::saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder,
+                                       const QString &name, const QString &shot)
 {
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("visible").toBool());
@@ -595,7 +592,6 @@ void GuiFixture::pressAccessibly(QQuickItem *item)
     QVERIFY2(actions, qPrintable(item->objectName()));
     QVERIFY2(actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
              qPrintable(item->objectName() + QStringLiteral(": ") + actions->actionNames().join(QLatin1Char(','))));
-
 
     actions->doAction(QAccessibleActionInterface::pressAction());
 }

@@ -101,7 +101,10 @@ protected:
     // What the screens of a simulated unit show, against what the unit holds: its profile,
     // the values it reports unchanged, the ranges its wandering values stay in, its clock.
     void checkShownValues(WorkspacePresenter *ws, const QString &family);
-    QObject *drawer() { return findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer")); }
+    QObject *drawer()
+    {
+        return findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+    }
     // The tab list's delegate of an entry, while it exists.
     QQuickItem *drawerEntry(const QString &title);
     // Whether the item lies whole inside the clip of the list that holds it.

@@ -91,7 +91,8 @@ private slots:
         QTRY_VERIFY(refreshed.count() > 0);
 
         QQuickItem *card = nullptr;
-        QTRY_VERIFY((card = findIn(findItem(QStringLiteral("deviceList")), QStringLiteral("connect_") + portOf(QStringLiteral("bda")))));
+        QTRY_VERIFY((card = findIn(findItem(QStringLiteral("deviceList")),
+                                   QStringLiteral("connect_") + portOf(QStringLiteral("bda")))));
         m_route = nullptr;
         pressAccessibly(card);
         QTRY_VERIFY(m_route);
@@ -139,7 +140,9 @@ private slots:
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
 
-        auto focused = [this] { return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString(); };
+        auto focused = [this] {
+            return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString();
+        };
         // Tabs along the focus chain until the item has the focus, at most twice round.
         auto tabTo = [this](QQuickItem *target) {
             for (int i = 0; i < 40 && target && m_window->activeFocusItem() != target; ++i)

@@ -51,7 +51,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_01:02:03:04:05:02")), 15000);
             const QString uid = cardText(QStringLiteral("tagCard_01:02:03:04:05:02"));
             QVERIFY2(uid.contains(QLatin1String("NS: 01010301010203010102|Instance: 010103010102")), qPrintable(uid));
-            QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|0\\.\\dm$")).match(uid).hasMatch(), qPrintable(uid));
+            QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|0\\.\\dm$")).match(uid).hasMatch(),
+                     qPrintable(uid));
         }
         shoot(QStringLiteral("bletags-demo-") + QString(model).replace(QLatin1Char(' '), QString()));
         checkNoQmlWarnings();
@@ -135,7 +136,8 @@ private slots:
         QCOMPARE(rowValue(QStringLiteral("intervalRow")), QStringLiteral("500"));
         QCOMPARE(rowValue(QStringLiteral("majorRow")), QStringLiteral("10"));
         QVERIFY(findItem(QStringLiteral("advertisingSwitch"))->property("checked").toBool());
-        QVERIFY(shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("01010101-0202-0202-0303-030304040404")));
+        QVERIFY(
+            shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("01010101-0202-0202-0303-030304040404")));
         const QString tag = QString(model).replace(QLatin1Char(' '), QString());
         shoot(QStringLiteral("bluetooth-demo-") + tag);
 
@@ -168,7 +170,8 @@ private slots:
         const QString row = QStringLiteral("minorRow");
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("7"), 5000);
         QCOMPARE(rowValue(QStringLiteral("txPowerRow")), QStringLiteral("-5 dBm"));
-        QVERIFY(shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("f7826da6-4fa2-4e98-8024-bc5b71e0893e")));
+        QVERIFY(
+            shownTexts(QStringLiteral("uuidTable")).contains(QStringLiteral("f7826da6-4fa2-4e98-8024-bc5b71e0893e")));
         shoot(QStringLiteral("bluetooth-sim-") + family);
 
         click(partOf(row, QStringLiteral("editButton")));

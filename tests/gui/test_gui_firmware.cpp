@@ -50,9 +50,8 @@ private slots:
         command(bda, "fw-reject-hardware on");
         click("firmwareStartStop");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareConfirmTitle"), QStringLiteral("CONFIRM UPGRADE"), 20000);
-        QCOMPARE(shownRows("firmwarePartition"),
-                 (QStringList{"Status=Partition Code Verified", "Run mode=User", "Product type=BDA/Coaxer",
-                              "FW version=2.5.0"}));
+        QCOMPARE(shownRows("firmwarePartition"), (QStringList{"Status=Partition Code Verified", "Run mode=User",
+                                                              "Product type=BDA/Coaxer", "FW version=2.5.0"}));
         shoot(QStringLiteral("firmware-confirm"));
         click("firmwareApply");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareFailedApply"), QStringLiteral("FAILED TO APPLY [ Hardware mismatch ]"),
@@ -70,9 +69,9 @@ private slots:
         QTemporaryDir images;
         QProcess writer;
         writer.start(QStringLiteral(TW_FWIMAGE_PROGRAM),
-                     {QStringLiteral("write"), images.filePath(QStringLiteral("TK2-latest.bin")), QStringLiteral("--family"),
-                      QStringLiteral("mx2"), QStringLiteral("--version"), QStringLiteral("2.6.0"), QStringLiteral("--size"),
-                      QStringLiteral("4000")});
+                     {QStringLiteral("write"), images.filePath(QStringLiteral("TK2-latest.bin")),
+                      QStringLiteral("--family"), QStringLiteral("mx2"), QStringLiteral("--version"),
+                      QStringLiteral("2.6.0"), QStringLiteral("--size"), QStringLiteral("4000")});
         QVERIFY(writer.waitForFinished());
         QCOMPARE(writer.exitCode(), 0);
         qputenv("TW_FIRMWARE_DIR", images.path().toLocal8Bit());
@@ -82,8 +81,8 @@ private slots:
         QCOMPARE(shown("firmwareOfferText"), QStringLiteral("New firmware available: 2.4.1 \u2192 2.6.0"));
         click("firmwareStartStop");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareConfirmTitle"), QStringLiteral("CONFIRM UPGRADE"), 20000);
-        QCOMPARE(shownRows("firmwarePartition"),
-                 (QStringList{"Status=Hardware mismatch", "Run mode=User", "Product type=Coaxer2", "FW version=2.6.0"}));
+        QCOMPARE(shownRows("firmwarePartition"), (QStringList{"Status=Hardware mismatch", "Run mode=User",
+                                                              "Product type=Coaxer2", "FW version=2.6.0"}));
         QVERIFY(!findItem(QStringLiteral("firmwareApply"))->isEnabled());
         QVERIFY(findItem(QStringLiteral("firmwareCancel"))->isEnabled());
         shoot(QStringLiteral("firmware-hardware-mismatch"));
@@ -112,7 +111,8 @@ private slots:
         QVERIFY(shown("firmwareProgressText").endsWith(QLatin1Char('%')));
         QVERIFY(findItem(QStringLiteral("firmwareFigures"))->isVisible());
         // A loaded machine may be slow to acknowledge: the count shown is the transfer's own.
-        QTRY_COMPARE(m_route->firmware()->resendsText(), QStringLiteral("Resends: %1").arg(m_route->state().firmware.resends));
+        QTRY_COMPARE(m_route->firmware()->resendsText(),
+                     QStringLiteral("Resends: %1").arg(m_route->state().firmware.resends));
         QVERIFY(m_route->firmware()->rateText().endsWith(QLatin1String(" KB/s")));
         if (family == QLatin1String("bda"))
             shoot(QStringLiteral("firmware-transfer"));

@@ -26,7 +26,8 @@ private slots:
         QVERIFY(folder.isValid());
         auto openDrawer = [this] {
             QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-            QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
+            QObject *drawer =
+                findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
             QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
         };
 
@@ -46,8 +47,8 @@ private slots:
         shoot(QStringLiteral("report-note-dialog"));
         pressAccessibly(findIn(m_window->contentItem(), QStringLiteral("reportNoteOk"), true));
         const QString today = QDate::currentDate().toString(Qt::ISODate);
-        saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today), folder.path(), QStringLiteral("bay3.pdf"),
-                              QStringLiteral("report-file-dialog"));
+        saveThroughFileDialog(reportDialog("reportFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.pdf").arg(today),
+                              folder.path(), QStringLiteral("bay3.pdf"), QStringLiteral("report-file-dialog"));
         const QString pdf = folder.filePath(QStringLiteral("bay3.pdf"));
         QTRY_COMPARE_WITH_TIMEOUT(findItem(QStringLiteral("transientText"))->property("text").toString(),
                                   QStringLiteral("Report saved to %1 and bay3.json").arg(pdf), 10000);
@@ -59,8 +60,8 @@ private slots:
         // The recording: started through the dialog, shown in the drawer, stopped from it.
         openDrawer();
         click(findItem(QStringLiteral("drawerRecordValues")));
-        saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today), folder.path(), QStringLiteral("night.csv"),
-                              QStringLiteral("record-file-dialog"));
+        saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today),
+                              folder.path(), QStringLiteral("night.csv"), QStringLiteral("record-file-dialog"));
         const QString csv = folder.filePath(QStringLiteral("night.csv"));
         openDrawer();
         QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Stop recording"));
@@ -74,7 +75,8 @@ private slots:
         const QStringList rows = fileText(csv).trimmed().split(QLatin1Char('\n'));
         QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,")));
         QVERIFY(rows.at(1).contains(QLatin1String(",started,")));
-        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,stopped by the user")), qPrintable(rows.constLast()));
+        QVERIFY2(rows.constLast().contains(QLatin1String(",stopped,,,,stopped by the user")),
+                 qPrintable(rows.constLast()));
         checkNoQmlWarnings();
         leave(ws);
     }

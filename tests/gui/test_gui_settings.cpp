@@ -60,9 +60,12 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("name");
-        QTest::newRow("bda") << "bda" << "Tunnel_A_bay_3";
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << "Platform_2_north";
-        QTest::newRow("mx2") << "mx2" << "Shaft_4_level_2";
+        QTest::newRow("bda") << "bda"
+                             << "Tunnel_A_bay_3";
+        QTest::newRow("tk2Sv2") << "tk2Sv2"
+                                << "Platform_2_north";
+        QTest::newRow("mx2") << "mx2"
+                             << "Shaft_4_level_2";
     }
     void settingsScreensOfSimulatedUnits()
     {
@@ -82,8 +85,8 @@ private slots:
             QVERIFY(partOf(QStringLiteral("gainFloorRow"), QStringLiteral("editButton"))->isVisible());
         } else {
             ws->selectTab(2);
-            QTRY_VERIFY_WITH_TIMEOUT(shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("00:1A:2B:3C:4D:5E")),
-                                     5000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                shownTexts(QStringLiteral("configTable")).contains(QStringLiteral("00:1A:2B:3C:4D:5E")), 5000);
             shoot(QStringLiteral("settings-sim-network-") + family);
         }
         ws->selectTab(5);
@@ -102,10 +105,12 @@ private slots:
     void editingThroughTheRealRows()
     {
         m_app->home()->selectSource(0);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            m_app->home()->refresh();
-            return !m_app->home()->entries().isEmpty();
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                m_app->home()->refresh();
+                return !m_app->home()->entries().isEmpty();
+            }(),
+            10000);
         WorkspacePresenter *ws = connectTo(portOf(QStringLiteral("bda")));
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);

@@ -49,7 +49,8 @@ private slots:
     void everyDemoModel()
     {
         QFETCH(QString, model);
-        const QString tag = QString(model).replace(QLatin1Char(' '), QString()).replace(QLatin1Char('+'), QLatin1Char('-'));
+        const QString tag =
+            QString(model).replace(QLatin1Char(' '), QString()).replace(QLatin1Char('+'), QLatin1Char('-'));
         m_route = nullptr;
         m_app->home()->connectEntry(model);
         QVERIFY(m_route);
@@ -83,7 +84,8 @@ private slots:
         DeviceState &state = m_route->state();
         state.unit.alarms.minorPresent = true;
         state.notify();
-        QTRY_VERIFY(findItem(QStringLiteral("alarmIndicator")) && findItem(QStringLiteral("alarmIndicator"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("alarmIndicator"))
+                    && findItem(QStringLiteral("alarmIndicator"))->isVisible());
         shoot(QStringLiteral("alarm-indicator-") + tag);
 
         ws->disconnectFromDrawer();
@@ -101,7 +103,8 @@ private slots:
         QTest::addColumn<QByteArray>("fault");
         QTest::addColumn<QString>("reason");
         QTest::newRow("bda") << "bda" << QByteArray("unplug") << "Lost Connection To Device";
-        QTest::newRow("tk2Sv2") << "tk2Sv2" << QByteArray("swap-uid") << "Device unexpectedly changed, please reconnect.";
+        QTest::newRow("tk2Sv2") << "tk2Sv2" << QByteArray("swap-uid")
+                                << "Device unexpectedly changed, please reconnect.";
         QTest::newRow("mx2") << "mx2" << QByteArray("power usb") << "Power source changed, please reconnect.";
     }
     void everySimulatedFamily()

@@ -28,7 +28,8 @@ private slots:
         QVERIFY(!m_route->session().link().trafficTap());
 
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic")) && findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic"))
+                    && findItem(QStringLiteral("drawerTraffic"))->isVisible());
         QCOMPARE(findItem(QStringLiteral("drawerTraffic"))->property("text").toString(), QStringLiteral("Traffic"));
         shoot(QStringLiteral("traffic-drawer-sim"));
         click("drawerTraffic");
@@ -38,7 +39,8 @@ private slots:
 
         // The overview's polls go on under the view.
         QTRY_VERIFY_WITH_TIMEOUT(trafficRowCount() >= 4, 5000);
-        QTRY_VERIFY(trafficRows().join(QLatin1Char('\n')).contains(QLatin1String("Modbus|Read Input Registers start ")));
+        QTRY_VERIFY(
+            trafficRows().join(QLatin1Char('\n')).contains(QLatin1String("Modbus|Read Input Registers start ")));
         QVERIFY(trafficCounter(QStringLiteral("Frames in")) > 0);
         QVERIFY(trafficCounter(QStringLiteral("Frames out")) > 0);
         QCOMPARE(trafficCounter(QStringLiteral("CRC failures")), 0);
@@ -50,11 +52,13 @@ private slots:
         shoot(QStringLiteral("traffic-sim-crc"));
         QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("Resends")) >= 2, 8000);
         command(family, "exception on");
-        QTRY_VERIFY_WITH_TIMEOUT(trafficRows().join(QLatin1Char('\n')).contains(QLatin1String(": Slave Device Failure|#ab47bc")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            trafficRows().join(QLatin1Char('\n')).contains(QLatin1String(": Slave Device Failure|#ab47bc")), 5000);
         command(family, "exception off");
         findItem(QStringLiteral("trafficRaw"))->setProperty("checked", true);
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
-        QTRY_VERIFY(findItem(QStringLiteral("trafficRawText")) && findItem(QStringLiteral("trafficRawText"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("trafficRawText"))
+                    && findItem(QStringLiteral("trafficRawText"))->isVisible());
         shoot(QStringLiteral("traffic-sim-light"));
         setTheme(true);
         shoot(QStringLiteral("traffic-sim-dark"));
@@ -68,13 +72,17 @@ private slots:
         const int held = trafficRowCount();
         QTest::qWait(1500);
         QCOMPARE(trafficRowCount(), held);
-        QVERIFY(findItem(QStringLiteral("trafficStatus"))->property("text").toString().startsWith(QLatin1String("Paused, ")));
+        QVERIFY(findItem(QStringLiteral("trafficStatus"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QLatin1String("Paused, ")));
         click("trafficPause");
         QTRY_VERIFY(trafficRowCount() > held);
 
         // The filter: only Modbus rows.
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficFilter")), "activated", Q_ARG(int, 1));
-        QTRY_COMPARE(findItem(QStringLiteral("trafficFilter"))->property("currentText").toString(), QStringLiteral("Modbus"));
+        QTRY_COMPARE(findItem(QStringLiteral("trafficFilter"))->property("currentText").toString(),
+                     QStringLiteral("Modbus"));
         for (const QString &row : trafficRows())
             QVERIFY2(row.startsWith(QLatin1String("Modbus|")), qPrintable(row));
 
@@ -92,7 +100,9 @@ private slots:
         QTRY_VERIFY(findItem(QStringLiteral("trafficCopy"))->isEnabled());
         click("trafficCopy");
         const QString copied = QGuiApplication::clipboard()->text();
-        QVERIFY2(QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3}  (in |out)  #\\d+ +Modbus +Read .+\\n$")).match(copied).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^ +\\d+\\.\\d{3}  (in |out)  #\\d+ +Modbus +Read .+\\n$"))
+                     .match(copied)
+                     .hasMatch(),
                  qPrintable(copied));
         QCOMPARE(copied.trimmed().section(QStringLiteral("  "), -1),
                  findItem(QStringLiteral("trafficRow_0"))->property("message").toString());
@@ -101,7 +111,8 @@ private slots:
 
         // The workspace moving to another tab closes the view as well.
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic")) && findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic"))
+                    && findItem(QStringLiteral("drawerTraffic"))->isVisible());
         click("drawerTraffic");
         QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
         ws->goToScreen(4);
@@ -111,7 +122,8 @@ private slots:
 
         // A tab chosen in the drawer closes the view, which lets go of the link.
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview")) && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview"))
+                    && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
         click("drawerTab_Overview");
         QTRY_COMPARE(findItem(QStringLiteral("tabLoader"))->property("item").value<QQuickItem *>()->objectName(),
                      QStringLiteral("overviewPage"));
@@ -125,7 +137,8 @@ private slots:
         QVERIFY(demo);
         QVERIFY(!m_route->traffic());
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview")) && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
+        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview"))
+                    && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
         QVERIFY(!findItem(QStringLiteral("drawerTraffic"))->isVisible());
         checkNoQmlWarnings();
         leave(demo);

@@ -56,10 +56,7 @@ private slots:
         QCOMPARE(crc16CcittFalse({}), std::uint16_t(0xFFFF));
     }
 
-    void encodeExample()
-    {
-        QVERIFY(encodeDataFrame(hex("02 04 00 00 00 16"), 0) == kExample);
-    }
+    void encodeExample() { QVERIFY(encodeDataFrame(hex("02 04 00 00 00 16"), 0) == kExample); }
 
     void encodeCarriesSequenceAndLength()
     {

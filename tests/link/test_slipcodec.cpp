@@ -38,8 +38,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("wire");
-        QTest::newRow("END and ESC escaped") << QByteArray::fromHex("01 C0 DB 02")
-                                             << QByteArray::fromHex("C0 01 DB DC DB DD 02 C0");
+        QTest::newRow("END and ESC escaped")
+            << QByteArray::fromHex("01 C0 DB 02") << QByteArray::fromHex("C0 01 DB DC DB DD 02 C0");
         QTest::newRow("empty frame") << QByteArray() << QByteArray::fromHex("C0 C0");
         QTest::newRow("escape codes alone are plain data")
             << QByteArray::fromHex("DC DD") << QByteArray::fromHex("C0 DC DD C0");

@@ -209,9 +209,8 @@ private slots:
         request.body = RegisterReadRequest{0, 1};
         f.client->submit(std::move(request));
         f.answer("83 02");
-        QCOMPARE(log.lines(),
-                 QStringList{"MB PDU REQ: Resp Received with Function code "
-                             "ModbusFunctionCodeEnum.readHoldingRegistersError"});
+        QCOMPARE(log.lines(), QStringList{"MB PDU REQ: Resp Received with Function code "
+                                          "ModbusFunctionCodeEnum.readHoldingRegistersError"});
     }
 
     void unencodableRequestFailsAtOnceWithoutSending()
@@ -339,8 +338,8 @@ private slots:
         QTest::newRow("noError") << TwModbusAdapterError::noError << 0 << "No Error";
         QTest::newRow("mbTxnFail") << TwModbusAdapterError::mbTxnFail << 2 << "MB transaction failed";
         QTest::newRow("valueError") << TwModbusAdapterError::valueError << 3 << "Value error";
-        QTest::newRow("featureNotSupported") << TwModbusAdapterError::featureNotSupported << 4
-                                             << "Feature not supported";
+        QTest::newRow("featureNotSupported")
+            << TwModbusAdapterError::featureNotSupported << 4 << "Feature not supported";
     }
     void adapterErrorTable()
     {

@@ -26,10 +26,8 @@ ModbusResponse decodeExact(const Bytes &pdu)
 }
 
 const QStringList kKnownTexts = {
-    QStringLiteral("Invalid Function Code"),
-    QStringLiteral("Invalid Function Code For Request"),
-    QStringLiteral("Invalid Packet Length"),
-    QStringLiteral("Invalid Byte Count"),
+    QStringLiteral("Invalid Function Code"),       QStringLiteral("Invalid Function Code For Request"),
+    QStringLiteral("Invalid Packet Length"),       QStringLiteral("Invalid Byte Count"),
     QStringLiteral("Invalid Byte Payload Length"),
 };
 
@@ -54,8 +52,7 @@ private slots:
         QTest::newRow("read holding, big-endian address")
             << F::readHoldingRegisters << ModbusRequestBody(RegisterReadRequest{0x1234, 0x0102})
             << QByteArray("03 12 34 01 02");
-        QTest::newRow("write 1 at 45") << F::writeMultipleRegisters
-                                       << ModbusRequestBody(RegisterWriteRequest{45, {1}})
+        QTest::newRow("write 1 at 45") << F::writeMultipleRegisters << ModbusRequestBody(RegisterWriteRequest{45, {1}})
                                        << QByteArray("10 00 2d 00 01 02 00 01");
         QTest::newRow("write three, in list order")
             << F::writeMultipleRegisters << ModbusRequestBody(RegisterWriteRequest{3, {0x4142, 0xFFE9, 0}})
@@ -123,21 +120,21 @@ private slots:
                                                  << ModbusBodyKind::holdingRegisters << Values{0x1234};
         QTest::newRow("input registers, empty list")
             << QByteArray("04 00") << F::readInputRegisters << ModbusBodyKind::inputRegisters << Values{};
-        QTest::newRow("single write echo") << QByteArray("06 00 2D 00 01") << F::writeSingleRegister
-                                           << ModbusBodyKind::singleWrite << Values{};
-        QTest::newRow("multiple write echo") << QByteArray("10 00 2D 00 01") << F::writeMultipleRegisters
-                                             << ModbusBodyKind::multipleWrite << Values{};
+        QTest::newRow("single write echo")
+            << QByteArray("06 00 2D 00 01") << F::writeSingleRegister << ModbusBodyKind::singleWrite << Values{};
+        QTest::newRow("multiple write echo")
+            << QByteArray("10 00 2D 00 01") << F::writeMultipleRegisters << ModbusBodyKind::multipleWrite << Values{};
         QTest::newRow("multiple write, extra bytes ignored")
             << QByteArray("10 00 2D 00 01 FF FF") << F::writeMultipleRegisters << ModbusBodyKind::multipleWrite
             << Values{};
-        QTest::newRow("read input refused") << QByteArray("84 02") << F::readInputRegistersError
-                                            << ModbusBodyKind::exception << Values{};
-        QTest::newRow("read holding refused") << QByteArray("83 0B") << F::readHoldingRegistersError
-                                              << ModbusBodyKind::exception << Values{};
-        QTest::newRow("single write refused") << QByteArray("86 01") << F::writeSingleRegisteError
-                                              << ModbusBodyKind::exception << Values{};
-        QTest::newRow("multiple write refused") << QByteArray("90 08") << F::writeMultipleRegistersError
-                                                << ModbusBodyKind::exception << Values{};
+        QTest::newRow("read input refused")
+            << QByteArray("84 02") << F::readInputRegistersError << ModbusBodyKind::exception << Values{};
+        QTest::newRow("read holding refused")
+            << QByteArray("83 0B") << F::readHoldingRegistersError << ModbusBodyKind::exception << Values{};
+        QTest::newRow("single write refused")
+            << QByteArray("86 01") << F::writeSingleRegisteError << ModbusBodyKind::exception << Values{};
+        QTest::newRow("multiple write refused")
+            << QByteArray("90 08") << F::writeMultipleRegistersError << ModbusBodyKind::exception << Values{};
     }
     void decode()
     {

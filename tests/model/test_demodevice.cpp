@@ -20,15 +20,19 @@ private slots:
         QTest::addColumn<std::vector<TwFittedOptions>>("options");
         QTest::addColumn<QString>("render");
         using O = TwFittedOptions;
-        QTest::newRow("Coaxer") << "Coaxer" << "MERLO-MX-V75" << TwProductFamilyEnum::bda << TwAuxBrdType::led
+        QTest::newRow("Coaxer") << "Coaxer"
+                                << "MERLO-MX-V75" << TwProductFamilyEnum::bda << TwAuxBrdType::led
                                 << std::vector<O>{O::vhfPass} << "assets/renders/MERLO-MX-V75_rendered.png";
-        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet" << "MERLO-MXN-V75" << TwProductFamilyEnum::bda
-                                         << TwAuxBrdType::eth2Eoc2Rj45 << std::vector<O>{O::eocRepeat, O::vhfPass}
+        QTest::newRow("Coaxer+Ethernet") << "Coaxer+Ethernet"
+                                         << "MERLO-MXN-V75" << TwProductFamilyEnum::bda << TwAuxBrdType::eth2Eoc2Rj45
+                                         << std::vector<O>{O::eocRepeat, O::vhfPass}
                                          << "assets/renders/MERLO-MXN-V75_rendered.png";
-        QTest::newRow("Fourway 2") << "Fourway 2" << "MERLO-TK2-POE" << TwProductFamilyEnum::tk2Sv2
-                                   << TwAuxBrdType::eth1Eoc4Rj45 << std::vector<O>{O::poeCtrl, O::vhfPass, O::none}
+        QTest::newRow("Fourway 2") << "Fourway 2"
+                                   << "MERLO-TK2-POE" << TwProductFamilyEnum::tk2Sv2 << TwAuxBrdType::eth1Eoc4Rj45
+                                   << std::vector<O>{O::poeCtrl, O::vhfPass, O::none}
                                    << "assets/renders/MERLO-TK2-POE_rendered.png";
-        QTest::newRow("other") << "Other" << "MERLO-" << TwProductFamilyEnum::unknown << TwAuxBrdType::led
+        QTest::newRow("other") << "Other"
+                               << "MERLO-" << TwProductFamilyEnum::unknown << TwAuxBrdType::led
                                << std::vector<O>{O::none} << "assets/renders/UNKNOWN_rendered.png";
     }
     void identityPerModel()
@@ -138,8 +142,8 @@ private slots:
             }
         }
         // The base tick counts from 1: ticks 6..9 and 16..19 carry the alarm.
-        const QList<bool> expected{false, false, false, false, false, true,  true,  true,  true,  false,
-                                   false, false, false, false, false, true,  true,  true,  true,  false};
+        const QList<bool> expected{false, false, false, false, false, true, true, true, true, false,
+                                   false, false, false, false, false, true, true, true, true, false};
         QCOMPARE(minorPerTick, expected);
         const AlarmEntry &cleared = state.unit.alarms.entries[0];
         QCOMPARE(cleared.severity, TwAlarmSeverity::unknown);

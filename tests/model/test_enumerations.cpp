@@ -43,9 +43,10 @@ private slots:
         QTest::newRow("0 empty") << 0 << std::vector<TwFittedOptions>{};
         QTest::newRow("1") << 1 << std::vector<TwFittedOptions>{TwFittedOptions::poeCtrl};
         QTest::newRow("6") << 6 << std::vector<TwFittedOptions>{TwFittedOptions::vhfPass, TwFittedOptions::eocRepeat};
-        QTest::newRow("7 all in order")
-            << 7 << std::vector<TwFittedOptions>{TwFittedOptions::poeCtrl, TwFittedOptions::vhfPass,
-                                                TwFittedOptions::eocRepeat};
+        QTest::newRow("7 all in order") << 7
+                                        << std::vector<TwFittedOptions>{TwFittedOptions::poeCtrl,
+                                                                        TwFittedOptions::vhfPass,
+                                                                        TwFittedOptions::eocRepeat};
         QTest::newRow("only low three bits") << 0xF8 << std::vector<TwFittedOptions>{};
     }
     void fittedOptionsFromMask()

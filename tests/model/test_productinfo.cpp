@@ -48,10 +48,12 @@ private slots:
             QTest::newRow(tag) << pn << f << a << o
                                << QStringLiteral("assets/renders/%1_rendered.png").arg(QLatin1String(name));
         };
-        row("tk2 poe+vhf", QStringLiteral("MERLO-TK2-POE"), F::tk2Sv2, A::unknown, {O::poeCtrl, O::vhfPass}, "MERLO-TK2-POE");
+        row("tk2 poe+vhf", QStringLiteral("MERLO-TK2-POE"), F::tk2Sv2, A::unknown, {O::poeCtrl, O::vhfPass},
+            "MERLO-TK2-POE");
         row("tk2 poe+vhf+eoc", QStringLiteral("MERLO-TK2-POE"), F::tk2Sv2, A::unknown,
             {O::poeCtrl, O::vhfPass, O::eocRepeat}, "MERLO-SV2-POE");
-        row("tk2 norvik poe", QStringLiteral("NORVIK-TK2-POE"), F::tk2Sv2, A::unknown, {O::poeCtrl, O::vhfPass}, "NORVIK-TK2-POE");
+        row("tk2 norvik poe", QStringLiteral("NORVIK-TK2-POE"), F::tk2Sv2, A::unknown, {O::poeCtrl, O::vhfPass},
+            "NORVIK-TK2-POE");
         row("tk2 HX eoc no poe", QStringLiteral("HX-SV2-DC"), F::tk2Sv2, A::unknown, {O::eocRepeat}, "HX-SV2-DC");
         row("tk2 no vhf", QStringLiteral("KV480-TK2-DC"), F::tk2Sv2, A::unknown, {}, "KV480-TK2-DC");
         row("tk2 demo fourway", QStringLiteral("MERLO-TK2-POE"), F::tk2Sv2, A::eth1Eoc4Rj45,
@@ -60,8 +62,10 @@ private slots:
         row("bda eth", QStringLiteral("MERLO-MXN-V75"), F::bda, A::eth2Eoc2Rj45, {}, "MERLO-MXN-V75");
         row("mx2 led", QStringLiteral("KV480-MX2-V75"), F::mx2, A::led, {}, "MERLO-MX2-V75");
         row("mx2 eth norvik", QStringLiteral("NORVIK-MXN2-V75"), F::mx2, A::eth1Eoc2Rj45, {}, "NORVIK-MXN2-V75");
-        row("mx2 aux unknown: by part number", QStringLiteral("MERLO-MXN2-V75"), F::mx2, A::unknown, {}, "MERLO-MXN2-V75");
-        row("unknown family KV480 SV2 POE", QStringLiteral("KV480-SV2-POE"), F::unknown, A::unknown, {}, "KV480-SV2-POE");
+        row("mx2 aux unknown: by part number", QStringLiteral("MERLO-MXN2-V75"), F::mx2, A::unknown, {},
+            "MERLO-MXN2-V75");
+        row("unknown family KV480 SV2 POE", QStringLiteral("KV480-SV2-POE"), F::unknown, A::unknown, {},
+            "KV480-SV2-POE");
         row("unknown family HX SV2 POE", QStringLiteral("HX-SV2-POE"), F::unknown, A::unknown, {}, "HX-SV2-POE");
         row("unknown family MERLO SV2 DC", QStringLiteral("MERLO-SV2-DC"), F::unknown, A::unknown, {}, "MERLO-SV2-DC");
         row("unknown family SV2 other variant", QStringLiteral("MERLO-SV2-V75"), F::unknown, A::unknown, {}, "UNKNOWN");

@@ -129,10 +129,7 @@ private slots:
         QCOMPARE(Reg::text(words), text);
     }
 
-    void bytes()
-    {
-        QCOMPARE(Reg::bytes(Words{0x0102, 0xFF00}), (std::vector<int>{1, 2, 255, 0}));
-    }
+    void bytes() { QCOMPARE(Reg::bytes(Words{0x0102, 0xFF00}), (std::vector<int>{1, 2, 255, 0})); }
 
     void blockTable_data()
     {
@@ -326,10 +323,10 @@ private slots:
     void alarms()
     {
         Words w(21, 0);
-        w[0] = 0xA205;                     // critical and minor present; slots 0, 2, 9 active
-        put(w, 1, {0xD62D, 0xFFFF});       // critical, AGC level fault, diagnostic 45; age saturated
-        put(w, 3, {0x3F05, 0x0003});       // severity 0, type code 63 (unknown), diagnostic 5; 30 s
-        put(w, 19, {0x4A1B, 0xFFFE});      // minor, line fault, diagnostic 27; just below saturation
+        w[0] = 0xA205;                // critical and minor present; slots 0, 2, 9 active
+        put(w, 1, {0xD62D, 0xFFFF});  // critical, AGC level fault, diagnostic 45; age saturated
+        put(w, 3, {0x3F05, 0x0003});  // severity 0, type code 63 (unknown), diagnostic 5; 30 s
+        put(w, 19, {0x4A1B, 0xFFFE}); // minor, line fault, diagnostic 27; just below saturation
         DeviceState state;
         decodeAlarms(w, state);
         const AlarmSummary &a = state.unit.alarms;
@@ -361,11 +358,11 @@ private slots:
     void rails()
     {
         Words w(22, 0);
-        w[0] = 2400;   // line 24.00 V
-        w[1] = 0x7FFF; // radio not available
-        w[8] = 1200;   // major SMPS 12.00 V
-        w[9] = 0x7FFF; // register 109 is not a rail
-        w[13] = 1500;  // supply 1.500 A
+        w[0] = 2400;    // line 24.00 V
+        w[1] = 0x7FFF;  // radio not available
+        w[8] = 1200;    // major SMPS 12.00 V
+        w[9] = 0x7FFF;  // register 109 is not a rail
+        w[13] = 1500;   // supply 1.500 A
         w[17] = 0xFE0C; // pass current -0.500 A (bit 15 ignored)
         w[20] = 0xFF9C; // downlink power -1.00 W
         w[21] = 0x7FFF; // uplink power not available

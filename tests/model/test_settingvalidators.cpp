@@ -16,12 +16,18 @@ enum class Kind { integer0To65535, integer100To5000, name, gainFloor, withinBoun
 ValidationMessage run(Kind kind, const QString &text, OptReal a, OptReal b)
 {
     switch (kind) {
-    case Kind::integer0To65535: return validateInteger0To65535(text);
-    case Kind::integer100To5000: return validateInteger100To5000(text);
-    case Kind::name: return validateDeviceName(text);
-    case Kind::gainFloor: return validateGainFloor(text);
-    case Kind::withinBounds: return validateRealWithinBounds(text, a, b);
-    case Kind::raster: return validateRasterFrequency(text, a);
+    case Kind::integer0To65535:
+        return validateInteger0To65535(text);
+    case Kind::integer100To5000:
+        return validateInteger100To5000(text);
+    case Kind::name:
+        return validateDeviceName(text);
+    case Kind::gainFloor:
+        return validateGainFloor(text);
+    case Kind::withinBounds:
+        return validateRealWithinBounds(text, a, b);
+    case Kind::raster:
+        return validateRasterFrequency(text, a);
     }
     return std::nullopt;
 }
@@ -70,7 +76,8 @@ private slots:
         row("100..5000: empty", K::integer100To5000, "", "100 .. 5000");
         row("100..5000: minus sign", K::integer100To5000, "-100", "Field has invalid characters (Only 0-9 allowed)");
         row("100..5000: plus sign", K::integer100To5000, "+100", "Field has invalid characters (Only 0-9 allowed)");
-        row("100..5000: decimal point", K::integer100To5000, "100.0", "Field has invalid characters (Only 0-9 allowed)");
+        row("100..5000: decimal point", K::integer100To5000, "100.0",
+            "Field has invalid characters (Only 0-9 allowed)");
         row("100..5000: space", K::integer100To5000, "1 00", "Field has invalid characters (Only 0-9 allowed)");
         row("100..5000: too long to read", K::integer100To5000, "99999999999999999999999", "100 .. 5000");
 
@@ -176,7 +183,8 @@ private slots:
         int misplaced = 0;
         for (int channel = 0; channel < 4096; ++channel) {
             const qint64 hz = qint64(baseHz) + qint64(channel) * 12500;
-            const QString fixed = QStringLiteral("%1.%2").arg(hz / 1000000).arg(hz % 1000000 / 100, 4, 10, QLatin1Char('0'));
+            const QString fixed =
+                QStringLiteral("%1.%2").arg(hz / 1000000).arg(hz % 1000000 / 100, 4, 10, QLatin1Char('0'));
             for (const QString &text : {fixed, shortestRealText(fixed.toDouble())}) {
                 if (validateRasterFrequency(text, baseHz))
                     ++refused;

@@ -62,7 +62,9 @@ class TestReport : public QObject
 
     static UnitFamily family(const QString &name)
     {
-        return name == QLatin1String("bda") ? UnitFamily::bda : name == QLatin1String("mx2") ? UnitFamily::mx2 : UnitFamily::tk2Sv2;
+        return name == QLatin1String("bda")   ? UnitFamily::bda
+               : name == QLatin1String("mx2") ? UnitFamily::mx2
+                                              : UnitFamily::tk2Sv2;
     }
 
 private slots:
@@ -72,17 +74,15 @@ private slots:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("sections");
-        QTest::newRow("bda") << "bda"
-                             << QStringList{"Unit", "Firmware", "Settings", "Overview", "Amplifier", "HW diagnostics",
-                                            "Maintenance", "Active alarms"};
+        QTest::newRow("bda") << "bda" << QStringList{"Unit",      "Firmware",       "Settings",    "Overview",
+                                                     "Amplifier", "HW diagnostics", "Maintenance", "Active alarms"};
         QTest::newRow("tk2Sv2") << "tk2Sv2"
-                                << QStringList{"Unit", "Firmware", "Settings", "Overview", "Network", "BLE tags",
-                                               "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance",
-                                               "Active alarms"};
-        QTest::newRow("mx2") << "mx2"
-                             << QStringList{"Unit", "Firmware", "Settings", "Overview", "Amplifier", "BLE tags",
-                                            "VHF diagnostics", "HW diagnostics", "Bluetooth", "Maintenance",
-                                            "Active alarms"};
+                                << QStringList{"Unit",      "Firmware",    "Settings",        "Overview",
+                                               "Network",   "BLE tags",    "VHF diagnostics", "HW diagnostics",
+                                               "Bluetooth", "Maintenance", "Active alarms"};
+        QTest::newRow("mx2") << "mx2" << QStringList{"Unit",      "Firmware",    "Settings",        "Overview",
+                                                     "Amplifier", "BLE tags",    "VHF diagnostics", "HW diagnostics",
+                                                     "Bluetooth", "Maintenance", "Active alarms"};
     }
     void sectionsFollowTheScreensTheUnitOffers()
     {
@@ -97,28 +97,90 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        QTest::newRow("bda time") << "bda" << "Unit" << "Date and time" << "2027-01-15 09:30:00 UTC+01:00";
-        QTest::newRow("bda name") << "bda" << "Unit" << "Device name" << "Tunnel_A_bay_3";
-        QTest::newRow("bda type") << "bda" << "Unit" << "Product type" << "Coaxer";
-        QTest::newRow("bda serial") << "bda" << "Unit" << "Serial number" << "BD23110457";
-        QTest::newRow("bda unique id") << "bda" << "Unit" << "Unique ID" << "3C-71-BF-12-4A-01";
-        QTest::newRow("bda firmware") << "bda" << "Firmware" << "Installed version" << "2.4.1";
-        QTest::newRow("bda latest") << "bda" << "Firmware" << "Latest shipped version" << "2.5.0";
-        QTest::newRow("bda firmware status") << "bda" << "Firmware" << "Status" << "Upgrade available";
-        QTest::newRow("bda gain floor") << "bda" << "Settings" << "Downlink gain floor" << "10.0 dB";
-        QTest::newRow("bda MCU rail") << "bda" << "HW diagnostics" << "MCU rail" << "3.31 V";
-        QTest::newRow("bda thresholds") << "bda" << "Amplifier" << "RF power thresholds" << "-8.0 / -4.0 / 6.0 / 9.0 dBm";
-        QTest::newRow("bda task memory") << "bda" << "Maintenance" << "Free memory SVC_PORT" << "912";
-        QTest::newRow("bda no alarm") << "bda" << "Active alarms" << "Alarms" << "No alarms active.";
-        QTest::newRow("tk2Sv2 name") << "tk2Sv2" << "Unit" << "Device name" << "Platform_2_north";
-        QTest::newRow("tk2Sv2 EoC") << "tk2Sv2" << "Network" << "EoC 1 IP address" << "192.168.10.21/24";
-        QTest::newRow("tk2Sv2 PoE alarm") << "tk2Sv2" << "Active alarms" << "Minor"
-                                           << "PoE undervoltage (Age: > 7 day(s) 14h 2m 30s)";
-        QTest::newRow("mx2 name") << "mx2" << "Unit" << "Device name" << "Shaft_4_level_2";
-        QTest::newRow("mx2 beacon major") << "mx2" << "Bluetooth" << "Major" << "100";
-        QTest::newRow("mx2 beacon TX power") << "mx2" << "Bluetooth" << "TX power" << "-5 dBm";
-        QTest::newRow("mx2 beacon UUID") << "mx2" << "Bluetooth" << "UUID" << "f7826da6-4fa2-4e98-8024-bc5b71e0893e";
-        QTest::newRow("mx2 VHF TX power") << "mx2" << "Settings" << "VHF TX power" << "10.0 dBm";
+        QTest::newRow("bda time") << "bda"
+                                  << "Unit"
+                                  << "Date and time"
+                                  << "2027-01-15 09:30:00 UTC+01:00";
+        QTest::newRow("bda name") << "bda"
+                                  << "Unit"
+                                  << "Device name"
+                                  << "Tunnel_A_bay_3";
+        QTest::newRow("bda type") << "bda"
+                                  << "Unit"
+                                  << "Product type"
+                                  << "Coaxer";
+        QTest::newRow("bda serial") << "bda"
+                                    << "Unit"
+                                    << "Serial number"
+                                    << "BD23110457";
+        QTest::newRow("bda unique id") << "bda"
+                                       << "Unit"
+                                       << "Unique ID"
+                                       << "3C-71-BF-12-4A-01";
+        QTest::newRow("bda firmware") << "bda"
+                                      << "Firmware"
+                                      << "Installed version"
+                                      << "2.4.1";
+        QTest::newRow("bda latest") << "bda"
+                                    << "Firmware"
+                                    << "Latest shipped version"
+                                    << "2.5.0";
+        QTest::newRow("bda firmware status") << "bda"
+                                             << "Firmware"
+                                             << "Status"
+                                             << "Upgrade available";
+        QTest::newRow("bda gain floor") << "bda"
+                                        << "Settings"
+                                        << "Downlink gain floor"
+                                        << "10.0 dB";
+        QTest::newRow("bda MCU rail") << "bda"
+                                      << "HW diagnostics"
+                                      << "MCU rail"
+                                      << "3.31 V";
+        QTest::newRow("bda thresholds") << "bda"
+                                        << "Amplifier"
+                                        << "RF power thresholds"
+                                        << "-8.0 / -4.0 / 6.0 / 9.0 dBm";
+        QTest::newRow("bda task memory") << "bda"
+                                         << "Maintenance"
+                                         << "Free memory SVC_PORT"
+                                         << "912";
+        QTest::newRow("bda no alarm") << "bda"
+                                      << "Active alarms"
+                                      << "Alarms"
+                                      << "No alarms active.";
+        QTest::newRow("tk2Sv2 name") << "tk2Sv2"
+                                     << "Unit"
+                                     << "Device name"
+                                     << "Platform_2_north";
+        QTest::newRow("tk2Sv2 EoC") << "tk2Sv2"
+                                    << "Network"
+                                    << "EoC 1 IP address"
+                                    << "192.168.10.21/24";
+        QTest::newRow("tk2Sv2 PoE alarm") << "tk2Sv2"
+                                          << "Active alarms"
+                                          << "Minor"
+                                          << "PoE undervoltage (Age: > 7 day(s) 14h 2m 30s)";
+        QTest::newRow("mx2 name") << "mx2"
+                                  << "Unit"
+                                  << "Device name"
+                                  << "Shaft_4_level_2";
+        QTest::newRow("mx2 beacon major") << "mx2"
+                                          << "Bluetooth"
+                                          << "Major"
+                                          << "100";
+        QTest::newRow("mx2 beacon TX power") << "mx2"
+                                             << "Bluetooth"
+                                             << "TX power"
+                                             << "-5 dBm";
+        QTest::newRow("mx2 beacon UUID") << "mx2"
+                                         << "Bluetooth"
+                                         << "UUID"
+                                         << "f7826da6-4fa2-4e98-8024-bc5b71e0893e";
+        QTest::newRow("mx2 VHF TX power") << "mx2"
+                                          << "Settings"
+                                          << "VHF TX power"
+                                          << "10.0 dBm";
     }
     void rowsHoldWhatTheUnitHolds()
     {
@@ -143,10 +205,19 @@ private slots:
             const QString name = tk2 ? "Platform_2_north" : mx2 ? "Shaft_4_level_2" : "Tunnel_A_bay_3";
             QStringList rows{
                 "Unit|Date and time|2027-01-15 09:30:00 UTC+01:00",
-                QString("Unit|Product type|") + (tk2 ? "FourWay2" : mx2 ? "Coaxer2" : "Coaxer"),
+                QString("Unit|Product type|")
+                    + (tk2   ? "FourWay2"
+                       : mx2 ? "Coaxer2"
+                             : "Coaxer"),
                 "Unit|Device name|" + name,
-                QString("Unit|Part number|") + (tk2 ? "MERLO-TK2-POE" : mx2 ? "MERLO-MX2-V75" : "MERLO-MX-V75"),
-                QString("Unit|Serial number|") + (tk2 ? "TK0007" : mx2 ? "MX2-0815" : "BD0042"),
+                QString("Unit|Part number|")
+                    + (tk2   ? "MERLO-TK2-POE"
+                       : mx2 ? "MERLO-MX2-V75"
+                             : "MERLO-MX-V75"),
+                QString("Unit|Serial number|")
+                    + (tk2   ? "TK0007"
+                       : mx2 ? "MX2-0815"
+                             : "BD0042"),
                 QString("Unit|Unique ID|") + (tk2 ? "01-02-03-04-05-FF" : "3C-71-BF-12-4A-01"),
                 QString("Unit|PCB revision|") + (tk2 ? "B" : "C"),
                 QString("Unit|Product revision|") + (tk2 ? "-" : "B"),
@@ -162,61 +233,102 @@ private slots:
             };
             if (amplifier)
                 rows << "Settings|Downlink gain floor|-8.5 dB";
-            rows << "Settings|VHF TX power|12.5 dBm" << "Settings|Pilot (fallback)|On" << "Settings|Pilot channel|1234"
+            rows << "Settings|VHF TX power|12.5 dBm"
+                 << "Settings|Pilot (fallback)|On"
+                 << "Settings|Pilot channel|1234"
                  << "Settings|Pilot frequency|170.7000 MHz";
             if (ble)
-                rows << "Settings|Beacon advertising|On" << "Settings|Beacon interval|1000 ms"
-                     << "Settings|Beacon major|4660" << "Settings|Beacon minor|43981" << "Settings|Beacon TX power|-15 dBm";
-            rows << "Overview|Downlink gain|15.3 dB" << "Overview|Uplink gain|-2.4 dB"
-                 << "Overview|Input (downlink)|-31.7 dBm" << "Overview|Output (downlink)|14.2 dBm"
-                 << "Overview|Line voltage|48.17 V" << "Overview|Supply current|0.642 A"
+                rows << "Settings|Beacon advertising|On"
+                     << "Settings|Beacon interval|1000 ms"
+                     << "Settings|Beacon major|4660"
+                     << "Settings|Beacon minor|43981"
+                     << "Settings|Beacon TX power|-15 dBm";
+            rows << "Overview|Downlink gain|15.3 dB"
+                 << "Overview|Uplink gain|-2.4 dB"
+                 << "Overview|Input (downlink)|-31.7 dBm"
+                 << "Overview|Output (downlink)|14.2 dBm"
+                 << "Overview|Line voltage|48.17 V"
+                 << "Overview|Supply current|0.642 A"
                  << "Overview|VHF network connected|Yes";
             if (amplifier)
-                rows << "Amplifier|Gain control switch|Auto" << "Amplifier|Gain control algorithm|Auto"
-                     << "Amplifier|AGC state|Locked " << "Amplifier|Beacon target|-62.0 dBm"
-                     << "Amplifier|RF power target|7.5 dBm" << "Amplifier|Downlink gain|15.3 dB"
-                     << "Amplifier|Uplink gain|-2.4 dB" << "Amplifier|Input power (downlink)|-31.7 dBm"
+                rows << "Amplifier|Gain control switch|Auto"
+                     << "Amplifier|Gain control algorithm|Auto"
+                     << "Amplifier|AGC state|Locked "
+                     << "Amplifier|Beacon target|-62.0 dBm"
+                     << "Amplifier|RF power target|7.5 dBm"
+                     << "Amplifier|Downlink gain|15.3 dB"
+                     << "Amplifier|Uplink gain|-2.4 dB"
+                     << "Amplifier|Input power (downlink)|-31.7 dBm"
                      << "Amplifier|Output power (downlink)|14.2 dBm"
                      << "Amplifier|RF power thresholds|-8.0 / -4.0 / 6.0 / 9.5 dBm";
             if (tk2)
-                rows << "Network|ETH pass-through enabled|Yes" << "Network|VLANs enabled|No"
-                     << "Network|EoC 1 enabled|Yes" << "Network|EoC 1 IP address|192.168.10.21/24"
-                     << "Network|EoC 1 gateway|192.168.10.1" << "Network|EoC 1 MAC address|00:1A:2B:3C:4D:5E"
-                     << "Network|EoC 1 firmware|1.8.2" << "Network|EoC 1 bandplan|100"
+                rows << "Network|ETH pass-through enabled|Yes"
+                     << "Network|VLANs enabled|No"
+                     << "Network|EoC 1 enabled|Yes"
+                     << "Network|EoC 1 IP address|192.168.10.21/24"
+                     << "Network|EoC 1 gateway|192.168.10.1"
+                     << "Network|EoC 1 MAC address|00:1A:2B:3C:4D:5E"
+                     << "Network|EoC 1 firmware|1.8.2"
+                     << "Network|EoC 1 bandplan|100"
                      << "Network|EoC 1 RX / TX speed|180 / 165 Mbps"
-                     << "Network|EoC 2 enabled|No" << "Network|EoC 2 IP address|10.0.4.2/16"
-                     << "Network|EoC 2 gateway|10.0.0.1" << "Network|EoC 2 MAC address|00:1A:2B:3C:4D:5F"
-                     << "Network|EoC 2 firmware|1.8.3" << "Network|EoC 2 bandplan|50"
+                     << "Network|EoC 2 enabled|No"
+                     << "Network|EoC 2 IP address|10.0.4.2/16"
+                     << "Network|EoC 2 gateway|10.0.0.1"
+                     << "Network|EoC 2 MAC address|00:1A:2B:3C:4D:5F"
+                     << "Network|EoC 2 firmware|1.8.3"
+                     << "Network|EoC 2 bandplan|50"
                      << "Network|EoC 2 RX / TX speed|0 / 0 Mbps"
-                     << "Network|Port 1 link|Up, 1000 Mbps" << "Network|Port 1 PoE|On, 6.42 W"
-                     << "Network|Port 2 link|-" << "Network|Port 2 PoE|Short circuit"
-                     << "Network|Port 3 link|Up, 100 Mbps" << "Network|Port 3 PoE|RSIG too high";
+                     << "Network|Port 1 link|Up, 1000 Mbps"
+                     << "Network|Port 1 PoE|On, 6.42 W"
+                     << "Network|Port 2 link|-"
+                     << "Network|Port 2 PoE|Short circuit"
+                     << "Network|Port 3 link|Up, 100 Mbps"
+                     << "Network|Port 3 PoE|RSIG too high";
             if (ble)
                 rows << "BLE tags|Tags heard|0";
-            rows << "VHF diagnostics|Connected|Yes" << "VHF diagnostics|Network state|PXC found"
+            rows << "VHF diagnostics|Connected|Yes"
+                 << "VHF diagnostics|Network state|PXC found"
                  << "VHF diagnostics|Beacon input level|-47.3 dBm"
                  << "VHF diagnostics|Downlink base frequency|145.1625 MHz"
-                 << "VHF diagnostics|Uplink base frequency|155.2750 MHz" << "VHF diagnostics|Downlink channel|37"
-                 << "VHF diagnostics|Uplink channel|205" << "VHF diagnostics|TX power|12.5 dBm"
+                 << "VHF diagnostics|Uplink base frequency|155.2750 MHz"
+                 << "VHF diagnostics|Downlink channel|37"
+                 << "VHF diagnostics|Uplink channel|205"
+                 << "VHF diagnostics|TX power|12.5 dBm"
                  << "VHF diagnostics|TX power range|-10.0 to 27.0 dBm";
             rows << QString::fromUtf8("HW diagnostics|Board temperature|-12.5 \u00b0C")
-                 << "HW diagnostics|Board humidity|45.7 %" << "HW diagnostics|Line voltage|48.17 V"
-                 << "HW diagnostics|Radio rail|5.12 V" << "HW diagnostics|MCU rail|3.31 V"
-                 << "HW diagnostics|Downlink LNA rail|4.98 V" << "HW diagnostics|Downlink PA rail|5.03 V"
-                 << "HW diagnostics|Uplink LNA rail|4.87 V" << "HW diagnostics|Uplink PA rail|4.94 V"
-                 << "HW diagnostics|Minor SMPS rail|3.62 V" << "HW diagnostics|Major SMPS rail|5.88 V"
-                 << "HW diagnostics|Supply current|0.642 A" << "HW diagnostics|Downlink subsystem current|0.187 A"
-                 << "HW diagnostics|Uplink subsystem current|0.153 A" << "HW diagnostics|Pass current|-2.345 A"
-                 << "HW diagnostics|Downlink power usage|0.94 W" << "HW diagnostics|Uplink power usage|0.76 W";
+                 << "HW diagnostics|Board humidity|45.7 %"
+                 << "HW diagnostics|Line voltage|48.17 V"
+                 << "HW diagnostics|Radio rail|5.12 V"
+                 << "HW diagnostics|MCU rail|3.31 V"
+                 << "HW diagnostics|Downlink LNA rail|4.98 V"
+                 << "HW diagnostics|Downlink PA rail|5.03 V"
+                 << "HW diagnostics|Uplink LNA rail|4.87 V"
+                 << "HW diagnostics|Uplink PA rail|4.94 V"
+                 << "HW diagnostics|Minor SMPS rail|3.62 V"
+                 << "HW diagnostics|Major SMPS rail|5.88 V"
+                 << "HW diagnostics|Supply current|0.642 A"
+                 << "HW diagnostics|Downlink subsystem current|0.187 A"
+                 << "HW diagnostics|Uplink subsystem current|0.153 A"
+                 << "HW diagnostics|Pass current|-2.345 A"
+                 << "HW diagnostics|Downlink power usage|0.94 W"
+                 << "HW diagnostics|Uplink power usage|0.76 W";
             if (ble)
-                rows << "Bluetooth|Advertising|On" << "Bluetooth|Interval|1000 ms" << "Bluetooth|Major|4660"
-                     << "Bluetooth|Minor|43981" << "Bluetooth|TX power|-15 dBm"
+                rows << "Bluetooth|Advertising|On"
+                     << "Bluetooth|Interval|1000 ms"
+                     << "Bluetooth|Major|4660"
+                     << "Bluetooth|Minor|43981"
+                     << "Bluetooth|TX power|-15 dBm"
                      << "Bluetooth|UUID|f7826da6-4fa2-4e98-8024-bc5b71e0893e";
-            rows << "Maintenance|Uptime|1d, 3h 46m 40s" << "Maintenance|Free memory HEAP|23456"
-                 << "Maintenance|Free memory APP|1200" << "Maintenance|Free memory SVC_PORT|912"
-                 << "Maintenance|Free memory BLE|3408" << "Maintenance|Free memory COMMS_DL|2100"
-                 << "Maintenance|Free memory COMMS_UL|2200" << "Maintenance|Free memory LMAC|1500"
-                 << "Maintenance|Free memory UMAC|1600" << "Maintenance|Free memory POE|800";
+            rows << "Maintenance|Uptime|1d, 3h 46m 40s"
+                 << "Maintenance|Free memory HEAP|23456"
+                 << "Maintenance|Free memory APP|1200"
+                 << "Maintenance|Free memory SVC_PORT|912"
+                 << "Maintenance|Free memory BLE|3408"
+                 << "Maintenance|Free memory COMMS_DL|2100"
+                 << "Maintenance|Free memory COMMS_UL|2200"
+                 << "Maintenance|Free memory LMAC|1500"
+                 << "Maintenance|Free memory UMAC|1600"
+                 << "Maintenance|Free memory POE|800";
             rows << "Active alarms|Critical|Line current too high (Age: 10h 00m 00s)"
                  << "Active alarms|Minor|PoE undervoltage (Age: > 7 day(s) 14h 2m 30s)";
             QTest::newRow(qPrintable(family)) << family << rows;
@@ -243,13 +355,15 @@ private slots:
         QVERIFY(!demoReadingsPresent(line.state));
         line.run(2);
         QVERIFY(demoReadingsPresent(line.state));
-        const Report report = buildReport(line.state, {madeAt(), QStringLiteral("Bench test"), QStringLiteral("2.5.0")});
+        const Report report = buildReport(line.state,
+                                          {madeAt(), QStringLiteral("Bench test"), QStringLiteral("2.5.0")});
         const QJsonObject json = reportJson(report);
         QCOMPARE(json[QStringLiteral("title")].toString(), QStringLiteral("Commissioning report (DEMO)"));
         QCOMPARE(json[QStringLiteral("demo")].toBool(), true);
         QCOMPARE(json[QStringLiteral("madeAt")].toString(), QStringLiteral("2027-01-15T09:30:00+01:00"));
         QCOMPARE(json[QStringLiteral("note")].toString(), QStringLiteral("Bench test"));
-        QCOMPARE(value(report, QStringLiteral("Unit"), QStringLiteral("Product type")), QStringLiteral("Coaxer+Ethernet"));
+        QCOMPARE(value(report, QStringLiteral("Unit"), QStringLiteral("Product type")),
+                 QStringLiteral("Coaxer+Ethernet"));
         QCOMPARE(value(report, QStringLiteral("Unit"), QStringLiteral("Serial number")), QStringLiteral("DEMO1"));
         QVERIFY(titles(report).contains(QStringLiteral("Network")));
     }
@@ -265,7 +379,8 @@ private slots:
         QCOMPARE(unit[QStringLiteral("title")].toString(), QStringLiteral("Unit"));
         QCOMPARE(unit[QStringLiteral("rows")].toArray().at(2).toObject(),
                  (QJsonObject{{"label", "Device name"}, {"value", "Tunnel_A_bay_3"}}));
-        QCOMPARE(json[QStringLiteral("picture")].toString(), QStringLiteral("assets/renders/MERLO-MX-V75_rendered.png"));
+        QCOMPARE(json[QStringLiteral("picture")].toString(),
+                 QStringLiteral("assets/renders/MERLO-MX-V75_rendered.png"));
         QCOMPARE(json[QStringLiteral("note")].toString(), QStringLiteral("Checked after the splice."));
     }
 
@@ -288,8 +403,8 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
         for (const char *expected : {"Commissioning report", "Serial number", "BD23110457", "Tunnel_A_bay_3",
-                                     "Line voltage", "-8.0 / -4.0 / 6.0 / 9.0 dBm", "Upgrade available", "Downlink gain floor", "Signal checked at both ends.",
-                                     "Page 1"}) {
+                                     "Line voltage", "-8.0 / -4.0 / 6.0 / 9.0 dBm", "Upgrade available",
+                                     "Downlink gain floor", "Signal checked at both ends.", "Page 1"}) {
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         }
         QFile written(json);
@@ -301,9 +416,11 @@ private slots:
     {
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "/nonexistent-folder/report.pdf"
-                                        << "Could not write the report to /nonexistent-folder/report.pdf: No such file or directory";
-        QTest::newRow("a folder") << "/tmp" << "Could not write the report to /tmp: Filename refers to a directory";
+        QTest::newRow("missing folder")
+            << "/nonexistent-folder/report.pdf"
+            << "Could not write the report to /nonexistent-folder/report.pdf: No such file or directory";
+        QTest::newRow("a folder") << "/tmp"
+                                  << "Could not write the report to /tmp: Filename refers to a directory";
     }
     void failedWriteSaysWhyAndKeepsTheEarlierFile()
     {
@@ -317,10 +434,14 @@ private slots:
     {
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("json");
-        QTest::newRow("pdf") << "/home/t/bay3.pdf" << "/home/t/bay3.json";
-        QTest::newRow("upper case") << "/home/t/bay3.PDF" << "/home/t/bay3.json";
-        QTest::newRow("no suffix") << "/home/t/bay3" << "/home/t/bay3.json";
-        QTest::newRow("dots") << "/home/t/site.v2.pdf" << "/home/t/site.v2.json";
+        QTest::newRow("pdf") << "/home/t/bay3.pdf"
+                             << "/home/t/bay3.json";
+        QTest::newRow("upper case") << "/home/t/bay3.PDF"
+                                    << "/home/t/bay3.json";
+        QTest::newRow("no suffix") << "/home/t/bay3"
+                                   << "/home/t/bay3.json";
+        QTest::newRow("dots") << "/home/t/site.v2.pdf"
+                              << "/home/t/site.v2.json";
     }
     void jsonBesideThePdf()
     {

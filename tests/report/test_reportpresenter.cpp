@@ -28,8 +28,9 @@ private slots:
         SimulatedLine line(UnitFamily::bda);
         line.run(2);
         Shown shown;
-        ReportPresenter presenter(*line.session, line.state, line.clock,
-                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        ReportPresenter presenter(*line.session, line.state, line.clock, [&shown](const QString &text, int ms) {
+            shown = {text, ms};
+        });
         // The serial number names the file until the unit's name has been read.
         QCOMPARE(presenter.suggestedPdfName(), QStringLiteral("BD23110457-2027-01-15.pdf"));
         QCOMPARE(presenter.suggestedCsvName(), QStringLiteral("BD23110457-2027-01-15.csv"));
@@ -55,8 +56,9 @@ private slots:
         SimulatedLine line(UnitFamily::mx2);
         line.run(2);
         Shown shown;
-        ReportPresenter presenter(*line.session, line.state, line.clock,
-                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        ReportPresenter presenter(*line.session, line.state, line.clock, [&shown](const QString &text, int ms) {
+            shown = {text, ms};
+        });
         line.unit->setExceptionAnswers(true);
         const QString pdf = m_dir.filePath(QStringLiteral("silent.pdf"));
         presenter.saveReport(QUrl::fromLocalFile(pdf), QString());
@@ -77,11 +79,13 @@ private slots:
         QCOMPARE(line.session->startFirmwareUpgrade(), TwModelControllerError::noError);
         QCOMPARE(line.state.firmware.state, TwFwUpgradeStateEnum::fileTransfer);
         Shown shown;
-        ReportPresenter presenter(*line.session, line.state, line.clock,
-                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        ReportPresenter presenter(*line.session, line.state, line.clock, [&shown](const QString &text, int ms) {
+            shown = {text, ms};
+        });
         const QString pdf = m_dir.filePath(QStringLiteral("during-upgrade.pdf"));
         presenter.saveReport(QUrl::fromLocalFile(pdf), QString());
-        QCOMPARE(shown.text, QStringLiteral("A report cannot be made while firmware is being sent; the report was not saved."));
+        QCOMPARE(shown.text,
+                 QStringLiteral("A report cannot be made while firmware is being sent; the report was not saved."));
         QCOMPARE(shown.durationMs, 8000);
         QVERIFY(!presenter.reportBusy());
         line.run(2);
@@ -92,8 +96,9 @@ private slots:
     {
         SimulatedLine line(QStringLiteral("Coaxer"));
         Shown shown;
-        ReportPresenter presenter(*line.session, line.state, line.clock,
-                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        ReportPresenter presenter(*line.session, line.state, line.clock, [&shown](const QString &text, int ms) {
+            shown = {text, ms};
+        });
         presenter.saveReport(QUrl::fromLocalFile(QStringLiteral("/nonexistent-folder/r.pdf")), QString());
         // A demo unit's report waits for its first readings.
         line.run(1);
@@ -109,8 +114,9 @@ private slots:
         SimulatedLine line(UnitFamily::tk2Sv2);
         line.run(2);
         Shown shown;
-        ReportPresenter presenter(*line.session, line.state, line.clock,
-                                  [&shown](const QString &text, int ms) { shown = {text, ms}; });
+        ReportPresenter presenter(*line.session, line.state, line.clock, [&shown](const QString &text, int ms) {
+            shown = {text, ms};
+        });
         QCOMPARE(presenter.recordText(), QStringLiteral("Record values"));
         QCOMPARE(presenter.recordDetail(), QString());
         const QString csv = m_dir.filePath(QStringLiteral("night.csv"));

@@ -59,18 +59,42 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("textField");
-        QTest::newRow("plain") << "Tunnel_A_bay_3" << "Tunnel_A_bay_3" << "Tunnel_A_bay_3";
-        QTest::newRow("comma") << "Bay 3, north" << "\"Bay 3, north\"" << "Bay 3, north";
-        QTest::newRow("quote") << "the \"old\" one" << "\"the \"\"old\"\" one\"" << "the \"old\" one";
-        QTest::newRow("line break") << "a\nb" << "\"a\nb\"" << "a\nb";
-        QTest::newRow("formula") << "=HYPERLINK(\"x\")" << "\"=HYPERLINK(\"\"x\"\")\"" << "'=HYPERLINK(\"x\")";
-        QTest::newRow("at sign") << "@SUM(A1)" << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("plus") << "+1+2" << "+1+2" << "'+1+2";
-        QTest::newRow("minus") << "-2+3" << "-2+3" << "'-2+3";
-        QTest::newRow("tab") << "\t=1" << "\t=1" << "'\t=1";
-        QTest::newRow("carriage return") << "\r=1" << "\"\r=1\"" << "'\r=1";
-        QTest::newRow("formula character inside") << "Bay=3" << "Bay=3" << "Bay=3";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "Tunnel_A_bay_3"
+                               << "Tunnel_A_bay_3"
+                               << "Tunnel_A_bay_3";
+        QTest::newRow("comma") << "Bay 3, north"
+                               << "\"Bay 3, north\""
+                               << "Bay 3, north";
+        QTest::newRow("quote") << "the \"old\" one"
+                               << "\"the \"\"old\"\" one\""
+                               << "the \"old\" one";
+        QTest::newRow("line break") << "a\nb"
+                                    << "\"a\nb\""
+                                    << "a\nb";
+        QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                                 << "\"=HYPERLINK(\"\"x\"\")\""
+                                 << "'=HYPERLINK(\"x\")";
+        QTest::newRow("at sign") << "@SUM(A1)"
+                                 << "@SUM(A1)"
+                                 << "'@SUM(A1)";
+        QTest::newRow("plus") << "+1+2"
+                              << "+1+2"
+                              << "'+1+2";
+        QTest::newRow("minus") << "-2+3"
+                               << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("tab") << "\t=1"
+                             << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"\r=1\""
+                                         << "'\r=1";
+        QTest::newRow("formula character inside") << "Bay=3"
+                                                  << "Bay=3"
+                                                  << "Bay=3";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void fieldsAreQuotedForSpreadsheets()
     {
@@ -97,36 +121,56 @@ private slots:
         QTest::addColumn<PolledBlock>("block");
         QTest::addColumn<QStringList>("cells");
         using P = PolledBlock;
-        const QStringList identity{"identity.partNumber=MERLO-MX-V75", "identity.serialNumber=BD0042",
-                                   "identity.uniqueId=3C-71-BF-12-4A-01", "identity.firmwareVersion=2.4.1",
-                                   "identity.mainPowerSource=main", "unit.temperature_C=-12.5",
-                                   "unit.humidity_pct=45.7", "unit.uptime_s=100000", "memory.HEAP=23456",
-                                   "memory.APP=1200", "memory.SVC_PORT=912", "memory.BLE=3408",
-                                   "memory.COMMS_DL=2100", "memory.COMMS_UL=2200", "memory.LMAC=1500",
-                                   "memory.UMAC=1600", "memory.POE=800"};
+        const QStringList identity{"identity.partNumber=MERLO-MX-V75",
+                                   "identity.serialNumber=BD0042",
+                                   "identity.uniqueId=3C-71-BF-12-4A-01",
+                                   "identity.firmwareVersion=2.4.1",
+                                   "identity.mainPowerSource=main",
+                                   "unit.temperature_C=-12.5",
+                                   "unit.humidity_pct=45.7",
+                                   "unit.uptime_s=100000",
+                                   "memory.HEAP=23456",
+                                   "memory.APP=1200",
+                                   "memory.SVC_PORT=912",
+                                   "memory.BLE=3408",
+                                   "memory.COMMS_DL=2100",
+                                   "memory.COMMS_UL=2200",
+                                   "memory.LMAC=1500",
+                                   "memory.UMAC=1600",
+                                   "memory.POE=800"};
         QTest::newRow("bda identity") << "bda" << P::identity << identity;
         QTest::newRow("tk2Sv2 identity") << "tk2Sv2" << P::identity
-                                         << (QStringList{"identity.partNumber=MERLO-TK2-POE", "identity.serialNumber=TK0007",
+                                         << (QStringList{"identity.partNumber=MERLO-TK2-POE",
+                                                         "identity.serialNumber=TK0007",
                                                          "identity.uniqueId=01-02-03-04-05-FF"}
                                              + identity.mid(3));
-        QTest::newRow("mx2 identity tail") << "mx2" << P::identityTail
-                                           << QStringList{"identity.uniqueId=3C-71-BF-12-4A-01",
-                                                          "identity.firmwareVersion=2.4.1",
-                                                          "identity.mainPowerSource=main"};
+        QTest::newRow("mx2 identity tail")
+            << "mx2" << P::identityTail
+            << QStringList{"identity.uniqueId=3C-71-BF-12-4A-01", "identity.firmwareVersion=2.4.1",
+                           "identity.mainPowerSource=main"};
         QTest::newRow("bda name") << "bda" << P::deviceName << QStringList{"identity.deviceName=Tunnel_A_bay_3"};
-        QTest::newRow("tk2Sv2 name") << "tk2Sv2" << P::deviceName << QStringList{"identity.deviceName=Platform_2_north"};
+        QTest::newRow("tk2Sv2 name") << "tk2Sv2" << P::deviceName
+                                     << QStringList{"identity.deviceName=Platform_2_north"};
         QTest::newRow("mx2 name") << "mx2" << P::deviceName << QStringList{"identity.deviceName=Shaft_4_level_2"};
         QTest::newRow("alarms") << "bda" << P::alarms
                                 << QStringList{"alarms.criticalPresent=1", "alarms.majorPresent=0",
                                                "alarms.minorPresent=1", "alarms.activeCount=2"};
         QTest::newRow("rails") << "bda" << P::rails
-                               << QStringList{"rails.line_V=48.17", "rails.radio_V=5.12", "rails.mcu_V=3.31",
-                                              "rails.downlinkLna_V=4.98", "rails.downlinkPa_V=5.03",
-                                              "rails.uplinkLna_V=4.87", "rails.uplinkPa_V=4.94",
-                                              "rails.minorSmps_V=3.62", "rails.majorSmps_V=5.88",
-                                              "rails.supplyCurrent_A=0.642", "rails.downlinkSubsystemCurrent_A=0.187",
-                                              "rails.uplinkSubsystemCurrent_A=0.153", "rails.passCurrent_A=-2.345",
-                                              "rails.downlinkPower_W=0.94", "rails.uplinkPower_W=0.76"};
+                               << QStringList{"rails.line_V=48.17",
+                                              "rails.radio_V=5.12",
+                                              "rails.mcu_V=3.31",
+                                              "rails.downlinkLna_V=4.98",
+                                              "rails.downlinkPa_V=5.03",
+                                              "rails.uplinkLna_V=4.87",
+                                              "rails.uplinkPa_V=4.94",
+                                              "rails.minorSmps_V=3.62",
+                                              "rails.majorSmps_V=5.88",
+                                              "rails.supplyCurrent_A=0.642",
+                                              "rails.downlinkSubsystemCurrent_A=0.187",
+                                              "rails.uplinkSubsystemCurrent_A=0.153",
+                                              "rails.passCurrent_A=-2.345",
+                                              "rails.downlinkPower_W=0.94",
+                                              "rails.uplinkPower_W=0.76"};
         QTest::newRow("VHF frequencies") << "mx2" << P::vhfFrequencies
                                          << QStringList{"vhf.downlinkBaseFrequency_Hz=145162500",
                                                         "vhf.uplinkBaseFrequency_Hz=155275000",
@@ -136,33 +180,44 @@ private slots:
                                                    "vhf.beaconInputLevel_dBm=-47.3", "vhf.txPowerMinimum_dBm=-10.0",
                                                    "vhf.txPowerMaximum_dBm=27.0"};
         QTest::newRow("VHF settings") << "bda" << P::vhfSettings
-                                      << QStringList{"vhf.txPower_dBm=12.5", "vhf.pilotEnabled=1", "vhf.pilotChannel=1234"};
+                                      << QStringList{"vhf.txPower_dBm=12.5", "vhf.pilotEnabled=1",
+                                                     "vhf.pilotChannel=1234"};
         QTest::newRow("EoC 1") << "tk2Sv2" << P::eocInterface1
-                               << QStringList{"eoc1.enabled=1", "eoc1.ipAddress=192.168.10.21", "eoc1.prefixLength=24",
-                                              "eoc1.gateway=192.168.10.1", "eoc1.macAddress=00:1A:2B:3C:4D:5E",
-                                              "eoc1.firmwareVersion=1.8.2", "eoc1.bandplan=mhz100",
-                                              "eoc1.rxSpeed_Mbps=180", "eoc1.txSpeed_Mbps=165"};
+                               << QStringList{"eoc1.enabled=1",
+                                              "eoc1.ipAddress=192.168.10.21",
+                                              "eoc1.prefixLength=24",
+                                              "eoc1.gateway=192.168.10.1",
+                                              "eoc1.macAddress=00:1A:2B:3C:4D:5E",
+                                              "eoc1.firmwareVersion=1.8.2",
+                                              "eoc1.bandplan=mhz100",
+                                              "eoc1.rxSpeed_Mbps=180",
+                                              "eoc1.txSpeed_Mbps=165"};
         QTest::newRow("EoC 2") << "tk2Sv2" << P::eocInterface2
-                               << QStringList{"eoc2.enabled=0", "eoc2.ipAddress=10.0.4.2", "eoc2.prefixLength=16",
-                                              "eoc2.gateway=10.0.0.1", "eoc2.macAddress=00:1A:2B:3C:4D:5F",
-                                              "eoc2.firmwareVersion=1.8.3", "eoc2.bandplan=mhz50",
-                                              "eoc2.rxSpeed_Mbps=0", "eoc2.txSpeed_Mbps=0"};
+                               << QStringList{"eoc2.enabled=0",
+                                              "eoc2.ipAddress=10.0.4.2",
+                                              "eoc2.prefixLength=16",
+                                              "eoc2.gateway=10.0.0.1",
+                                              "eoc2.macAddress=00:1A:2B:3C:4D:5F",
+                                              "eoc2.firmwareVersion=1.8.3",
+                                              "eoc2.bandplan=mhz50",
+                                              "eoc2.rxSpeed_Mbps=0",
+                                              "eoc2.txSpeed_Mbps=0"};
         QTest::newRow("tk2Sv2 switch and PoE")
             << "tk2Sv2" << P::switchPorts
             << QStringList{"switch.ethernetPresent=1", "switch.passThroughEnabled=1", "switch.vlansEnabled=0",
-                           "switch.port1.linkUp=1", "switch.port1.speed=mbps1000", "switch.port2.linkUp=0",
-                           "switch.port3.linkUp=1", "switch.port3.speed=mbps100", "switch.port4.linkUp=0",
-                           "poe1.enabled=1", "poe1.detection=good", "poe1.powerOut_W=6.42",
-                           "poe2.enabled=1", "poe2.detection=shortCircuit", "poe2.powerOut_W=0.00",
-                           "poe3.enabled=1", "poe3.detection=rsigTooHigh", "poe3.powerOut_W=0.00",
-                           "poe4.enabled=0", "poe4.detection=openCircuit", "poe4.powerOut_W=0.00"};
+                           "switch.port1.linkUp=1",    "switch.port1.speed=mbps1000", "switch.port2.linkUp=0",
+                           "switch.port3.linkUp=1",    "switch.port3.speed=mbps100",  "switch.port4.linkUp=0",
+                           "poe1.enabled=1",           "poe1.detection=good",         "poe1.powerOut_W=6.42",
+                           "poe2.enabled=1",           "poe2.detection=shortCircuit", "poe2.powerOut_W=0.00",
+                           "poe3.enabled=1",           "poe3.detection=rsigTooHigh",  "poe3.powerOut_W=0.00",
+                           "poe4.enabled=0",           "poe4.detection=openCircuit",  "poe4.powerOut_W=0.00"};
         QTest::newRow("beacon") << "mx2" << P::beaconSettings
                                 << QStringList{"beacon.advertisingEnabled=1", "beacon.interval_ms=1000",
                                                "beacon.major=4660", "beacon.minor=43981", "beacon.txPower_dBm=-15"};
         QTest::newRow("gain status") << "bda" << P::gainStatus
-                                     << QStringList{"gain.switchPosition=auto", "gain.algorithm=auto",
-                                                    "gain.agcState=locked", "gain.downlink_dB=15.3",
-                                                    "gain.uplink_dB=-2.4", "gain.rfPowerTarget_dBm=7.5",
+                                     << QStringList{"gain.switchPosition=auto",   "gain.algorithm=auto",
+                                                    "gain.agcState=locked",       "gain.downlink_dB=15.3",
+                                                    "gain.uplink_dB=-2.4",        "gain.rfPowerTarget_dBm=7.5",
                                                     "gain.beaconTarget_dBm=-62.0"};
         QTest::newRow("gain settings") << "mx2" << P::gainSettings << QStringList{"gain.downlinkFloor_dB=-8.5"};
         QTest::newRow("RF power") << "bda" << P::rfPower
@@ -232,14 +287,24 @@ private slots:
                                       "2027-01-15 08:00:05.000,stopped,"}));
         const QString rails = rowsOf(all, QStringLiteral("read"), QStringLiteral("rails")).first();
         // Line voltage, supply and pass current wander from 54.20 V, 0.412 A and -1.250 A (the unit's seed is fixed).
-        const QMap<QString, QString> expected{
-            {"time_utc", "2027-01-15 08:00:03.040"}, {"event", "read"}, {"block", "rails"},
-            {"rails.line_V", "54.06"}, {"rails.radio_V", "3.30"}, {"rails.mcu_V", "3.31"},
-            {"rails.downlinkLna_V", "5.02"}, {"rails.downlinkPa_V", "8.05"}, {"rails.uplinkLna_V", "4.98"},
-            {"rails.uplinkPa_V", "7.96"}, {"rails.minorSmps_V", "6.01"}, {"rails.majorSmps_V", "12.04"},
-            {"rails.supplyCurrent_A", "0.410"}, {"rails.downlinkSubsystemCurrent_A", "0.185"},
-            {"rails.uplinkSubsystemCurrent_A", "0.120"}, {"rails.passCurrent_A", "-1.236"},
-            {"rails.downlinkPower_W", "2.45"}, {"rails.uplinkPower_W", "1.10"}};
+        const QMap<QString, QString> expected{{"time_utc", "2027-01-15 08:00:03.040"},
+                                              {"event", "read"},
+                                              {"block", "rails"},
+                                              {"rails.line_V", "54.06"},
+                                              {"rails.radio_V", "3.30"},
+                                              {"rails.mcu_V", "3.31"},
+                                              {"rails.downlinkLna_V", "5.02"},
+                                              {"rails.downlinkPa_V", "8.05"},
+                                              {"rails.uplinkLna_V", "4.98"},
+                                              {"rails.uplinkPa_V", "7.96"},
+                                              {"rails.minorSmps_V", "6.01"},
+                                              {"rails.majorSmps_V", "12.04"},
+                                              {"rails.supplyCurrent_A", "0.410"},
+                                              {"rails.downlinkSubsystemCurrent_A", "0.185"},
+                                              {"rails.uplinkSubsystemCurrent_A", "0.120"},
+                                              {"rails.passCurrent_A", "-1.236"},
+                                              {"rails.downlinkPower_W", "2.45"},
+                                              {"rails.uplinkPower_W", "1.10"}};
         QCOMPARE(fields(all.first(), rails), expected);
         const QString identity = rowsOf(all, QStringLiteral("read"), QStringLiteral("identity")).first();
         const QMap<QString, QString> id = fields(all.first(), identity);
@@ -259,17 +324,19 @@ private slots:
         ValueRecorder recorder(*line.session, line.clock);
         QCOMPARE(recorder.start(path), std::nullopt);
         line.session->showScreen(4); // Alarms
-        line.run(60); // the unit's weak-beacon alarm stands from 30 s to 50 s of its uptime
+        line.run(60);                // the unit's weak-beacon alarm stands from 30 s to 50 s of its uptime
         recorder.stop();
         const QStringList all = lines(path);
         const QStringList raised = rowsOf(all, QStringLiteral("alarm raised"));
         const QStringList cleared = rowsOf(all, QStringLiteral("alarm cleared"));
         QCOMPARE(raised.size(), 1);
         QCOMPARE(cleared.size(), 1);
-        QCOMPARE(fields(all.first(), raised.first()),
-                 (QMap<QString, QString>{{"time_utc", "2027-01-15 08:00:29.560"}, {"event", "alarm raised"},
-                                         {"block", "alarms"}, {"alarm_slot", "0"}, {"alarm_severity", "major"},
-                                         {"alarm_text", "Beacon weak"}}));
+        QCOMPARE(fields(all.first(), raised.first()), (QMap<QString, QString>{{"time_utc", "2027-01-15 08:00:29.560"},
+                                                                              {"event", "alarm raised"},
+                                                                              {"block", "alarms"},
+                                                                              {"alarm_slot", "0"},
+                                                                              {"alarm_severity", "major"},
+                                                                              {"alarm_text", "Beacon weak"}}));
         QCOMPARE(cleared.first().section(QLatin1Char(','), 0, 5),
                  QStringLiteral("2027-01-15 08:00:49.960,alarm cleared,alarms,0,major,Beacon weak"));
     }
@@ -324,7 +391,8 @@ private slots:
         recorder.stop();
         const QStringList all = lines(path);
         QCOMPARE(rowsOf(all, QStringLiteral("read"), QStringLiteral("rails")).size(), 3);
-        const QMap<QString, QString> id = fields(all.first(), rowsOf(all, QStringLiteral("read"), QStringLiteral("identity")).first());
+        const QMap<QString, QString> id = fields(
+            all.first(), rowsOf(all, QStringLiteral("read"), QStringLiteral("identity")).first());
         QCOMPARE(id.value("identity.serialNumber"), QStringLiteral("DEMO1"));
     }
 
@@ -332,10 +400,13 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
-        QTest::newRow("full disk") << "/dev/full" << "Could not write the recording to /dev/full: No space left on device";
-        QTest::newRow("missing folder") << "/nonexistent-folder/values.csv"
-                                        << "Could not write the recording to /nonexistent-folder/values.csv: No such file or directory";
-        QTest::newRow("a folder") << "/tmp" << "Could not write the recording to /tmp: Is a directory";
+        QTest::newRow("full disk") << "/dev/full"
+                                   << "Could not write the recording to /dev/full: No space left on device";
+        QTest::newRow("missing folder")
+            << "/nonexistent-folder/values.csv"
+            << "Could not write the recording to /nonexistent-folder/values.csv: No such file or directory";
+        QTest::newRow("a folder") << "/tmp"
+                                  << "Could not write the recording to /tmp: Is a directory";
     }
     void fileThatCannotBeWrittenSaysWhy()
     {

@@ -122,10 +122,10 @@ void TestAlarmsPresenter::absentActiveFlagGivesNoCard()
 
 void TestAlarmsPresenter::severityIcons()
 {
-    const auto sections = alarmSections(alarmsOf(
-        {QStringLiteral("critical"), QStringLiteral("major"), QStringLiteral("minor")},
-        {QStringLiteral("0 critical hardwareFault 7"), QStringLiteral("1 major lineFault 27"),
-         QStringLiteral("2 minor lineFault 27")}));
+    const auto sections = alarmSections(
+        alarmsOf({QStringLiteral("critical"), QStringLiteral("major"), QStringLiteral("minor")},
+                 {QStringLiteral("0 critical hardwareFault 7"), QStringLiteral("1 major lineFault 27"),
+                  QStringLiteral("2 minor lineFault 27")}));
     QCOMPARE(sections.size(), std::size_t(3));
     QCOMPARE(sections[0].cards[0].icon, QStringLiteral("critical"));
     QCOMPARE(sections[0].cards[0].iconColour, ScreenColour::red);

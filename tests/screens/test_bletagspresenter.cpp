@@ -74,8 +74,9 @@ private slots:
         ibeacon.factoryRssi1m = -59;
         QTest::newRow("iBeacon without RSSI") << ibeacon << "ibeacon" << ibeaconText << "-|-";
         BleTagReport bare = tag(T::ibeacon);
-        QTest::newRow("iBeacon without UUID")
-            << bare << "ibeacon" << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: " << "-|-";
+        QTest::newRow("iBeacon without UUID") << bare << "ibeacon"
+                                              << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: "
+                                              << "-|-";
 
         BleTagReport uid = tag(T::eddystoneUid);
         uid.namespaceUuid = {0xED, 0xD1, 0xEB, 0xEA, 0xC0, 0x4E, 0x5D, 0xEF, 0xA0, 0x17};
@@ -83,18 +84,21 @@ private slots:
         uid.factoryRssi0m = -20;
         uid.averageRssi = -61;
         QTest::newRow("Eddystone UID at 1 m")
-            << uid << "eddystoneUid" << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
+            << uid << "eddystoneUid"
+            << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
             << "-61|1.0m";
         uid.averageRssi = -71; // 10^((-20 - 41 + 71) / 20) = 3.162
         QTest::newRow("Eddystone UID at 3.2 m")
-            << uid << "eddystoneUid" << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
+            << uid << "eddystoneUid"
+            << "MAC: C4:7C:8D:6A:3F:01 / NS: edd1ebeac04e5defa017 / Instance: 0b0c0d0e0f10"
             << "-71|3.2m";
         uid.averageRssi = -61;
         uid.factoryRssi0m.reset();
         uid.namespaceUuid.clear();
         uid.instanceUuid.clear();
-        QTest::newRow("Eddystone UID, nothing but the MAC")
-            << uid << "eddystoneUid" << "MAC: C4:7C:8D:6A:3F:01 / NS:  / Instance: " << "-61|-";
+        QTest::newRow("Eddystone UID, nothing but the MAC") << uid << "eddystoneUid"
+                                                            << "MAC: C4:7C:8D:6A:3F:01 / NS:  / Instance: "
+                                                            << "-61|-";
 
         BleTagReport tlm = tag(T::eddystoneTlm);
         tlm.uptimeSeconds = 3600;
@@ -104,33 +108,45 @@ private slots:
         tlm.averageRssi = -70;
         QTest::newRow("Eddystone TLM")
             << tlm << "eddystoneTlm"
-            << "MAC: C4:7C:8D:6A:3F:01 / Uptime: 3600.0 + Voltage: 3.000 / Count: 48210 + Temp: -0.5" << "-70";
+            << "MAC: C4:7C:8D:6A:3F:01 / Uptime: 3600.0 + Voltage: 3.000 / Count: 48210 + Temp: -0.5"
+            << "-70";
         QTest::newRow("Eddystone TLM without entries")
             << tag(T::eddystoneTlm) << "eddystoneTlm"
-            << "MAC: C4:7C:8D:6A:3F:01 / Uptime:  + Voltage: - / Count:  + Temp: -" << "-";
+            << "MAC: C4:7C:8D:6A:3F:01 / Uptime:  + Voltage: - / Count:  + Temp: -"
+            << "-";
 
         BleTagReport lamp = tag(T::varerLamp);
         lamp.name = QStringLiteral("Lamp B2-14");
         lamp.averageRssi = -55;
-        QTest::newRow("VARER Lamp") << lamp << "varerLamp" << "MAC: C4:7C:8D:6A:3F:01 / Name: Lamp B2-14" << "-55";
-        QTest::newRow("VARER Tag without a name")
-            << tag(T::varerTag) << "varerTag" << "MAC: C4:7C:8D:6A:3F:01 / Name: " << "-";
-        QTest::newRow("no tag type") << tag(std::nullopt) << "generic" << "MAC: C4:7C:8D:6A:3F:01" << "-";
+        QTest::newRow("VARER Lamp") << lamp << "varerLamp"
+                                    << "MAC: C4:7C:8D:6A:3F:01 / Name: Lamp B2-14"
+                                    << "-55";
+        QTest::newRow("VARER Tag without a name") << tag(T::varerTag) << "varerTag"
+                                                  << "MAC: C4:7C:8D:6A:3F:01 / Name: "
+                                                  << "-";
+        QTest::newRow("no tag type") << tag(std::nullopt) << "generic"
+                                     << "MAC: C4:7C:8D:6A:3F:01"
+                                     << "-";
 
         // A MAC or UUID that cannot be formatted whole shows what came and "-" for the rest.
-        QTest::newRow("MAC of two bytes")
-            << tag(T::varerTag, {0xC4, 0x7C}) << "varerTag" << "MAC: C4:7C:-:-:-:- / Name: " << "-";
-        QTest::newRow("no MAC") << tag(std::nullopt, {}) << "generic" << "MAC: -" << "-";
+        QTest::newRow("MAC of two bytes") << tag(T::varerTag, {0xC4, 0x7C}) << "varerTag"
+                                          << "MAC: C4:7C:-:-:-:- / Name: "
+                                          << "-";
+        QTest::newRow("no MAC") << tag(std::nullopt, {}) << "generic"
+                                << "MAC: -"
+                                << "-";
         BleTagReport shortUuid = tag(T::ibeacon);
         shortUuid.proximityUuid = {0xF7, 0x82, 0x6D};
-        QTest::newRow("UUID of three bytes")
-            << shortUuid << "ibeacon" << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: f7826d -" << "-|-";
+        QTest::newRow("UUID of three bytes") << shortUuid << "ibeacon"
+                                             << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: f7826d -"
+                                             << "-|-";
         BleTagReport longUuid = tag(T::ibeacon);
         longUuid.proximityUuid = kUuid;
         longUuid.proximityUuid.push_back(0xAA);
         QTest::newRow("UUID of seventeen bytes")
             << longUuid << "ibeacon"
-            << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: f7826da64fa24e988024bc5b71e0893eaa" << "-|-";
+            << "MAC: C4:7C:8D:6A:3F:01 / Major: 0 + Minor: 0 / UUID: f7826da64fa24e988024bc5b71e0893eaa"
+            << "-|-";
     }
     void cards()
     {
@@ -157,9 +173,12 @@ private slots:
                              << "Eddystone UID Logo";
         QTest::newRow("TLM") << std::optional<T>(T::eddystoneTlm) << "assets/EddyStone_final-02-TLM.svg" << true << ""
                              << "Eddystone TLM Logo";
-        QTest::newRow("lamp") << std::optional<T>(T::varerLamp) << "" << false << "lamp" << "VARER Lamp";
-        QTest::newRow("tag") << std::optional<T>(T::varerTag) << "" << false << "tags" << "VARER Tag";
-        QTest::newRow("generic") << std::optional<T>() << "" << false << "ble-device" << "BLE device";
+        QTest::newRow("lamp") << std::optional<T>(T::varerLamp) << "" << false << "lamp"
+                              << "VARER Lamp";
+        QTest::newRow("tag") << std::optional<T>(T::varerTag) << "" << false << "tags"
+                             << "VARER Tag";
+        QTest::newRow("generic") << std::optional<T>() << "" << false << "ble-device"
+                                 << "BLE device";
     }
     void badges()
     {

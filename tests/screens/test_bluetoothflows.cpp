@@ -131,7 +131,8 @@ private slots:
     void demoRestartsAndDisconnects()
     {
         VirtualScheduler clock;
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"), [] { return true; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"),
+                                                 [] { return true; });
         link->setConnected(true);
         DeviceState state;
         DeviceSession session(link, state, clock);

@@ -74,25 +74,22 @@ void TestChartGeometry::runs_data()
         last90[0].append(QPointF(10.0 * i - 200.0, double(i)));
     QTest::newRow("200 s span shows last 90 s") << everyTenSeconds(21) << last90 << false;
 
-    QTest::newRow("absent value breaks the line")
-        << Samples{{0, 1.0}, {2, std::nullopt}, {4, 3.0}, {6, 4.0}}
-        << Runs{{QPointF(-6, 1)}, {QPointF(-2, 3), QPointF(0, 4)}} << false;
+    QTest::newRow("absent value breaks the line") << Samples{{0, 1.0}, {2, std::nullopt}, {4, 3.0}, {6, 4.0}}
+                                                  << Runs{{QPointF(-6, 1)}, {QPointF(-2, 3), QPointF(0, 4)}} << false;
 
-    QTest::newRow("several gaps in a row")
-        << Samples{{0, 1.0}, {2, std::nullopt}, {4, std::nullopt}, {6, 4.0}}
-        << Runs{{QPointF(-6, 1)}, {QPointF(0, 4)}} << false;
+    QTest::newRow("several gaps in a row") << Samples{{0, 1.0}, {2, std::nullopt}, {4, std::nullopt}, {6, 4.0}}
+                                           << Runs{{QPointF(-6, 1)}, {QPointF(0, 4)}} << false;
 
-    QTest::newRow("newest point absent")
-        << Samples{{0, 1.0}, {2, 2.0}, {4, std::nullopt}}
-        << Runs{{QPointF(-4, 1), QPointF(-2, 2)}} << false;
+    QTest::newRow("newest point absent") << Samples{{0, 1.0}, {2, 2.0}, {4, std::nullopt}}
+                                         << Runs{{QPointF(-4, 1), QPointF(-2, 2)}} << false;
 
     QTest::newRow("line continued to the window edge")
         << Samples{{0, 0.0}, {5, 10.0}, {15, 20.0}, {100, 30.0}}
         << Runs{{QPointF(-90, 15), QPointF(-85, 20), QPointF(0, 30)}} << true;
 
     QTest::newRow("no continuation across a gap before the window")
-        << Samples{{0, 10.0}, {5, std::nullopt}, {15, 20.0}, {100, 30.0}}
-        << Runs{{QPointF(-85, 20), QPointF(0, 30)}} << false;
+        << Samples{{0, 10.0}, {5, std::nullopt}, {15, 20.0}, {100, 30.0}} << Runs{{QPointF(-85, 20), QPointF(0, 30)}}
+        << false;
 
     QTest::newRow("coordinates rounded to 2 decimals")
         << Samples{{0, 12.3456}, {1.2341, -0.004}, {3.0, 7.0}}
@@ -212,8 +209,7 @@ void TestChartGeometry::styleDefaults()
 void TestChartGeometry::tooltipTakesNearestReading()
 {
     // The made-up edge point at -90 is not a reading; the nearest reading is at -85.
-    const ChartGeometry g =
-        chartGeometry(recordOf({{0, 0.0}, {5, 10.0}, {15, 20.0}, {100, 30.0}}), 0, 30, Qt::black);
+    const ChartGeometry g = chartGeometry(recordOf({{0, 0.0}, {5, 10.0}, {15, 20.0}, {100, 30.0}}), 0, 30, Qt::black);
     auto at = chartValuesAt(g, -89);
     QCOMPARE(at.size(), std::size_t(1));
     QCOMPARE(at[0].point, QPointF(-85, 20));

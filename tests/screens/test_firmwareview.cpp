@@ -9,8 +9,8 @@ using State = TwFwUpgradeStateEnum;
 
 // A BDA unit with version `installed`, offered an image of version `image` for `target`.
 void setUnit(DeviceState &s, const QString &installed, const QString &image, State state = State::fileSelected,
-                 TwFwUpgradeHardwareTargetEnum target = TwFwUpgradeHardwareTargetEnum::bdaMx,
-                 TwProductFamilyEnum family = TwProductFamilyEnum::bda)
+             TwFwUpgradeHardwareTargetEnum target = TwFwUpgradeHardwareTargetEnum::bdaMx,
+             TwProductFamilyEnum family = TwProductFamilyEnum::bda)
 {
     s.demo = false;
     s.family = family;
@@ -72,11 +72,16 @@ private slots:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("image");
         QTest::addColumn<bool>("latest");
-        QTest::newRow("same") << "2.3.4" << "2.3.4" << true;
-        QTest::newRow("minor 10 beats 3") << "2.3.4" << "2.10.0" << false;
-        QTest::newRow("installed newer") << "3.0.0" << "2.10.0" << true;
-        QTest::newRow("no digits installed") << "abc" << "2.5.0" << false;
-        QTest::newRow("unreadable image") << "2.5.0" << "x" << false;
+        QTest::newRow("same") << "2.3.4"
+                              << "2.3.4" << true;
+        QTest::newRow("minor 10 beats 3") << "2.3.4"
+                                          << "2.10.0" << false;
+        QTest::newRow("installed newer") << "3.0.0"
+                                         << "2.10.0" << true;
+        QTest::newRow("no digits installed") << "abc"
+                                             << "2.5.0" << false;
+        QTest::newRow("unreadable image") << "2.5.0"
+                                          << "x" << false;
     }
     void latestOrOffer()
     {
@@ -102,8 +107,8 @@ private slots:
         s.firmwareUpdateRequired = true;
         const FirmwareView v = firmwareView(s, {});
         QCOMPARE(v.updateRequiredText, QStringLiteral("The firmware must be upgraded to work with this app."));
-        QCOMPARE(texts(v.installedRows).mid(1), (QStringList{"Part number=KV480-TK2-DC", "Serial number=-",
-                                                             "FW version=2.3.3"}));
+        QCOMPARE(texts(v.installedRows).mid(1),
+                 (QStringList{"Part number=KV480-TK2-DC", "Serial number=-", "FW version=2.3.3"}));
         QCOMPARE(v.installedRows[0].label, QStringLiteral("Product type"));
     }
 
@@ -148,7 +153,7 @@ private slots:
         QVERIFY(v.showProgress);
         QCOMPARE(v.progressText, QStringLiteral("42.5%"));
         QCOMPARE(v.sentText, QStringLiteral("0.4 of 1.0 KB"));
-        QCOMPARE(v.rateText, QStringLiteral("0.01 KB/s")); // 425 bytes in 50 s
+        QCOMPARE(v.rateText, QStringLiteral("0.01 KB/s"));     // 425 bytes in 50 s
         QCOMPARE(v.timeLeftText, QStringLiteral("1:08 left")); // 575 bytes at 8.5 B/s
         QCOMPARE(v.resendsText, QStringLiteral("Resends: 3"));
         QCOMPARE(v.errorText, QStringLiteral("Error: Timeout"));
@@ -197,7 +202,7 @@ private slots:
         QFETCH(bool, apply);
         DeviceState s;
         setUnit(s, QStringLiteral("2.4.1"), QStringLiteral("2.5.0"), State::uploadComplete,
-                             TwFwUpgradeHardwareTargetEnum::bdaMx, enumValues<TwProductFamilyEnum>()[std::size_t(family)]);
+                TwFwUpgradeHardwareTargetEnum::bdaMx, enumValues<TwProductFamilyEnum>()[std::size_t(family)]);
         s.firmware.bytesSent = 1000;
         s.firmware.partitionStatus = partition(status);
         const FirmwareView v = firmwareView(s, {});

@@ -65,15 +65,15 @@ void TestHwDiagnostics::layout_data()
 
     QTest::newRow("bda with VHF") << TwProductFamilyEnum::bda << true << QStringList{line, rfFull, device, env};
     QTest::newRow("mx2 with VHF") << TwProductFamilyEnum::mx2 << true << QStringList{line, rfFull, device, env};
-    QTest::newRow("bda without VHF: no RF Rails") << TwProductFamilyEnum::bda << false
-                                                  << QStringList{line, device, env};
-    QTest::newRow("tk2Sv2 with VHF")
-        << TwProductFamilyEnum::tk2Sv2 << true
-        << QStringList{QStringLiteral("Line: Line voltage|Power usage"), QStringLiteral("RF Rails: Radio"),
-                       device + QStringLiteral("|Major SMPS"), env};
-    QTest::newRow("tk2Sv2 without VHF")
-        << TwProductFamilyEnum::tk2Sv2 << false
-        << QStringList{QStringLiteral("Line: Line voltage|Power usage"), device + QStringLiteral("|Major SMPS"), env};
+    QTest::newRow("bda without VHF: no RF Rails")
+        << TwProductFamilyEnum::bda << false << QStringList{line, device, env};
+    QTest::newRow("tk2Sv2 with VHF") << TwProductFamilyEnum::tk2Sv2 << true
+                                     << QStringList{QStringLiteral("Line: Line voltage|Power usage"),
+                                                    QStringLiteral("RF Rails: Radio"),
+                                                    device + QStringLiteral("|Major SMPS"), env};
+    QTest::newRow("tk2Sv2 without VHF") << TwProductFamilyEnum::tk2Sv2 << false
+                                        << QStringList{QStringLiteral("Line: Line voltage|Power usage"),
+                                                       device + QStringLiteral("|Major SMPS"), env};
 }
 
 void TestHwDiagnostics::layout()
@@ -168,12 +168,11 @@ void TestHwDiagnostics::readingsAndUnits()
     for (const auto &section : sections)
         for (const auto &row : section.rows)
             got.append(row.value + QLatin1Char(' ') + row.unit.value_or(QStringLiteral("<none>")));
-    const QStringList expected{
-        "24.00 V", "12.00 W", "- A\u2190",                      // Line
-        "5.00 V", "5.10 V", "0.200 A", "1.02 W",               // uplink
-        "4.90 V", "4.80 V", "0.250 A", "1.20 W", "4.75 V",     // downlink, radio
-        "0.500 A", "3.30 V", "3.60 V",                         // device rails
-        "21.0 \u00B0C", "0.5 %"};                              // environment
+    const QStringList expected{"24.00 V",      "12.00 W", "- A\u2190",                     // Line
+                               "5.00 V",       "5.10 V",  "0.200 A",   "1.02 W",           // uplink
+                               "4.90 V",       "4.80 V",  "0.250 A",   "1.20 W", "4.75 V", // downlink, radio
+                               "0.500 A",      "3.30 V",  "3.60 V",                        // device rails
+                               "21.0 \u00B0C", "0.5 %"};                                   // environment
     QCOMPARE(got, expected);
     QCOMPARE(sections.back().indent, 8);
     QCOMPARE(sections.front().indent, 0);
@@ -206,19 +205,32 @@ void TestHwDiagnostics::everyRowFromTheUnitsWords_data()
     QTest::addColumn<TwProductFamilyEnum>("family");
     QTest::addColumn<QStringList>("rows");
     // 48.17 V × 0.642 A = 30.925 W.
-    const QStringList amplifier{
-        "Line: Line voltage=48.17 V", "Line: Power usage=30.93 W", QString::fromUtf8("Line: Pass current=2.345 A\u2192"),
-        "RF Rails: Uplink LNA=4.87 V", "RF Rails: Uplink PA=4.94 V", "RF Rails: Uplink subsystem=0.153 A",
-        "RF Rails: =0.76 W", "RF Rails: Downlink LNA=4.98 V", "RF Rails: Downlink PA=5.03 V",
-        "RF Rails: Downlink subsystem=0.187 A", "RF Rails: =0.94 W", "RF Rails: Radio=5.12 V",
-        "Device Rails: Supply current=0.642 A", "Device Rails: MCU=3.31 V", "Device Rails: Minor SMPS=3.62 V",
-        QString::fromUtf8("Environment: Board temperature=-12.5 \u00B0C"), "Environment: Board humidity=45.7 %"};
+    const QStringList amplifier{"Line: Line voltage=48.17 V",
+                                "Line: Power usage=30.93 W",
+                                QString::fromUtf8("Line: Pass current=2.345 A\u2192"),
+                                "RF Rails: Uplink LNA=4.87 V",
+                                "RF Rails: Uplink PA=4.94 V",
+                                "RF Rails: Uplink subsystem=0.153 A",
+                                "RF Rails: =0.76 W",
+                                "RF Rails: Downlink LNA=4.98 V",
+                                "RF Rails: Downlink PA=5.03 V",
+                                "RF Rails: Downlink subsystem=0.187 A",
+                                "RF Rails: =0.94 W",
+                                "RF Rails: Radio=5.12 V",
+                                "Device Rails: Supply current=0.642 A",
+                                "Device Rails: MCU=3.31 V",
+                                "Device Rails: Minor SMPS=3.62 V",
+                                QString::fromUtf8("Environment: Board temperature=-12.5 \u00B0C"),
+                                "Environment: Board humidity=45.7 %"};
     QTest::newRow("bda") << TwProductFamilyEnum::bda << amplifier;
     QTest::newRow("mx2") << TwProductFamilyEnum::mx2 << amplifier;
     QTest::newRow("tk2Sv2") << TwProductFamilyEnum::tk2Sv2
-                            << QStringList{"Line: Line voltage=48.17 V", "Line: Power usage=30.93 W",
-                                           "RF Rails: Radio=5.12 V", "Device Rails: Supply current=0.642 A",
-                                           "Device Rails: MCU=3.31 V", "Device Rails: Minor SMPS=3.62 V",
+                            << QStringList{"Line: Line voltage=48.17 V",
+                                           "Line: Power usage=30.93 W",
+                                           "RF Rails: Radio=5.12 V",
+                                           "Device Rails: Supply current=0.642 A",
+                                           "Device Rails: MCU=3.31 V",
+                                           "Device Rails: Minor SMPS=3.62 V",
                                            "Device Rails: Major SMPS=5.88 V",
                                            QString::fromUtf8("Environment: Board temperature=-12.5 \u00B0C"),
                                            "Environment: Board humidity=45.7 %"};

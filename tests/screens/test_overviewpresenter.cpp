@@ -201,16 +201,23 @@ void TestOverviewPresenter::lineRow_data()
     QTest::addColumn<QString>("arrow");
     const auto bda = TwProductFamilyEnum::bda;
     QTest::newRow("negative current") << bda << OptReal(48.04) << OptReal(-0.125) << "Line:   48.0 V"
-                                      << "  0.125 A" << "arrow-right";
+                                      << "  0.125 A"
+                                      << "arrow-right";
     QTest::newRow("positive current") << bda << OptReal(47.0) << OptReal(0.5) << "Line:   47.0 V"
-                                      << "  0.500 A" << "arrow-left";
-    QTest::newRow("zero current") << bda << OptReal(47.0) << OptReal(0.0) << "Line:   47.0 V" << "  0.000 A"
+                                      << "  0.500 A"
+                                      << "arrow-left";
+    QTest::newRow("zero current") << bda << OptReal(47.0) << OptReal(0.0) << "Line:   47.0 V"
+                                  << "  0.000 A"
                                   << "arrow-right";
-    QTest::newRow("nothing read") << bda << OptReal() << OptReal() << "Line:   - V" << "  - A" << "arrow-right";
-    QTest::newRow("mx2 shows the current") << TwProductFamilyEnum::mx2 << OptReal(40.0) << OptReal(1.0)
-                                           << "Line:   40.0 V" << "  1.000 A" << "arrow-left";
-    QTest::newRow("tk2Sv2: voltage only") << TwProductFamilyEnum::tk2Sv2 << OptReal(40.0) << OptReal(1.0)
-                                          << "Line:   40.0 V" << QString() << QString();
+    QTest::newRow("nothing read") << bda << OptReal() << OptReal() << "Line:   - V"
+                                  << "  - A"
+                                  << "arrow-right";
+    QTest::newRow("mx2 shows the current")
+        << TwProductFamilyEnum::mx2 << OptReal(40.0) << OptReal(1.0) << "Line:   40.0 V"
+        << "  1.000 A"
+        << "arrow-left";
+    QTest::newRow("tk2Sv2: voltage only")
+        << TwProductFamilyEnum::tk2Sv2 << OptReal(40.0) << OptReal(1.0) << "Line:   40.0 V" << QString() << QString();
 }
 
 void TestOverviewPresenter::lineRow()
@@ -269,12 +276,18 @@ void TestOverviewPresenter::amplifierStatusAndMode_data()
     QTest::addColumn<P>("position");
     QTest::addColumn<QString>("chip");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("pilot fallback") << A::pilot << P::auto_ << "PXC & PILOT NOT FOUND" << "Pilot (fallback)";
-    QTest::newRow("pilot by switch") << A::pilot << P::pilot << "PILOT NOT FOUND" << "Pilot";
-    QTest::newRow("auto") << A::auto_ << P::auto_ << "PXC NOT FOUND" << "Auto";
-    QTest::newRow("manual") << A::manual << P::manual << "MANUAL" << "Manual";
-    QTest::newRow("shutdown") << A::shutdown << P::auto_ << "-" << "Shutdown";
-    QTest::newRow("unknown") << A::unknown << P::unknown << "-" << "Unknown";
+    QTest::newRow("pilot fallback") << A::pilot << P::auto_ << "PXC & PILOT NOT FOUND"
+                                    << "Pilot (fallback)";
+    QTest::newRow("pilot by switch") << A::pilot << P::pilot << "PILOT NOT FOUND"
+                                     << "Pilot";
+    QTest::newRow("auto") << A::auto_ << P::auto_ << "PXC NOT FOUND"
+                          << "Auto";
+    QTest::newRow("manual") << A::manual << P::manual << "MANUAL"
+                            << "Manual";
+    QTest::newRow("shutdown") << A::shutdown << P::auto_ << "-"
+                              << "Shutdown";
+    QTest::newRow("unknown") << A::unknown << P::unknown << "-"
+                             << "Unknown";
 }
 
 void TestOverviewPresenter::amplifierStatusAndMode()
@@ -338,15 +351,16 @@ void TestOverviewPresenter::rfPowerBars_data()
     QTest::addColumn<OptReal>("power");
     QTest::addColumn<Bars>("bars"); // (end, colour) in drawing order
 
-    QTest::newRow("default zones, 7.0")
-        << kNoThresholds << OptReal(7.0)
-        << Bars{{7.0, C::red}, {7.0, C::orange}, {5.5, C::green}, {-1.5, C::lightYellow}};
+    QTest::newRow("default zones, 7.0") << kNoThresholds << OptReal(7.0)
+                                        << Bars{{7.0, C::red},
+                                                {7.0, C::orange},
+                                                {5.5, C::green},
+                                                {-1.5, C::lightYellow}};
     QTest::newRow("thresholds, above the scale drawn at 10")
         << kDemoThresholds << OptReal(12.0)
         << Bars{{10.0, C::red}, {9.0, C::orange}, {5.5, C::green}, {-1.5, C::lightYellow}};
-    QTest::newRow("own thresholds")
-        << Thresholds{0.0, 1.0, 3.0, 6.0} << OptReal(4.0)
-        << Bars{{4.0, C::red}, {4.0, C::orange}, {3.0, C::green}, {0.0, C::lightYellow}};
+    QTest::newRow("own thresholds") << Thresholds{0.0, 1.0, 3.0, 6.0} << OptReal(4.0)
+                                    << Bars{{4.0, C::red}, {4.0, C::orange}, {3.0, C::green}, {0.0, C::lightYellow}};
     QTest::newRow("one threshold missing: default zones")
         << Thresholds{0.0, std::nullopt, 3.0, 6.0} << OptReal(10.0)
         << Bars{{10.0, C::red}, {9.0, C::orange}, {5.5, C::green}, {-1.5, C::lightYellow}};
@@ -375,10 +389,8 @@ void TestOverviewPresenter::bandsAndStylesKeptInHistories_data()
 {
     QTest::addColumn<Thresholds>("thresholds");
     QTest::addColumn<QList<QPointF>>("bands"); // green, orange, red as (from, to)
-    QTest::newRow("from the thresholds") << Thresholds{0.0, 1.0, 3.0, 6.0}
-                                         << QList<QPointF>{{0, 3}, {3, 6}, {6, 11}};
-    QTest::newRow("defaults without thresholds") << kNoThresholds
-                                                 << QList<QPointF>{{-1.5, 5.5}, {5.5, 9}, {9, 11}};
+    QTest::newRow("from the thresholds") << Thresholds{0.0, 1.0, 3.0, 6.0} << QList<QPointF>{{0, 3}, {3, 6}, {6, 11}};
+    QTest::newRow("defaults without thresholds") << kNoThresholds << QList<QPointF>{{-1.5, 5.5}, {5.5, 9}, {9, 11}};
 }
 
 void TestOverviewPresenter::bandsAndStylesKeptInHistories()
@@ -473,17 +485,38 @@ void TestOverviewPresenter::everyTextFromTheUnitsWords_data()
     const QString amplifier = QStringLiteral("amplifier LOCKED  #4caf50, mode Auto");
     const QString vhf = QStringLiteral("vhf UPLINK PILOT #2196f3, beacon -47.3");
     QTest::newRow("bda") << TwProductFamilyEnum::bda << false
-                         << QStringList{"critical banner", "Tunnel_A_bay_3", "Coaxer", "Uptime: 1d, 3h 46m 40s",
-                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+                         << QStringList{"critical banner",
+                                        "Tunnel_A_bay_3",
+                                        "Coaxer",
+                                        "Uptime: 1d, 3h 46m 40s",
+                                        "Line:   48.2 V",
+                                        "  2.345 A arrow-right",
+                                        amplifier,
+                                        bars,
+                                        vhf};
     QTest::newRow("mx2") << TwProductFamilyEnum::mx2 << false
-                         << QStringList{"critical banner", "Shaft_4_level_2", "Coaxer2", "Uptime: 1d, 3h 46m 40s",
-                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+                         << QStringList{"critical banner",
+                                        "Shaft_4_level_2",
+                                        "Coaxer2",
+                                        "Uptime: 1d, 3h 46m 40s",
+                                        "Line:   48.2 V",
+                                        "  2.345 A arrow-right",
+                                        amplifier,
+                                        bars,
+                                        vhf};
     QTest::newRow("tk2Sv2") << TwProductFamilyEnum::tk2Sv2 << false
-                            << QStringList{"critical banner", "Platform_2_north", "FourWay2",
-                                           "Uptime: 1d, 3h 46m 40s", "Line:   48.2 V", vhf};
+                            << QStringList{"critical banner",        "Platform_2_north", "FourWay2",
+                                           "Uptime: 1d, 3h 46m 40s", "Line:   48.2 V",   vhf};
     QTest::newRow("bda without a name: the unique ID") << TwProductFamilyEnum::bda << true
-                         << QStringList{"critical banner", "3C-71-BF-12-4A", "Coaxer", "Uptime: 1d, 3h 46m 40s",
-                                        "Line:   48.2 V", "  2.345 A arrow-right", amplifier, bars, vhf};
+                                                       << QStringList{"critical banner",
+                                                                      "3C-71-BF-12-4A",
+                                                                      "Coaxer",
+                                                                      "Uptime: 1d, 3h 46m 40s",
+                                                                      "Line:   48.2 V",
+                                                                      "  2.345 A arrow-right",
+                                                                      amplifier,
+                                                                      bars,
+                                                                      vhf};
 }
 
 void TestOverviewPresenter::everyTextFromTheUnitsWords()
@@ -512,7 +545,8 @@ void TestOverviewPresenter::everyTextFromTheUnitsWords()
     if (v.showVhf) {
         texts << QStringLiteral("vhf %1 %2, beacon %3")
                      .arg(v.vhfChip.text, v.vhfChip.colour.name(),
-                          v.showBeaconGauge && v.beaconLevel ? QString::number(*v.beaconLevel) : QStringLiteral("none"));
+                          v.showBeaconGauge && v.beaconLevel ? QString::number(*v.beaconLevel)
+                                                             : QStringLiteral("none"));
     }
     QTEST(texts, "texts");
 }

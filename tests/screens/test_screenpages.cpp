@@ -150,7 +150,8 @@ void everyTagKind(DeviceState &s)
         return r;
     };
     BleTagReport ibeacon = tag(T::ibeacon, 0x01, -65);
-    ibeacon.proximityUuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98, 0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
+    ibeacon.proximityUuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98,
+                             0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
     ibeacon.major = 10;
     ibeacon.minor = 7;
     ibeacon.factoryRssi1m = -59;
@@ -299,13 +300,12 @@ void TestScreenPages::pages_data()
     QTest::addColumn<QString>("fixture"); // hand-made unit
     QTest::addColumn<bool>("dark");
 
-    const QStringList pages{QStringLiteral("OverviewPage.qml"),    QStringLiteral("AlarmsPage.qml"),
+    const QStringList pages{QStringLiteral("OverviewPage.qml"),      QStringLiteral("AlarmsPage.qml"),
                             QStringLiteral("HwDiagnosticsPage.qml"), QStringLiteral("BleTagsPage.qml"),
                             QStringLiteral("AmplifierPage.qml"),     QStringLiteral("NetworkPage.qml"),
                             QStringLiteral("VhfPage.qml"),           QStringLiteral("MaintenancePage.qml"),
                             QStringLiteral("BluetoothPage.qml")};
-    const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"),
-                             QStringLiteral("Fourway 2")};
+    const QStringList models{QStringLiteral("Coaxer"), QStringLiteral("Coaxer+Ethernet"), QStringLiteral("Fourway 2")};
     for (const QString &page : pages) {
         for (const QString &model : models) {
             for (bool dark : {false, true}) {
@@ -526,7 +526,7 @@ void TestScreenPages::settingRowStates()
     component.setData(kRowsWrapper, QUrl(QStringLiteral("qrc:/TarnwellConnect/SettingRowsTest.qml")));
     QVariantList rows;
     for (QObject *row : std::initializer_list<QObject *>{idle, editing, rejected, saving, locked, lockedEditing,
-                                                          dropIdle, dropEditing})
+                                                         dropIdle, dropEditing})
         rows.append(QVariant::fromValue(row));
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
         component.createWithInitialProperties({{QStringLiteral("dark"), dark}, {QStringLiteral("rows"), rows}})));
@@ -537,8 +537,8 @@ void TestScreenPages::settingRowStates()
     auto visibleButtons = [&](const QString &rowName) {
         QQuickItem *row = findItem(window->contentItem(), rowName);
         QStringList out;
-        for (const QString &button : {QStringLiteral("cancelButton"), QStringLiteral("editButton"),
-                                      QStringLiteral("savingIndicator")}) {
+        for (const QString &button :
+             {QStringLiteral("cancelButton"), QStringLiteral("editButton"), QStringLiteral("savingIndicator")}) {
             QQuickItem *item = findItem(row, button);
             if (item && item->isVisible())
                 out.append(button);
@@ -550,15 +550,17 @@ void TestScreenPages::settingRowStates()
     QCOMPARE(visibleButtons(QStringLiteral("saving")), QStringList{"savingIndicator"});
     QCOMPARE(visibleButtons(QStringLiteral("locked")), QStringList());
     QCOMPARE(visibleButtons(QStringLiteral("lockedWhileEditing")), (QStringList{"cancelButton", "editButton"}));
-    QVERIFY(!findItem(findItem(window->contentItem(), QStringLiteral("lockedWhileEditing")),
-                      QStringLiteral("editButton"))->isEnabled());
+    QVERIFY(
+        !findItem(findItem(window->contentItem(), QStringLiteral("lockedWhileEditing")), QStringLiteral("editButton"))
+             ->isEnabled());
     QQuickItem *message = findItem(findItem(window->contentItem(), QStringLiteral("rejected")),
                                    QStringLiteral("validatorMessage"));
     QVERIFY(message && message->isVisible());
     QCOMPARE(message->property("text").toString(),
              QStringLiteral("Name has invalid characters (Only A-Z,a-z,-,_ and 0-9 allowed)"));
     QCOMPARE(findItem(findItem(window->contentItem(), QStringLiteral("saving")), QStringLiteral("valueText"))
-                 ->property("text").toString(),
+                 ->property("text")
+                 .toString(),
              QStringLiteral("2.5"));
 
     grab(*window, QString::fromUtf8(QTest::currentDataTag()));

@@ -124,8 +124,10 @@ void TestScreenText::gainControlChip_data()
     QTest::addColumn<QColor>("colour");
 
     QTest::newRow("auto, signal missing") << A::auto_ << S::signalMissing << P::auto_ << "PXC NOT FOUND" << C::red;
-    QTest::newRow("auto, upper limit") << A::auto_ << S::upperGainLimitReached << P::auto_ << "UPPER GAIN LIMIT" << C::red;
-    QTest::newRow("auto, lower limit") << A::auto_ << S::lowerGainLimitReached << P::auto_ << "LOWER GAIN LIMIT" << C::red;
+    QTest::newRow("auto, upper limit") << A::auto_ << S::upperGainLimitReached << P::auto_ << "UPPER GAIN LIMIT"
+                                       << C::red;
+    QTest::newRow("auto, lower limit") << A::auto_ << S::lowerGainLimitReached << P::auto_ << "LOWER GAIN LIMIT"
+                                       << C::red;
     QTest::newRow("auto, rssi too low") << A::auto_ << S::beaconRssiTooLow << P::auto_ << "BEACON PROBLEM" << C::red;
     QTest::newRow("auto, rssi unknown") << A::auto_ << S::beaconRssiUnknown << P::auto_ << "BEACON PROBLEM" << C::red;
     QTest::newRow("auto, scanning") << A::auto_ << S::scanForBeacon << P::auto_ << "SEARCHING FOR PXC" << C::orange;
@@ -135,12 +137,16 @@ void TestScreenText::gainControlChip_data()
     QTest::newRow("auto, locked keeps its space") << A::auto_ << S::locked << P::auto_ << "LOCKED " << C::green;
     QTest::newRow("auto, locked and saved") << A::auto_ << S::lockedAndSaved << P::manual << "LOCKED" << C::green;
     QTest::newRow("auto, unknown state") << A::auto_ << S::unknown << P::auto_ << "-" << C::grey;
-    QTest::newRow("pilot, missing, switch auto") << A::pilot << S::signalMissing << P::auto_ << "PXC & PILOT NOT FOUND" << C::red;
-    QTest::newRow("pilot, missing, switch pilot") << A::pilot << S::signalMissing << P::pilot << "PILOT NOT FOUND" << C::red;
-    QTest::newRow("pilot, missing, switch unknown") << A::pilot << S::signalMissing << P::unknown << "PILOT NOT FOUND" << C::red;
+    QTest::newRow("pilot, missing, switch auto")
+        << A::pilot << S::signalMissing << P::auto_ << "PXC & PILOT NOT FOUND" << C::red;
+    QTest::newRow("pilot, missing, switch pilot")
+        << A::pilot << S::signalMissing << P::pilot << "PILOT NOT FOUND" << C::red;
+    QTest::newRow("pilot, missing, switch unknown")
+        << A::pilot << S::signalMissing << P::unknown << "PILOT NOT FOUND" << C::red;
     QTest::newRow("pilot, tuning") << A::pilot << S::tuning << P::auto_ << "TUNING" << C::green;
     QTest::newRow("pilot, filtering") << A::pilot << S::filterNotReady << P::pilot << "FILTERING" << C::orange;
-    QTest::newRow("pilot, lower limit") << A::pilot << S::lowerGainLimitReached << P::pilot << "LOWER GAIN LIMIT" << C::red;
+    QTest::newRow("pilot, lower limit") << A::pilot << S::lowerGainLimitReached << P::pilot << "LOWER GAIN LIMIT"
+                                        << C::red;
     QTest::newRow("manual whatever the state") << A::manual << S::signalMissing << P::manual << "MANUAL" << C::grey;
     QTest::newRow("shutdown") << A::shutdown << S::locked << P::auto_ << "-" << C::grey;
     QTest::newRow("unknown algorithm") << A::unknown << S::lockedAndSaved << P::auto_ << "-" << C::grey;
@@ -187,13 +193,20 @@ void TestScreenText::versionAtLeast_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("reference");
     QTest::addColumn<bool>("atLeast");
-    QTest::newRow("equal") << "2.3.4" << "2.3.4" << true;
-    QTest::newRow("one patch below") << "2.3.3" << "2.3.4" << false;
-    QTest::newRow("major 10") << "10.0.0" << "2.3.4" << true;
-    QTest::newRow("2.3.4 below 2.10.0") << "2.3.4" << "2.10.0" << false;
-    QTest::newRow("unreadable version") << "" << "1.0.0" << false;
-    QTest::newRow("unreadable reference") << "1.0.0" << "" << false;
-    QTest::newRow("both unreadable") << "x" << "x" << false;
+    QTest::newRow("equal") << "2.3.4"
+                           << "2.3.4" << true;
+    QTest::newRow("one patch below") << "2.3.3"
+                                     << "2.3.4" << false;
+    QTest::newRow("major 10") << "10.0.0"
+                              << "2.3.4" << true;
+    QTest::newRow("2.3.4 below 2.10.0") << "2.3.4"
+                                        << "2.10.0" << false;
+    QTest::newRow("unreadable version") << ""
+                                        << "1.0.0" << false;
+    QTest::newRow("unreadable reference") << "1.0.0"
+                                          << "" << false;
+    QTest::newRow("both unreadable") << "x"
+                                     << "x" << false;
 }
 
 void TestScreenText::versionAtLeast()

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 class TestSettingsFlows : public QObject
 {
     Q_OBJECT
@@ -164,10 +163,12 @@ private slots:
         QTest::newRow("reboot, first write lost") << 0 << 1 << "Rebooting.../4000" << 0 << 2000 << 3000;
         QTest::newRow("reboot, unit never answers") << 0 << 2 << "" << 0 << 0 << 3000;
         QTest::newRow("reload defaults") << 1 << 0 << "Reloading defaults. rebooting.../4000" << 1 << 0 << -1;
-        QTest::newRow("reload defaults, first write lost") << 1 << 1 << "Reloading defaults. rebooting.../4000" << 1 << 2000 << -1;
+        QTest::newRow("reload defaults, first write lost")
+            << 1 << 1 << "Reloading defaults. rebooting.../4000" << 1 << 2000 << -1;
         QTest::newRow("reload defaults, unit never answers") << 1 << 2 << "" << 1 << 0 << -2;
         QTest::newRow("name") << 2 << 0 << "Device name modified, module rebooting.../4000" << 3 << 0 << -1;
-        QTest::newRow("name, first write lost") << 2 << 1 << "Device name modified, module rebooting.../4000" << 3 << 2000 << -1;
+        QTest::newRow("name, first write lost")
+            << 2 << 1 << "Device name modified, module rebooting.../4000" << 3 << 2000 << -1;
         QTest::newRow("name, unit never answers") << 2 << 2 << "" << 3 << 0 << -2;
     }
     void restartsWaitForTheirWrite()
@@ -185,14 +186,21 @@ private slots:
         bench.unit.setSilent(line == 2);
         const std::size_t from = bench.unit.requests().size();
         switch (operation) {
-        case 0: maintenance.reboot(); break;
-        case 1: maintenance.reloadDefaults(); break;
-        case 2: type(*maintenance.nameRow(), QStringLiteral("Shaft-B_07")); break;
+        case 0:
+            maintenance.reboot();
+            break;
+        case 1:
+            maintenance.reloadDefaults();
+            break;
+        case 2:
+            type(*maintenance.nameRow(), QStringLiteral("Shaft-B_07"));
+            break;
         }
         QVERIFY(!maintenance.locked()); // until the write has completed
         QVERIFY(bench.messages->isEmpty());
 
-        const qint64 messageAt = bench.advanceUntil([&] { return !bench.messages->isEmpty() || !bench.link->isConnected(); }, 20000);
+        const qint64 messageAt = bench.advanceUntil(
+            [&] { return !bench.messages->isEmpty() || !bench.link->isConnected(); }, 20000);
         QCOMPARE(bench.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QVERIFY2(messageAt >= messageAfterMs, qPrintable(QString::number(messageAt)));
@@ -261,7 +269,8 @@ private slots:
     void demoRowsAreLocked()
     {
         VirtualScheduler clock;
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"), [] { return true; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Coaxer"),
+                                                 [] { return true; });
         link->setConnected(true);
         DeviceState state;
         DeviceSession session(link, state, clock);

@@ -119,8 +119,8 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         const QStringList base{"Mode", "Downlink gain", "Uplink gain"};
         QTest::newRow("auto, beacon rows hidden") << A::auto_ << true << base;
-        QTest::newRow("auto, beacon rows shown") << A::auto_ << false
-                                                 << base + QStringList{"Beacon target", "Beacon input level"};
+        QTest::newRow("auto, beacon rows shown")
+            << A::auto_ << false << base + QStringList{"Beacon target", "Beacon input level"};
         QTest::newRow("pilot") << A::pilot << true << base + QStringList{"RF power target"};
         QTest::newRow("manual, tapped") << A::manual << false << base;
     }
@@ -159,12 +159,14 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("pendingText");
         QTest::addColumn<bool>("locked");
-        QTest::newRow("serial") << true << false << std::optional(7.0) << std::optional<double>() << "7.0" << "" << false;
-        QTest::newRow("demo") << false << false << std::optional(-30.0) << std::optional<double>() << "-30.0" << ""
-                              << true;
-        QTest::newRow("applying") << true << true << std::optional(7.0) << std::optional(2.5) << "7.0" << "2.5" << true;
-        QTest::newRow("not read") << true << false << std::optional<double>() << std::optional<double>() << "-" << ""
-                                  << false;
+        QTest::newRow("serial") << true << false << std::optional(7.0) << std::optional<double>() << "7.0"
+                                << "" << false;
+        QTest::newRow("demo") << false << false << std::optional(-30.0) << std::optional<double>() << "-30.0"
+                              << "" << true;
+        QTest::newRow("applying") << true << true << std::optional(7.0) << std::optional(2.5) << "7.0"
+                                  << "2.5" << true;
+        QTest::newRow("not read") << true << false << std::optional<double>() << std::optional<double>() << "-"
+                                  << "" << false;
     }
     void gainFloorRow()
     {
@@ -220,39 +222,74 @@ private slots:
             const bool mx2 = family == QLatin1String("mx2");
             QStringList rows;
             if (!tk2) {
-                rows << "Amplifier: Mode=Auto " << "Amplifier: Downlink gain=15.3 dB"
-                     << "Amplifier: Uplink gain=-2.4 dB" << "Amplifier: Beacon target=-62.0 dBm"
-                     << "Amplifier: Beacon input level=-47.3 dBm" << "Amplifier: Input (downlink)=-31.7 dBm"
-                     << "Amplifier: Output (downlink)=more than 14.2 dBm" << "Amplifier: gain floor -8.5";
+                rows << "Amplifier: Mode=Auto "
+                     << "Amplifier: Downlink gain=15.3 dB"
+                     << "Amplifier: Uplink gain=-2.4 dB"
+                     << "Amplifier: Beacon target=-62.0 dBm"
+                     << "Amplifier: Beacon input level=-47.3 dBm"
+                     << "Amplifier: Input (downlink)=-31.7 dBm"
+                     << "Amplifier: Output (downlink)=more than 14.2 dBm"
+                     << "Amplifier: gain floor -8.5";
             } else {
-                rows << "Network: MAC address=00:1A:2B:3C:4D:5E " << "Network: IP address=192.168.10.21/24 "
-                     << "Network: Gateway=192.168.10.1 " << "Network: VLANs enabled=No "
-                     << "Network: ETH pass-through enabled=Yes " << "Network: FW version=1.8.2 "
-                     << "Network: Bandplan=100 MHz" << "Network: Enabled=Yes " << "Network: Status=Up "
-                     << "Network: RX Speed=180 Mbps" << "Network: TX Speed=165 Mbps"
-                     << "Network: Port 1: Link=Up " << "Network: Port 1: Speed=1000 Mbps" << "Network: Port 1: PoE=On "
-                     << "Network: Port 1: Power out=6.42 W" << "Network: Port 2: Link=- "
-                     << "Network: Port 2: PoE=Short circuit " << "Network: Port 3: Link=Up "
-                     << "Network: Port 3: Speed=100 Mbps" << "Network: Port 3: PoE=RSIG too high ";
+                rows << "Network: MAC address=00:1A:2B:3C:4D:5E "
+                     << "Network: IP address=192.168.10.21/24 "
+                     << "Network: Gateway=192.168.10.1 "
+                     << "Network: VLANs enabled=No "
+                     << "Network: ETH pass-through enabled=Yes "
+                     << "Network: FW version=1.8.2 "
+                     << "Network: Bandplan=100 MHz"
+                     << "Network: Enabled=Yes "
+                     << "Network: Status=Up "
+                     << "Network: RX Speed=180 Mbps"
+                     << "Network: TX Speed=165 Mbps"
+                     << "Network: Port 1: Link=Up "
+                     << "Network: Port 1: Speed=1000 Mbps"
+                     << "Network: Port 1: PoE=On "
+                     << "Network: Port 1: Power out=6.42 W"
+                     << "Network: Port 2: Link=- "
+                     << "Network: Port 2: PoE=Short circuit "
+                     << "Network: Port 3: Link=Up "
+                     << "Network: Port 3: Speed=100 Mbps"
+                     << "Network: Port 3: PoE=RSIG too high ";
             }
             // Downlink 145.1625 + 37 × 0.0125; uplink 155.2750 + 205 × 0.0125; pilot 155.2750 + 1234 × 0.0125.
-            rows << "VHF: chip UPLINK PILOT" << "VHF: Beacon input level=-47.3 dBm" << "VHF: Downlink=145.6250 MHz"
-                 << "VHF: Uplink=157.8375 MHz" << "VHF: TX power 12.5, pilot on at 170.7000";
-            rows << QString("Maintenance: Product type=") + (tk2 ? "FourWay2 " : mx2 ? "Coaxer2 " : "Coaxer ")
+            rows << "VHF: chip UPLINK PILOT"
+                 << "VHF: Beacon input level=-47.3 dBm"
+                 << "VHF: Downlink=145.6250 MHz"
+                 << "VHF: Uplink=157.8375 MHz"
+                 << "VHF: TX power 12.5, pilot on at 170.7000";
+            rows << QString("Maintenance: Product type=")
+                        + (tk2   ? "FourWay2 "
+                           : mx2 ? "Coaxer2 "
+                                 : "Coaxer ")
                  << QString("Maintenance: Product revision=") + (tk2 ? "PROTO " : "B ")
                  << QString("Maintenance: PCB revision=") + (tk2 ? "B " : "C ")
-                 << QString("Maintenance: Part number=") + (tk2 ? "MERLO-TK2-POE " : mx2 ? "MERLO-MX2-V75 " : "MERLO-MX-V75 ")
-                 << QString("Maintenance: Serial number=") + (tk2 ? "TK0007 " : mx2 ? "MX2-0815 " : "BD0042 ")
+                 << QString("Maintenance: Part number=")
+                        + (tk2   ? "MERLO-TK2-POE "
+                           : mx2 ? "MERLO-MX2-V75 "
+                                 : "MERLO-MX-V75 ")
+                 << QString("Maintenance: Serial number=")
+                        + (tk2   ? "TK0007 "
+                           : mx2 ? "MX2-0815 "
+                                 : "BD0042 ")
                  << QString("Maintenance: Unique ID=") + (tk2 ? "01-02-03-04-05 " : "3C-71-BF-12-4A ")
                  << "Maintenance: FW version=2.4.1 "
                  << QString("Maintenance: AUX board type=") + (tk2 ? "Ethernet (1 x EoC, 4 x RJ45) " : "LED ")
                  << QString("Maintenance: AUX board revision=") + (tk2 ? "A " : "B ")
                  << QString("Maintenance: options ") + (tk2 ? "POE controller, VHF diagnostics" : "VHF diagnostics")
-                 << QString("Maintenance: name ") + (tk2 ? "Platform_2_north" : mx2 ? "Shaft_4_level_2" : "Tunnel_A_bay_3")
-                 << "Maintenance: Uptime=1d, 3h 46m 40s     " << "Maintenance: HEAP=23456 bytes"
-                 << "Maintenance: APP=1200 bytes" << "Maintenance: SVC_PORT=912 bytes" << "Maintenance: BLE=3408 bytes"
-                 << "Maintenance: COMMS_DL=2100 bytes" << "Maintenance: COMMS_UL=2200 bytes"
-                 << "Maintenance: LMAC=1500 bytes" << "Maintenance: UMAC=1600 bytes";
+                 << QString("Maintenance: name ")
+                        + (tk2   ? "Platform_2_north"
+                           : mx2 ? "Shaft_4_level_2"
+                                 : "Tunnel_A_bay_3")
+                 << "Maintenance: Uptime=1d, 3h 46m 40s     "
+                 << "Maintenance: HEAP=23456 bytes"
+                 << "Maintenance: APP=1200 bytes"
+                 << "Maintenance: SVC_PORT=912 bytes"
+                 << "Maintenance: BLE=3408 bytes"
+                 << "Maintenance: COMMS_DL=2100 bytes"
+                 << "Maintenance: COMMS_UL=2200 bytes"
+                 << "Maintenance: LMAC=1500 bytes"
+                 << "Maintenance: UMAC=1600 bytes";
             if (tk2)
                 rows << "Maintenance: POE=800 bytes";
             QTest::newRow(qPrintable(family)) << family << rows;
@@ -281,7 +318,8 @@ private slots:
         addRows(rows, QStringLiteral("VHF: "), v.networkRows);
         addRows(rows, QStringLiteral("VHF: "), v.frequencyRows);
         rows << QStringLiteral("VHF: TX power %1, pilot %2 at %3")
-                    .arg(v.txPowerText, v.pilotEnabled ? QStringLiteral("on") : QStringLiteral("off"), v.pilotFrequencyText);
+                    .arg(v.txPowerText, v.pilotEnabled ? QStringLiteral("on") : QStringLiteral("off"),
+                         v.pilotFrequencyText);
         const MaintenanceView m = maintenanceView(s);
         addRows(rows, QStringLiteral("Maintenance: "), m.identityRows);
         rows << QStringLiteral("Maintenance: options ") + m.fittedOptions.join(QStringLiteral(", "))
@@ -300,7 +338,7 @@ private slots:
         const NetworkView v = networkView(s);
         QVERIFY(!v.unknown);
         QCOMPARE(labelsOf(v.configRows), (QStringList{"MAC address", "IP address", "Gateway", "VLANs enabled",
-                                                     "ETH pass-through enabled", "FW version"}));
+                                                      "ETH pass-through enabled", "FW version"}));
         QCOMPARE(valueOf(v.configRows, "MAC address"), QStringLiteral("00:1A:2B:3C:4D:5E"));
         QCOMPARE(valueOf(v.configRows, "IP address"), QStringLiteral("192.168.10.21/24"));
         QCOMPARE(valueOf(v.configRows, "VLANs enabled"), QStringLiteral("No"));
@@ -361,32 +399,42 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("powerText");
         QTest::addColumn<QString>("poeText");
-        QTest::newRow("link down, short circuit")
-            << false << true << TwPoeDetection::shortCircuit << std::optional<double>() << QStringList{"Link", "PoE"}
-            << "<none>" << "Short circuit";
+        QTest::newRow("link down, short circuit") << false << true << TwPoeDetection::shortCircuit
+                                                  << std::optional<double>() << QStringList{"Link", "PoE"} << "<none>"
+                                                  << "Short circuit";
         QTest::newRow("link up, no PoE") << true << false << TwPoeDetection::good << std::optional(3.0)
-                                         << QStringList{"Link", "Speed"} << "<none>" << "<none>";
+                                         << QStringList{"Link", "Speed"} << "<none>"
+                                         << "<none>";
         QTest::newRow("good with power") << true << true << TwPoeDetection::good << std::optional(3.1)
-                                         << QStringList{"Link", "Speed", "PoE", "Power out"} << "3.10" << "On";
+                                         << QStringList{"Link", "Speed", "PoE", "Power out"} << "3.10"
+                                         << "On";
         // An absent power shows "-", not "NaN".
         QTest::newRow("good, power absent") << true << true << TwPoeDetection::good << std::optional<double>()
-                                            << QStringList{"Link", "Speed", "PoE", "Power out"} << "-" << "On";
+                                            << QStringList{"Link", "Speed", "PoE", "Power out"} << "-"
+                                            << "On";
         QTest::newRow("open circuit") << true << true << TwPoeDetection::openCircuit << std::optional<double>()
-                                      << QStringList{"Link", "Speed", "PoE"} << "<none>" << "-";
+                                      << QStringList{"Link", "Speed", "PoE"} << "<none>"
+                                      << "-";
         QTest::newRow("RSIG too low") << true << true << TwPoeDetection::rsigTooLow << std::optional<double>()
-                                      << QStringList{"Link", "Speed", "PoE"} << "<none>" << "RSIG too low";
+                                      << QStringList{"Link", "Speed", "PoE"} << "<none>"
+                                      << "RSIG too low";
         QTest::newRow("RSIG too high") << true << true << TwPoeDetection::rsigTooHigh << std::optional<double>()
-                                       << QStringList{"Link", "Speed", "PoE"} << "<none>" << "RSIG too high";
-        QTest::newRow("voltage out of range") << true << true << TwPoeDetection::voltageOutOfRange
-                                              << std::optional<double>() << QStringList{"Link", "Speed", "PoE"}
-                                              << "<none>" << "Voltage out of range";
-        QTest::newRow("conn check invalid") << true << true << TwPoeDetection::connCheckInvalid
-                                            << std::optional<double>() << QStringList{"Link", "Speed", "PoE"}
-                                            << "<none>" << "Conn check invalid";
+                                       << QStringList{"Link", "Speed", "PoE"} << "<none>"
+                                       << "RSIG too high";
+        QTest::newRow("voltage out of range")
+            << true << true << TwPoeDetection::voltageOutOfRange << std::optional<double>()
+            << QStringList{"Link", "Speed", "PoE"} << "<none>"
+            << "Voltage out of range";
+        QTest::newRow("conn check invalid")
+            << true << true << TwPoeDetection::connCheckInvalid << std::optional<double>()
+            << QStringList{"Link", "Speed", "PoE"} << "<none>"
+            << "Conn check invalid";
         QTest::newRow("refer to channel") << true << true << TwPoeDetection::referToChannel << std::optional<double>()
-                                          << QStringList{"Link", "Speed", "PoE"} << "<none>" << "Refer to channel";
+                                          << QStringList{"Link", "Speed", "PoE"} << "<none>"
+                                          << "Refer to channel";
         QTest::newRow("unknown") << true << true << TwPoeDetection::unknown << std::optional<double>()
-                                 << QStringList{"Link", "Speed", "PoE"} << "<none>" << "Unknown";
+                                 << QStringList{"Link", "Speed", "PoE"} << "<none>"
+                                 << "Unknown";
     }
     void portRows()
     {

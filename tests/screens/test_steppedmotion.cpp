@@ -48,7 +48,8 @@ private slots:
     {
         QFETCH(qint64, ms);
         QFETCH(double, value);
-        QVERIFY2(qAbs(moveValueAt(10.0, 50.0, ms) - value) < 1e-9, qPrintable(QString::number(moveValueAt(10.0, 50.0, ms))));
+        QVERIFY2(qAbs(moveValueAt(10.0, 50.0, ms) - value) < 1e-9,
+                 qPrintable(QString::number(moveValueAt(10.0, 50.0, ms))));
     }
 
     // The first target is where the value starts: nothing moves in from zero.

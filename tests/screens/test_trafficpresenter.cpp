@@ -14,16 +14,16 @@ Bytes packet(std::initializer_list<std::uint8_t> message, int sequence)
     return encodeDataFrame(Bytes(message), std::uint8_t(sequence));
 }
 
-const Bytes kRead = packet({0x02, 0x04, 0x00, 0x32, 0x00, 0x15}, 0);          // out
-const Bytes kAnswer = packet({0x02, 0x04, 0x02, 0x00, 0x07}, 0);              // in
-const Bytes kConfirm = packet({0x03, 0x02, 0x01}, 1);                          // in
-const Bytes kBadCrc{0x21, 0x02, 0x00, 0x05, 0x03, 0x02, 0x01, 0x00, 0x00};    // in
+const Bytes kRead = packet({0x02, 0x04, 0x00, 0x32, 0x00, 0x15}, 0);       // out
+const Bytes kAnswer = packet({0x02, 0x04, 0x02, 0x00, 0x07}, 0);           // in
+const Bytes kConfirm = packet({0x03, 0x02, 0x01}, 1);                      // in
+const Bytes kBadCrc{0x21, 0x02, 0x00, 0x05, 0x03, 0x02, 0x01, 0x00, 0x00}; // in
 
 struct View
 {
     VirtualScheduler clock;
-    std::shared_ptr<DeviceLink> link =
-        std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; });
+    std::shared_ptr<DeviceLink> link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart,
+                                                                    QStringLiteral("COM7"), [] { return false; });
     TrafficPresenter presenter;
 
     explicit View(std::size_t capacity = TrafficRing::kDefaultCapacity) : presenter(link, clock, capacity)
@@ -90,9 +90,9 @@ private slots:
         view.clock.advance(250 - 20 - 1);
         QCOMPARE(view.presenter.rows()->rowCount(), 0);
         view.clock.advance(1);
-        QCOMPARE(view.messages(), (QStringList{"Read Input Registers start 50 count 21",
-                                               "Read Input Registers start 50: 1 register",
-                                               "Subscription Confirmation: Subscribe", "CRC failure"}));
+        QCOMPARE(view.messages(),
+                 (QStringList{"Read Input Registers start 50 count 21", "Read Input Registers start 50: 1 register",
+                              "Subscription Confirmation: Subscribe", "CRC failure"}));
         QCOMPARE(view.cell(1, TrafficListModel::TimeRole), QStringLiteral("0.020"));
         QCOMPARE(view.cell(1, TrafficListModel::DirectionRole), QStringLiteral("in"));
         QCOMPARE(view.cell(2, TrafficListModel::SequenceRole), QStringLiteral("#1"));
@@ -145,9 +145,13 @@ private slots:
     {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << 0 << QStringList{"Read Input Registers start 50 count 21", "Read Input Registers start 50: 1 register",
-                                                 "Subscription Confirmation: Subscribe", "CRC failure"};
-        QTest::newRow("modbus") << 1 << QStringList{"Read Input Registers start 50 count 21", "Read Input Registers start 50: 1 register"};
+        QTest::newRow("all") << 0
+                             << QStringList{"Read Input Registers start 50 count 21",
+                                            "Read Input Registers start 50: 1 register",
+                                            "Subscription Confirmation: Subscribe", "CRC failure"};
+        QTest::newRow("modbus") << 1
+                                << QStringList{"Read Input Registers start 50 count 21",
+                                               "Read Input Registers start 50: 1 register"};
         QTest::newRow("firmware") << 2 << QStringList{};
         QTest::newRow("ble") << 3 << QStringList{"Subscription Confirmation: Subscribe"};
     }
@@ -166,7 +170,8 @@ private slots:
         view.clock.advance(250);
         QFETCH(QStringList, shown);
         QCOMPARE(view.messages(), shown + shown);
-        QCOMPARE(view.presenter.emptyText(), shown.isEmpty() ? QStringLiteral("No traffic on this channel yet") : QString());
+        QCOMPARE(view.presenter.emptyText(),
+                 shown.isEmpty() ? QStringLiteral("No traffic on this channel yet") : QString());
     }
 
     void clearEmptiesTheListNotTheCounters()
@@ -191,8 +196,10 @@ private slots:
         view.presenter.select(2, false);
         view.presenter.select(1, true);
         QVERIFY(view.presenter.canCopy());
-        QCOMPARE(view.presenter.rows()->data(view.presenter.rows()->index(0), TrafficListModel::SelectedRole).toBool(), false);
-        QCOMPARE(view.presenter.rows()->data(view.presenter.rows()->index(1), TrafficListModel::SelectedRole).toBool(), true);
+        QCOMPARE(view.presenter.rows()->data(view.presenter.rows()->index(0), TrafficListModel::SelectedRole).toBool(),
+                 false);
+        QCOMPARE(view.presenter.rows()->data(view.presenter.rows()->index(1), TrafficListModel::SelectedRole).toBool(),
+                 true);
         const QString expected = QStringLiteral(
             "     0.020  in   #0    Modbus          Read Input Registers start 50: 1 register\n"
             "     0.020  in   #1    BLE Tag         Subscription Confirmation: Subscribe\n");

@@ -22,9 +22,8 @@ private slots:
         // An existing file is loaded as it is.
         QCOMPARE(serialLibraryCandidates(file), QStringList{file});
         // A folder: the library's file names in that folder.
-        QCOMPARE(serialLibraryCandidates(dir.path()),
-                 (QStringList{dir.filePath(QStringLiteral("libserialport.so.0")),
-                              dir.filePath(QStringLiteral("libserialport.so"))}));
+        QCOMPARE(serialLibraryCandidates(dir.path()), (QStringList{dir.filePath(QStringLiteral("libserialport.so.0")),
+                                                                   dir.filePath(QStringLiteral("libserialport.so"))}));
         // Anything else that is set is a library name; the extension is added when missing.
         QCOMPARE(serialLibraryCandidates(QStringLiteral("vendorserial")), QStringList{"vendorserial.so"});
         QCOMPARE(serialLibraryCandidates(QStringLiteral("vendorserial.so.2")), QStringList{"vendorserial.so.2"});

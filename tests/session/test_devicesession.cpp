@@ -75,8 +75,8 @@ private slots:
     {
         Line line;
         line.identify();
-        const RequestList expected{{kReadInput, 0, 29}, {kReadInput, 0, 22}, {kReadInput, 22, 22},
-                                   {kReadInput, 234, 7}, {kReadInput, 160, 2}};
+        const RequestList expected{
+            {kReadInput, 0, 29}, {kReadInput, 0, 22}, {kReadInput, 22, 22}, {kReadInput, 234, 7}, {kReadInput, 160, 2}};
         QCOMPARE(line.requestsSince(0), expected);
         // The second half waits 500 ms after the first answer.
         QVERIFY(!line.session->controller()->identifying());
@@ -178,7 +178,8 @@ private slots:
             rf{kReadInput, 270, 12}, name{kReadHolding, 0, 13}, vhfSet{kReadHolding, 30, 3},
             beacon{kReadHolding, 40, 14}, gainSet{kReadHolding, 60, 4}, thresholds{kReadHolding, 70, 4},
             idA{kReadInput, 0, 22}, idB{kReadInput, 22, 22};
-        QTest::newRow("Overview") << 0 << R{alarms, gain, rf, vhfStatus, sw, eoc1, eoc2, rails, idA, idB, vhfFreq, name, thresholds};
+        QTest::newRow("Overview") << 0 << R{alarms, gain, rf,  vhfStatus, sw,   eoc1,      eoc2,
+                                            rails,  idA,  idB, vhfFreq,   name, thresholds};
         QTest::newRow("Amplifier") << 1 << R{tail, alarms, gain, rf, gainSet, thresholds, vhfFreq, vhfStatus, vhfSet};
         QTest::newRow("Network") << 2 << R{tail, alarms, sw, eoc1, eoc2};
         QTest::newRow("BLE tags") << 3 << R{tail, alarms};
@@ -239,10 +240,10 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<RequestList>("oneOff");
         QTest::addColumn<bool>("alarmPollAfter");
-        QTest::newRow("upgrade required") << "2.0.0"
-                                          << RequestList{{kReadInput, 0, 22}, {kReadInput, 22, 22},
-                                                         {kReadInput, 0, 22}, {kReadInput, 22, 22}}
-                                          << true;
+        QTest::newRow("upgrade required")
+            << "2.0.0"
+            << RequestList{{kReadInput, 0, 22}, {kReadInput, 22, 22}, {kReadInput, 0, 22}, {kReadInput, 22, 22}}
+            << true;
         QTest::newRow("up to date") << "2.4.1"
                                     << RequestList{{kReadInput, 0, 29}, {kReadInput, 0, 22}, {kReadInput, 22, 22}}
                                     << false;
@@ -320,9 +321,15 @@ private slots:
         std::optional<TwModelControllerError> result;
         const auto done = [&](TwModelControllerError r) { result = r; };
         switch (operation) {
-        case 0: line.session->writeGainFloor(done); break;
-        case 1: line.session->writePilot(done); break;
-        default: line.session->writeVhfTxPower(done); break;
+        case 0:
+            line.session->writeGainFloor(done);
+            break;
+        case 1:
+            line.session->writePilot(done);
+            break;
+        default:
+            line.session->writeVhfTxPower(done);
+            break;
         }
         QCOMPARE(int(line.lastRequest().function), int(kWrite));
         line.clock.advance(20 + 999);
@@ -341,16 +348,16 @@ private slots:
         QTest::addColumn<bool>("readFirst");
         QTest::addColumn<TwModelControllerError>("result");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("gain floor on tk2Sv2") << 0 << UnitFamily::tk2Sv2 << true
-                                              << TwModelControllerError::featureNotSupported << false;
-        QTest::newRow("gain floor before it was read") << 0 << UnitFamily::bda << false
-                                                       << TwModelControllerError::valueError << false;
-        QTest::newRow("name without a pending name") << 1 << UnitFamily::bda << false
-                                                     << TwModelControllerError::noError << false;
-        QTest::newRow("pilot before it was read") << 2 << UnitFamily::bda << false
-                                                  << TwModelControllerError::valueError << false;
-        QTest::newRow("beacon minor before it was read") << 3 << UnitFamily::bda << false
-                                                         << TwModelControllerError::valueError << false;
+        QTest::newRow("gain floor on tk2Sv2")
+            << 0 << UnitFamily::tk2Sv2 << true << TwModelControllerError::featureNotSupported << false;
+        QTest::newRow("gain floor before it was read")
+            << 0 << UnitFamily::bda << false << TwModelControllerError::valueError << false;
+        QTest::newRow("name without a pending name")
+            << 1 << UnitFamily::bda << false << TwModelControllerError::noError << false;
+        QTest::newRow("pilot before it was read")
+            << 2 << UnitFamily::bda << false << TwModelControllerError::valueError << false;
+        QTest::newRow("beacon minor before it was read")
+            << 3 << UnitFamily::bda << false << TwModelControllerError::valueError << false;
         QTest::newRow("reboot") << 4 << UnitFamily::mx2 << false << TwModelControllerError::noError << true;
     }
     void writeResults()
@@ -373,11 +380,21 @@ private slots:
         std::optional<TwModelControllerError> got;
         auto done = [&](TwModelControllerError r) { got = r; };
         switch (operation) {
-        case 0: line.session->writeGainFloor(done); break;
-        case 1: line.session->writeDeviceName(done); break;
-        case 2: line.session->writePilot(done); break;
-        case 3: line.session->writeBeaconMinor(done); break;
-        case 4: line.session->rebootUnit(done); break;
+        case 0:
+            line.session->writeGainFloor(done);
+            break;
+        case 1:
+            line.session->writeDeviceName(done);
+            break;
+        case 2:
+            line.session->writePilot(done);
+            break;
+        case 3:
+            line.session->writeBeaconMinor(done);
+            break;
+        case 4:
+            line.session->rebootUnit(done);
+            break;
         }
         line.clock.advance(3000);
         QCOMPARE(got, std::optional(result));
@@ -491,9 +508,9 @@ private slots:
     {
         VirtualScheduler clock;
         DeviceState state;
-        DeviceSession session(std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("MX-V75"),
-                                                           [] { return false; }),
-                              state, clock);
+        DeviceSession session(
+            std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("MX-V75"), [] { return false; }),
+            state, clock);
         bool called = false;
         const PolledBlock rails[] = {PolledBlock::rails};
         QVERIFY(!session.readBlocks(rails, [&](DeviceSession::ReadsOutcome) { called = true; }));

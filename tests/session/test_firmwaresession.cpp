@@ -136,8 +136,9 @@ private slots:
         ImageFolder images;
         Line line;
         QStringList messages;
-        FirmwarePresenter screen(*line.session, line.state, line.clock,
-                                 [&](const QString &text, int ms) { messages << QStringLiteral("%1 %2").arg(text).arg(ms); });
+        FirmwarePresenter screen(*line.session, line.state, line.clock, [&](const QString &text, int ms) {
+            messages << QStringLiteral("%1 %2").arg(text).arg(ms);
+        });
         line.showFirmware();
         screen.startOrStop();
         line.clock.advance(10'000);
@@ -265,12 +266,12 @@ private slots:
         QTest::addColumn<int>("fault"); // 0 reject hardware, 1 bad checksum, 2 image for other hardware
         QTest::addColumn<TwFwUpgradePartitionStatusEnum>("partition");
         QTest::addColumn<TwModelControllerError>("result");
-        QTest::newRow("unit rejects the hardware") << 0 << TwFwUpgradePartitionStatusEnum::simpleCodeVerified
-                                                   << TwModelControllerError::fwUpgradeError;
+        QTest::newRow("unit rejects the hardware")
+            << 0 << TwFwUpgradePartitionStatusEnum::simpleCodeVerified << TwModelControllerError::fwUpgradeError;
         QTest::newRow("checksum fails") << 1 << TwFwUpgradePartitionStatusEnum::simpleCodeChecksumError
                                         << TwModelControllerError::fwUpgradeError;
-        QTest::newRow("image for other hardware") << 2 << TwFwUpgradePartitionStatusEnum::simpleCodeVerified
-                                                  << TwModelControllerError::fwUpgradeError;
+        QTest::newRow("image for other hardware")
+            << 2 << TwFwUpgradePartitionStatusEnum::simpleCodeVerified << TwModelControllerError::fwUpgradeError;
     }
     void applyFaults()
     {
@@ -358,7 +359,8 @@ private slots:
 
     void demoSessionHasNoUpgrader()
     {
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Demo"), [] { return false; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::demo, QStringLiteral("Demo"),
+                                                 [] { return false; });
         VirtualScheduler clock;
         DeviceState state;
         DeviceSession session(link, state, clock);

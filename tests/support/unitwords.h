@@ -95,33 +95,33 @@ inline UnitWords unitWords(TwProductFamilyEnum family)
     put(id, 13, textWords(tk2 ? "TK0007" : mx2 ? "MX2-0815" : "BD0042", 5));
     put(id, 18, tk2 ? Words{0x0102, 0x0304, 0x05FF} : Words{0x3C71, 0xBF12, 0x4A01});
     // PCB revision (bits 8-12), product revision (3-7), options mask (0-2).
-    id[21] = tk2 ? 0x0203   // PCB B, product not reported, POE controller and VHF diagnostics
-                 : 0x0312;  // PCB C, product B, VHF diagnostics
+    id[21] = tk2 ? 0x0203  // PCB B, product not reported, POE controller and VHF diagnostics
+                 : 0x0312; // PCB C, product B, VHF diagnostics
     put(id, 22, {0x322E, 0x342E, 0x3100, 0x0000, 0x0000}); // "2.4.1"
-    id[27] = tk2 ? 0x0102  // AUX revision A, Ethernet (1 x EoC, 4 x RJ45)
-                 : 0x0201; // AUX revision B, LED
-    id[28] = 1;            // main power
-    id[29] = 0x3333;       // not used
-    id[30] = 23456;        // HEAP
-    id[31] = 0xFF83;       // -12.5 °C, bit 15 ignored
-    id[32] = 457;          // 45.7 %
-    put(id, 33, {0x0001, 0x86A0}); // 100000 s
+    id[27] = tk2 ? 0x0102                                  // AUX revision A, Ethernet (1 x EoC, 4 x RJ45)
+                 : 0x0201;                                 // AUX revision B, LED
+    id[28] = 1;                                            // main power
+    id[29] = 0x3333;                                       // not used
+    id[30] = 23456;                                        // HEAP
+    id[31] = 0xFF83;                                       // -12.5 °C, bit 15 ignored
+    id[32] = 457;                                          // 45.7 %
+    put(id, 33, {0x0001, 0x86A0});                         // 100000 s
     put(id, 35, {1200, 912, 3408, 2100, 2200, 1500, 1600, 800});
     id[43] = 0x4444; // not used
 
     u.alarms.assign(21, 0);
-    u.alarms[0] = 0xA009;                // critical and minor present; slots 0 and 3 active
-    put(u.alarms, 1, {0xCA1B, 0x0E10});  // critical, line fault, diagnostic 27; 3600 × 10 s
-    put(u.alarms, 7, {0x5E3C, 0xFFFF});  // minor, POE fault, diagnostic 60; saturated
-    put(u.alarms, 9, {0x8A05, 0x0001});  // slot 4 not active: not shown
+    u.alarms[0] = 0xA009;               // critical and minor present; slots 0 and 3 active
+    put(u.alarms, 1, {0xCA1B, 0x0E10}); // critical, line fault, diagnostic 27; 3600 × 10 s
+    put(u.alarms, 7, {0x5E3C, 0xFFFF}); // minor, POE fault, diagnostic 60; saturated
+    put(u.alarms, 9, {0x8A05, 0x0001}); // slot 4 not active: not shown
 
-    u.rails = {4817, 512, 331, 498, 503, 487, 494, 362, 588, // 100-108: voltages in 10 mV
-               0x0101, 0x0102, 0x0103, 0x0104,               // 109-112: not used
-               642,                                          // 113: supply, mA
-               0x0105,                                       // 114: not used
-               187, 153, 0xF6D7,                             // 115-117: mA, pass -2345 mA
-               0x0106, 0x0107,                               // 118, 119: not used
-               94, 76};                                      // 120, 121: 10 mW
+    u.rails = {4817,   512,    331,    498,    503, 487, 494, 362, 588, // 100-108: voltages in 10 mV
+               0x0101, 0x0102, 0x0103, 0x0104,                          // 109-112: not used
+               642,                                                     // 113: supply, mA
+               0x0105,                                                  // 114: not used
+               187,    153,    0xF6D7,                                  // 115-117: mA, pass -2345 mA
+               0x0106, 0x0107,                                          // 118, 119: not used
+               94,     76};                                             // 120, 121: 10 mW
 
     u.vhfFrequencies = {11613, 12422, 37, 205};
     u.vhfStatus = {0x8004, 0x7E27, 0x0108, 0x0109, 0xFF9C, 0x010E};
@@ -161,8 +161,8 @@ inline UnitWords unitWords(TwProductFamilyEnum family)
     put(u.deviceName, 3, textWords(tk2 ? "Platform_2_north" : mx2 ? "Shaft_4_level_2" : "Tunnel_A_bay_3", 10));
 
     u.vhfSettings = {0x1000, 0x007D, 0x84D2};
-    u.beaconSettings = {0x0301, 0x7FF1, 0xC000, 0x83E8, 0x1234, 0xABCD,
-                        0xF782, 0x6DA6, 0x4FA2, 0x4E98, 0x8024, 0xBC5B, 0x71E0, 0x893E};
+    u.beaconSettings = {0x0301, 0x7FF1, 0xC000, 0x83E8, 0x1234, 0xABCD, 0xF782,
+                        0x6DA6, 0x4FA2, 0x4E98, 0x8024, 0xBC5B, 0x71E0, 0x893E};
     u.gainSettings = {0x0302, 0x7FAB, 0x0303, 0x0304};
     u.rfThresholds = {0x7FB0, 0x7FD8, 0x003C, 0x005F};
     return u;
@@ -190,7 +190,10 @@ inline void decodeAll(const UnitWords &u, DeviceState &state)
     decodeRfThresholds(u.rfThresholds, state);
 }
 
-inline void decodeAll(TwProductFamilyEnum family, DeviceState &state) { decodeAll(unitWords(family), state); }
+inline void decodeAll(TwProductFamilyEnum family, DeviceState &state)
+{
+    decodeAll(unitWords(family), state);
+}
 
 // The families by the names that the tests' rows carry, and back.
 inline const QStringList &familyNames()

@@ -112,9 +112,10 @@ private slots:
 
     void modbusRequestsOfTheProgramParse()
     {
-        for (const RegisterBlock &b : {RegisterBlocks::identityCompact, RegisterBlocks::alarms,
-                                       RegisterBlocks::rfPower, RegisterBlocks::beaconSettings}) {
-            const auto r = ModbusServerPdu::parseRequest(encodeRequest(b.function, RegisterReadRequest{b.start, b.count}));
+        for (const RegisterBlock &b : {RegisterBlocks::identityCompact, RegisterBlocks::alarms, RegisterBlocks::rfPower,
+                                       RegisterBlocks::beaconSettings}) {
+            const auto r = ModbusServerPdu::parseRequest(
+                encodeRequest(b.function, RegisterReadRequest{b.start, b.count}));
             QVERIFY(r && r->wellFormed);
             QCOMPARE(int(r->function), enumCode(b.function));
             QCOMPARE((std::pair{r->start, r->count}), (std::pair{b.start, b.count}));
@@ -122,7 +123,8 @@ private slots:
         for (const RegisterWriteRequest &w :
              {RegisterWrites::writeDeviceName(QStringLiteral("Pier 7")), RegisterWrites::writeGainFloor(-3.5),
               RegisterWrites::writePilot(true, 200), RegisterWrites::reloadDefaults()}) {
-            const auto r = ModbusServerPdu::parseRequest(encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters, w));
+            const auto r = ModbusServerPdu::parseRequest(
+                encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters, w));
             QVERIFY(r && r->wellFormed);
             QCOMPARE(r->function, ModbusServerPdu::kWriteMultiple);
             QCOMPARE(r->start, w.startAddress);
@@ -166,8 +168,8 @@ private slots:
     void firmwareAnswersOfTheUnitDecode()
     {
         using namespace FirmwareWire;
-        const FwMessage refused = decodeFwMessage(commandAnswer(Opcode::continueFileTransfer,
-                                                                Result::invalidFragmentNumber));
+        const FwMessage refused = decodeFwMessage(
+            commandAnswer(Opcode::continueFileTransfer, Result::invalidFragmentNumber));
         QCOMPARE(refused.response->command, TwFwUpgradeCommandResponseEnum::continueFileTransfer);
         QCOMPARE(refused.response->result, TwFwUpgradeErrorEnum::invalidFragmentNumber);
 
@@ -196,7 +198,8 @@ private slots:
         mx2.size = 5000;
         ImageRecipe other = bda;
         other.vendorCode = 0x12;
-        for (const auto &[name, recipe] : {std::pair{"bda", bda}, {"mx2 of 5000 bytes", mx2}, {"other vendor", other}}) {
+        for (const auto &[name, recipe] :
+             {std::pair{"bda", bda}, {"mx2 of 5000 bytes", mx2}, {"other vendor", other}}) {
             const Bytes image = *writeFirmwareImage(recipe);
             QTest::newRow(name) << image;
             for (std::size_t at : {std::size_t(0), std::size_t(14), std::size_t(22), image.size() / 2, image.size() - 5,
@@ -289,8 +292,8 @@ private slots:
     void subscriptionRequestsOfTheProgramAreConfirmed()
     {
         UnitSimulator unit(UnitFamily::mx2);
-        for (const auto &[opcode, subscribed] : {std::pair{TwBleTagOpCodeEnum::subscribe, true},
-                                                {TwBleTagOpCodeEnum::unsubscribe, false}}) {
+        for (const auto &[opcode, subscribed] :
+             {std::pair{TwBleTagOpCodeEnum::subscribe, true}, {TwBleTagOpCodeEnum::unsubscribe, false}}) {
             Bytes message{UnitChannel::bleTag};
             const Bytes request = encodeSubscriptionRequest(opcode);
             message.insert(message.end(), request.begin(), request.end());

@@ -74,8 +74,10 @@ struct FirmwareLine
         bool ok = start() == kNoError;
         for (std::size_t at = 0, n = 0; at < image.size(); at += 77, ++n) {
             const std::size_t size = std::min<std::size_t>(77, image.size() - at);
-            ok = send(dataPacket(int(n), Bytes(image.begin() + std::ptrdiff_t(at),
-                                               image.begin() + std::ptrdiff_t(at + size)))) == kNoError && ok;
+            ok = send(dataPacket(int(n),
+                                 Bytes(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + size))))
+                     == kNoError
+                 && ok;
         }
         return end() == kNoError && ok;
     }
@@ -124,19 +126,19 @@ private slots:
                                   << QList<int>{0, 1, 2};
         QTest::newRow("one skipped") << QStringList{"start", "0", "2"} << QList<int>{ok, ok, order} << QList<int>{0};
         QTest::newRow("first packet 1") << QStringList{"start", "1"} << QList<int>{ok, order} << QList<int>{};
-        QTest::newRow("resend of the last") << QStringList{"start", "0", "1", "1", "2"}
-                                            << QList<int>{ok, ok, ok, ok, ok} << QList<int>{0, 1, 2};
-        QTest::newRow("resend of an older one") << QStringList{"start", "0", "1", "2", "0"}
-                                                << QList<int>{ok, ok, ok, ok, order} << QList<int>{0, 1, 2};
-        QTest::newRow("65535 before any packet") << QStringList{"start", "65535"} << QList<int>{ok, order}
-                                                 << QList<int>{};
-        QTest::newRow("the right one after a refusal") << QStringList{"start", "0", "2", "1"}
-                                                       << QList<int>{ok, ok, order, ok} << QList<int>{0, 1};
+        QTest::newRow("resend of the last")
+            << QStringList{"start", "0", "1", "1", "2"} << QList<int>{ok, ok, ok, ok, ok} << QList<int>{0, 1, 2};
+        QTest::newRow("resend of an older one")
+            << QStringList{"start", "0", "1", "2", "0"} << QList<int>{ok, ok, ok, ok, order} << QList<int>{0, 1, 2};
+        QTest::newRow("65535 before any packet")
+            << QStringList{"start", "65535"} << QList<int>{ok, order} << QList<int>{};
+        QTest::newRow("the right one after a refusal")
+            << QStringList{"start", "0", "2", "1"} << QList<int>{ok, ok, order, ok} << QList<int>{0, 1};
         QTest::newRow("before a start") << QStringList{"0"} << QList<int>{kWriteNotStarted} << QList<int>{};
         QTest::newRow("after the end") << QStringList{"start", "0", "end", "1"}
                                        << QList<int>{ok, ok, ok, kWriteNotStarted} << QList<int>{0};
-        QTest::newRow("a start erases and counts from 0") << QStringList{"start", "0", "1", "start", "0", "0"}
-                                                          << QList<int>{ok, ok, ok, ok, ok, ok} << QList<int>{0};
+        QTest::newRow("a start erases and counts from 0")
+            << QStringList{"start", "0", "1", "start", "0", "0"} << QList<int>{ok, ok, ok, ok, ok, ok} << QList<int>{0};
     }
     void packetsAreTakenInOrderOnly()
     {
@@ -188,20 +190,20 @@ private slots:
         QTest::addColumn<Bytes>("partitionAnswer");
         QTest::addColumn<int>("applyResult");
         using namespace HandImages;
-        const Bytes bdaAnswer{0x05, 0x00, 0x00, 0x02, 0x4F, 0x01, 0x01, 0x28, 0x00, 0x00, 0x00,
-                              0x32, 0x2E, 0x35, 0x2E, 0x30}; // verified, 40 bytes, "2.5.0"
+        const Bytes bdaAnswer{0x05, 0x00, 0x00, 0x02, 0x4F, 0x01, 0x01, 0x28,
+                              0x00, 0x00, 0x00, 0x32, 0x2E, 0x35, 0x2E, 0x30}; // verified, 40 bytes, "2.5.0"
         QTest::newRow("bda image on a bda unit") << UnitFamily::bda << kBdaImage << bdaAnswer << kNoError;
         QTest::newRow("bda image on an mx2 unit") << UnitFamily::mx2 << kBdaImage << bdaAnswer << kHardwareMismatch;
-        QTest::newRow("another maker's image") << UnitFamily::tk2Sv2 << kOtherVendor
-                                               << Bytes{0x05, 0x00, 0x00, 0x02, 0x11, 0x03, 0x01, 0x26, 0x00, 0x00,
-                                                        0x00, 0x33, 0x2E, 0x30}
-                                               << kHardwareMismatch;
-        QTest::newRow("no information the unit can read") << UnitFamily::bda << kUnknownTarget
-                                                          << Bytes{0x05, 0x00, 0x00, 0x04} << kUpgradeNotFound;
+        QTest::newRow("another maker's image")
+            << UnitFamily::tk2Sv2 << kOtherVendor
+            << Bytes{0x05, 0x00, 0x00, 0x02, 0x11, 0x03, 0x01, 0x26, 0x00, 0x00, 0x00, 0x33, 0x2E, 0x30}
+            << kHardwareMismatch;
+        QTest::newRow("no information the unit can read")
+            << UnitFamily::bda << kUnknownTarget << Bytes{0x05, 0x00, 0x00, 0x04} << kUpgradeNotFound;
         QTest::newRow("checksum wrong") << UnitFamily::bda << withByte(kBdaImage, kBdaImage.size() - 1, 0xF9)
                                         << Bytes{0x05, 0x00, 0x00, 0x03} << kUpgradeNotFound;
-        QTest::newRow("nothing transferred") << UnitFamily::bda << Bytes{} << Bytes{0x05, 0x00, 0x00, 0x01}
-                                             << kUpgradeNotFound;
+        QTest::newRow("nothing transferred")
+            << UnitFamily::bda << Bytes{} << Bytes{0x05, 0x00, 0x00, 0x01} << kUpgradeNotFound;
     }
     void applyTakesOnlyAVerifiedImageOfItsOwn()
     {

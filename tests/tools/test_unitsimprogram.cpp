@@ -52,12 +52,14 @@ private slots:
         });
         QTest::newRow("silence on") << "silence on" << true
                                     << SimCheck([](const UnitSimulator &s, const SimServer &) { return s.silent(); });
-        QTest::newRow("undecodable on") << "undecodable on" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
-            return s.undecodableAnswers();
-        });
-        QTest::newRow("exception on") << " exception  on " << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
-            return s.exceptionAnswers();
-        });
+        QTest::newRow("undecodable on") << "undecodable on" << true
+                                        << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                               return s.undecodableAnswers();
+                                           });
+        QTest::newRow("exception on") << " exception  on " << true
+                                      << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                             return s.exceptionAnswers();
+                                         });
         QTest::newRow("garbage") << "garbage" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.pendingGarbledAnswers() == 1;
         });
@@ -70,7 +72,8 @@ private slots:
         const auto noDelay = SimCheck([](const UnitSimulator &, const SimServer &v) { return v.answerDelay() == 0; });
         QTest::newRow("delay negative") << "delay -5" << false << noDelay;
         QTest::newRow("delay a minute and more") << "delay 60001" << false << noDelay;
-        QTest::newRow("noise") << "noise 64" << true << SimCheck([](const UnitSimulator &, const SimServer &) { return true; });
+        QTest::newRow("noise") << "noise 64" << true
+                               << SimCheck([](const UnitSimulator &, const SimServer &) { return true; });
         QTest::newRow("noise none") << "noise 0" << false << untouched;
         QTest::newRow("endless without count") << "endless" << false << untouched;
         QTest::newRow("swap-uid") << "swap-uid" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
@@ -79,26 +82,25 @@ private slots:
         QTest::newRow("power usb") << "power usb" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.mainPowerSource() == UnitPowerSource::usb;
         });
-        QTest::newRow("pacing off") << "pacing off" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
-            return !v.pacing();
-        });
+        QTest::newRow("pacing off") << "pacing off" << true
+                                    << SimCheck([](const UnitSimulator &, const SimServer &v) { return !v.pacing(); });
         QTest::newRow("unplug") << "unplug" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
             return !v.plugged() && !v.isListening();
         });
-        QTest::newRow("line-pacing on") << "line-pacing on" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {
-            return v.linePacing();
-        });
-        QTest::newRow("fw-reject-hardware on") << "fw-reject-hardware on" << true
-                                               << SimCheck([](const UnitSimulator &s, const SimServer &) {
-                                                      return s.firmware().rejectsHardware();
-                                                  });
-        QTest::newRow("fw-bad-checksum on") << "fw-bad-checksum on" << true
-                                            << SimCheck([](const UnitSimulator &s, const SimServer &) {
-                                                   return s.firmware().failsChecksum();
-                                               });
-        QTest::newRow("fw-delay 250") << "fw-delay 250" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
-            return s.firmware().answerDelayMs() == 250;
-        });
+        QTest::newRow("line-pacing on") << "line-pacing on" << true
+                                        << SimCheck([](const UnitSimulator &, const SimServer &v) {
+                                               return v.linePacing();
+                                           });
+        QTest::newRow("fw-reject-hardware on")
+            << "fw-reject-hardware on" << true
+            << SimCheck([](const UnitSimulator &s, const SimServer &) { return s.firmware().rejectsHardware(); });
+        QTest::newRow("fw-bad-checksum on")
+            << "fw-bad-checksum on" << true
+            << SimCheck([](const UnitSimulator &s, const SimServer &) { return s.firmware().failsChecksum(); });
+        QTest::newRow("fw-delay 250") << "fw-delay 250" << true
+                                      << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                             return s.firmware().answerDelayMs() == 250;
+                                         });
         const auto firmwareUntouched = SimCheck([](const UnitSimulator &s, const SimServer &) {
             return !s.firmware().rejectsHardware() && s.firmware().answerDelayMs() == 0;
         });
@@ -115,9 +117,8 @@ private slots:
         QTest::newRow("bad-tags 5") << "bad-tags 5" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.tags().pendingMalformedReports() == 5;
         });
-        const auto noBadTags = SimCheck([](const UnitSimulator &s, const SimServer &) {
-            return s.tags().pendingMalformedReports() == 0;
-        });
+        const auto noBadTags = SimCheck(
+            [](const UnitSimulator &s, const SimServer &) { return s.tags().pendingMalformedReports() == 0; });
         QTest::newRow("bad-tags none") << "bad-tags 0" << false << noBadTags;
         QTest::newRow("bad-tags many") << "bad-tags lots" << false << noBadTags;
         QTest::newRow("silence without a switch") << "silence" << false << untouched;

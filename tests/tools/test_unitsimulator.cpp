@@ -255,35 +255,29 @@ private slots:
                                      << StateCheck([](const DeviceState &s) {
                                             return s.unit.identity.deviceName == QStringLiteral("Pier 7");
                                         });
-        QTest::newRow("20-character name") << RegisterWrites::writeDeviceName(QStringLiteral("ABCDEFGHIJKLMNOPQRST"))
-                                           << StateCheck([](const DeviceState &s) {
-                                                  return s.unit.identity.deviceName
-                                                      == QStringLiteral("ABCDEFGHIJKLMNOPQRST");
-                                              });
+        QTest::newRow("20-character name")
+            << RegisterWrites::writeDeviceName(QStringLiteral("ABCDEFGHIJKLMNOPQRST"))
+            << StateCheck([](const DeviceState &s) {
+                   return s.unit.identity.deviceName == QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+               });
         QTest::newRow("gain floor") << RegisterWrites::writeGainFloor(-3.5) << StateCheck([](const DeviceState &s) {
             return s.amplifier.gainControl.downlink.gainFloor == -3.5;
         });
-        QTest::newRow("VHF TX power") << RegisterWrites::writeVhfTxPower(-7.2) << StateCheck([](const DeviceState &s) {
-            return s.network.vhf.txPower == -7.2;
-        });
+        QTest::newRow("VHF TX power") << RegisterWrites::writeVhfTxPower(-7.2)
+                                      << StateCheck([](const DeviceState &s) { return s.network.vhf.txPower == -7.2; });
         QTest::newRow("pilot") << RegisterWrites::writePilot(false, 4095) << StateCheck([](const DeviceState &s) {
             return s.network.vhf.pilotEnabled == false && s.network.vhf.pilotChannel == 4095;
         });
-        QTest::newRow("beacon TX power") << RegisterWrites::writeBeaconTxPower(-20)
-                                         << StateCheck([](const DeviceState &s) {
-                                                return s.network.ble.beaconTxPower == -20;
-                                            });
-        QTest::newRow("advertising") << RegisterWrites::writeBeaconAdvertising(false, 250)
-                                     << StateCheck([](const DeviceState &s) {
-                                            return s.network.ble.beacon.advertisingEnabled == false
-                                                && s.network.ble.beacon.advertisingInterval == 250;
-                                        });
-        QTest::newRow("major") << RegisterWrites::writeBeaconMajor(65535) << StateCheck([](const DeviceState &s) {
-            return s.network.ble.beacon.major == 65535;
+        QTest::newRow("beacon TX power") << RegisterWrites::writeBeaconTxPower(
+            -20) << StateCheck([](const DeviceState &s) { return s.network.ble.beaconTxPower == -20; });
+        QTest::newRow("advertising") << RegisterWrites::writeBeaconAdvertising(
+            false, 250) << StateCheck([](const DeviceState &s) {
+            return s.network.ble.beacon.advertisingEnabled == false && s.network.ble.beacon.advertisingInterval == 250;
         });
-        QTest::newRow("minor") << RegisterWrites::writeBeaconMinor(0) << StateCheck([](const DeviceState &s) {
-            return s.network.ble.beacon.minor == 0;
-        });
+        QTest::newRow("major") << RegisterWrites::writeBeaconMajor(65535)
+                               << StateCheck([](const DeviceState &s) { return s.network.ble.beacon.major == 65535; });
+        QTest::newRow("minor") << RegisterWrites::writeBeaconMinor(0)
+                               << StateCheck([](const DeviceState &s) { return s.network.ble.beacon.minor == 0; });
     }
     void writesAreKept()
     {
@@ -323,9 +317,10 @@ private slots:
         QVERIFY(writeOk(sim, RegisterWrites::rebootUnit()));
         QCOMPARE(sim.rebootCount(), 1);
         QVERIFY(sim.restarting());
-        QVERIFY(askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::readInputRegisters,
-                                           RegisterReadRequest{RegisterBlocks::alarms.start, RegisterBlocks::alarms.count}))
-                    .empty());
+        QVERIFY(
+            askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::readInputRegisters,
+                                       RegisterReadRequest{RegisterBlocks::alarms.start, RegisterBlocks::alarms.count}))
+                .empty());
         sim.tick(UnitSimulator::kRestartSeconds - 1.0);
         QVERIFY(sim.restarting());
         sim.tick(1.0);
@@ -385,19 +380,18 @@ private slots:
         QTest::newRow("holding after the name") << Bytes{0x03, 0, 13, 0, 1} << Bytes{0x83, 2};
         QTest::newRow("holding after the thresholds") << Bytes{0x03, 0, 70, 0, 5} << Bytes{0x83, 2};
         QTest::newRow("write outside") << Bytes{0x10, 0, 100, 0, 1, 2, 0, 1} << Bytes{0x90, 2};
-        QTest::newRow("name of 11 words") << Bytes{0x10, 0, 3, 0, 11, 22, 0x41, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 0, 0, 0, 0, 0, 0}
-                                          << Bytes{0x90, 2};
+        QTest::newRow("name of 11 words")
+            << Bytes{0x10, 0, 3, 0, 11, 22, 0x41, 0x42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+            << Bytes{0x90, 2};
         QTest::newRow("read of no register") << Bytes{0x04, 0, 0, 0, 0} << Bytes{0x84, 3};
         QTest::newRow("read of 126 registers") << Bytes{0x04, 0, 0, 0, 126} << Bytes{0x84, 3};
         QTest::newRow("write single register") << Bytes{0x06, 0, 61, 0, 1} << Bytes{0x86, 1};
         QTest::newRow("unknown function") << Bytes{0x2B, 0, 0, 0, 1} << Bytes{0xAB, 1};
         QTest::newRow("holding between the name and the VHF settings") << Bytes{0x03, 0, 20, 0, 1} << Bytes{0x83, 2};
         QTest::newRow("holding read running past the beacon settings") << Bytes{0x03, 0, 50, 0, 5} << Bytes{0x83, 2};
-        QTest::newRow("write running past the name") << Bytes{0x10, 0, 12, 0, 2, 4, 0x41, 0x42, 0, 0}
-                                                     << Bytes{0x90, 2};
-        QTest::newRow("write into the gap before the gain settings") << Bytes{0x10, 0, 59, 0, 2, 4, 0, 0, 0, 100}
-                                                                     << Bytes{0x90, 2};
+        QTest::newRow("write running past the name") << Bytes{0x10, 0, 12, 0, 2, 4, 0x41, 0x42, 0, 0} << Bytes{0x90, 2};
+        QTest::newRow("write into the gap before the gain settings")
+            << Bytes{0x10, 0, 59, 0, 2, 4, 0, 0, 0, 100} << Bytes{0x90, 2};
         QTest::newRow("write of no register") << Bytes{0x10, 0, 61, 0, 0, 0} << Bytes{0x90, 3};
         QTest::newRow("input 65535 and one more") << Bytes{0x04, 0xFF, 0xFF, 0, 2} << Bytes{0x84, 2};
     }
@@ -481,8 +475,8 @@ private slots:
 
         // Two requests in one chunk: two answers, numbered on.
         Bytes two = lineRequest(kReadIdentityPdu, 1);
-        const Bytes second = lineRequest(encodeRequest(ModbusFunctionCodeEnum::readInputRegisters,
-                                                       RegisterReadRequest{50, 21}), 2);
+        const Bytes second = lineRequest(
+            encodeRequest(ModbusFunctionCodeEnum::readInputRegisters, RegisterReadRequest{50, 21}), 2);
         two.insert(two.end(), second.begin(), second.end());
         const LineFrames next = splitLine(sim.receiveBytes(two));
         QCOMPARE(next.frames.size(), std::size_t(2));
@@ -524,17 +518,16 @@ private slots:
         badCrc[badCrc.size() - 2] ^= 0x01;
         QTest::newRow("bad CRC") << badCrc << "bad CRC";
         // The identity read (C0 21 00 00 08 ... 54 6D C0) with its last CRC byte off by one.
-        QTest::newRow("bad CRC, written out") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16,
-                                                       0x54, 0x6C, 0xC0}
-                                              << "bad CRC";
+        QTest::newRow("bad CRC, written out")
+            << Bytes{0xC0, 0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16, 0x54, 0x6C, 0xC0} << "bad CRC";
         QTest::newRow("too short") << Bytes{0xC0, 0x21, 0xC0} << "too short";
-        QTest::newRow("wrong length") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x09, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16, 0x54,
-                                               0x6D, 0xC0}
+        QTest::newRow("wrong length") << Bytes{0xC0, 0x21, 0x00, 0x00, 0x09, 0x02, 0x04,
+                                               0x00, 0x00, 0x00, 0x16, 0x54, 0x6D, 0xC0}
                                       << "wrong length";
         QTest::newRow("version 1") << Bytes{0xC0, 0x61, 0x00, 0x00, 0x02, 0x12, 0x34, 0xC0} << "unknown version";
         QTest::newRow("type 2") << Bytes{0xC0, 0x22, 0x00, 0x00, 0x02, 0x7E, 0xA4, 0xC0} << "not a frame type";
-        QTest::newRow("data without a length") << Bytes{0xC0, 0x01, 0x05, 0xAA, 0x10, 0xF9, 0xC0}
-                                               << "data without a length";
+        QTest::newRow("data without a length")
+            << Bytes{0xC0, 0x01, 0x05, 0xAA, 0x10, 0xF9, 0xC0} << "data without a length";
     }
     void damagedFramesAreCountedAndDropped()
     {

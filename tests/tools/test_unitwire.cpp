@@ -46,8 +46,8 @@ private slots:
     {
         QTest::addColumn<Bytes>("frame");
         QTest::addColumn<Bytes>("line");
-        QTest::newRow("END and ESC escaped") << Bytes{0x01, 0xC0, 0xDB, 0x02}
-                                             << Bytes{0xC0, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02, 0xC0};
+        QTest::newRow("END and ESC escaped")
+            << Bytes{0x01, 0xC0, 0xDB, 0x02} << Bytes{0xC0, 0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02, 0xC0};
         QTest::newRow("empty frame") << Bytes{} << Bytes{0xC0, 0xC0};
         QTest::newRow("escape codes alone are data") << Bytes{0xDC, 0xDD} << Bytes{0xC0, 0xDC, 0xDD, 0xC0};
     }
@@ -63,21 +63,21 @@ private slots:
         QTest::addColumn<std::vector<Bytes>>("chunks");
         QTest::addColumn<std::vector<Bytes>>("frames");
         QTest::newRow("ENDs alone") << std::vector<Bytes>{{0xC0, 0xC0, 0xC0}} << std::vector<Bytes>{};
-        QTest::newRow("split over two chunks") << std::vector<Bytes>{{0xC0, 0x01}, {0x02, 0xC0}}
-                                               << std::vector<Bytes>{{0x01, 0x02}};
+        QTest::newRow("split over two chunks")
+            << std::vector<Bytes>{{0xC0, 0x01}, {0x02, 0xC0}} << std::vector<Bytes>{{0x01, 0x02}};
         QTest::newRow("no leading END") << std::vector<Bytes>{{0x01, 0x02, 0xC0}} << std::vector<Bytes>{{0x01, 0x02}};
         QTest::newRow("escaped END") << std::vector<Bytes>{{0xC0, 0xDB, 0xDC, 0xC0}} << std::vector<Bytes>{{0xC0}};
         QTest::newRow("escaped ESC") << std::vector<Bytes>{{0xC0, 0xDB, 0xDD, 0xC0}} << std::vector<Bytes>{{0xDB}};
-        QTest::newRow("wrong escape keeps the byte") << std::vector<Bytes>{{0xC0, 0xDB, 0x41, 0x42, 0xC0}}
-                                                     << std::vector<Bytes>{{0x41, 0x42}};
-        QTest::newRow("END after ESC is data") << std::vector<Bytes>{{0xC0, 0xDB, 0xC0, 0x41, 0xC0}}
-                                               << std::vector<Bytes>{{0xC0, 0x41}};
-        QTest::newRow("two frames in one chunk") << std::vector<Bytes>{{0xC0, 0x01, 0xC0, 0x02, 0xC0}}
-                                                 << std::vector<Bytes>{{0x01}, {0x02}};
-        QTest::newRow("escape split from its code") << std::vector<Bytes>{{0xC0, 0x01, 0xDB}, {0xDC, 0xC0}}
-                                                    << std::vector<Bytes>{{0x01, 0xC0}};
-        QTest::newRow("one byte a chunk") << std::vector<Bytes>{{0xC0}, {0x05}, {0xDB}, {0xDD}, {0xC0}}
-                                          << std::vector<Bytes>{{0x05, 0xDB}};
+        QTest::newRow("wrong escape keeps the byte")
+            << std::vector<Bytes>{{0xC0, 0xDB, 0x41, 0x42, 0xC0}} << std::vector<Bytes>{{0x41, 0x42}};
+        QTest::newRow("END after ESC is data")
+            << std::vector<Bytes>{{0xC0, 0xDB, 0xC0, 0x41, 0xC0}} << std::vector<Bytes>{{0xC0, 0x41}};
+        QTest::newRow("two frames in one chunk")
+            << std::vector<Bytes>{{0xC0, 0x01, 0xC0, 0x02, 0xC0}} << std::vector<Bytes>{{0x01}, {0x02}};
+        QTest::newRow("escape split from its code")
+            << std::vector<Bytes>{{0xC0, 0x01, 0xDB}, {0xDC, 0xC0}} << std::vector<Bytes>{{0x01, 0xC0}};
+        QTest::newRow("one byte a chunk")
+            << std::vector<Bytes>{{0xC0}, {0x05}, {0xDB}, {0xDD}, {0xC0}} << std::vector<Bytes>{{0x05, 0xDB}};
     }
     void slipDecodes()
     {
@@ -97,8 +97,8 @@ private slots:
         QTest::addColumn<int>("crc");
         QTest::newRow("check value") << textBytes("123456789") << 0x29B1;
         QTest::newRow("nothing") << Bytes{} << 0xFFFF;
-        QTest::newRow("read request packet") << Bytes{0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16}
-                                             << 0x546D;
+        QTest::newRow("read request packet")
+            << Bytes{0x21, 0x00, 0x00, 0x08, 0x02, 0x04, 0x00, 0x00, 0x00, 0x16} << 0x546D;
         QTest::newRow("acknowledgement") << Bytes{0x00, 0x05} << 0x4DAA;
     }
     void crcOfKnownBytes()
@@ -165,12 +165,12 @@ private slots:
         QTest::newRow("nothing") << Bytes{} << int(F::tooShort) << false << 0 << Bytes{};
         QTest::newRow("length cut off") << Bytes{0x21, 0x00, 0x00} << int(F::tooShort) << false << 0 << Bytes{};
         QTest::newRow("ack without its CRC") << Bytes{0x00, 0x05, 0x4D} << int(F::tooShort) << false << 0 << Bytes{};
-        QTest::newRow("version 1") << Bytes{0x61, 0x00, 0x00, 0x02, 0x12, 0x34} << int(F::unknownVersion) << false
-                                   << 0 << Bytes{};
+        QTest::newRow("version 1") << Bytes{0x61, 0x00, 0x00, 0x02, 0x12, 0x34} << int(F::unknownVersion) << false << 0
+                                   << Bytes{};
         QTest::newRow("type 2") << Bytes{0x22, 0x00, 0x00, 0x02, 0x7E, 0xA4} << int(F::notAFrameType) << false << 0
                                 << Bytes{};
-        QTest::newRow("data without a length") << Bytes{0x01, 0x05, 0xAA, 0x10, 0xF9} << int(F::dataWithoutLength)
-                                               << false << 0 << Bytes{};
+        QTest::newRow("data without a length")
+            << Bytes{0x01, 0x05, 0xAA, 0x10, 0xF9} << int(F::dataWithoutLength) << false << 0 << Bytes{};
     }
     void packetDecodes()
     {
@@ -195,10 +195,10 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("count");
         QTest::addColumn<std::vector<quint16>>("values");
-        QTest::newRow("read 21 input registers at 50") << Bytes{0x04, 0x00, 0x32, 0x00, 0x15} << 4 << 50 << 21
-                                                       << std::vector<quint16>{};
-        QTest::newRow("read 13 holding registers at 0") << Bytes{0x03, 0x00, 0x00, 0x00, 0x0D} << 3 << 0 << 13
-                                                        << std::vector<quint16>{};
+        QTest::newRow("read 21 input registers at 50")
+            << Bytes{0x04, 0x00, 0x32, 0x00, 0x15} << 4 << 50 << 21 << std::vector<quint16>{};
+        QTest::newRow("read 13 holding registers at 0")
+            << Bytes{0x03, 0x00, 0x00, 0x00, 0x0D} << 3 << 0 << 13 << std::vector<quint16>{};
         QTest::newRow("write 1 at 45") << Bytes{0x10, 0x00, 0x2D, 0x00, 0x01, 0x02, 0x00, 0x01} << 16 << 45 << 1
                                        << std::vector<quint16>{1};
         QTest::newRow("write two words at 61") << Bytes{0x10, 0x00, 0x3D, 0x00, 0x02, 0x04, 0xFF, 0xDD, 0x80, 0x00}
@@ -228,10 +228,9 @@ private slots:
         QTest::newRow("input read") << readAnswer(kReadInput, words) << Bytes{0x04, 0x04, 0x00, 0x01, 0x12, 0x34};
         QTest::newRow("holding read of nothing") << readAnswer(kReadHolding, {}) << Bytes{0x03, 0x00};
         QTest::newRow("write") << writeMultipleAnswer(45, 1) << Bytes{0x10, 0x00, 0x2D, 0x00, 0x01};
-        QTest::newRow("illegal data address") << exceptionAnswer(kReadInput, kIllegalDataAddress)
-                                              << Bytes{0x84, 0x02};
-        QTest::newRow("illegal data value on a write") << exceptionAnswer(kWriteMultiple, kIllegalDataValue)
-                                                       << Bytes{0x90, 0x03};
+        QTest::newRow("illegal data address") << exceptionAnswer(kReadInput, kIllegalDataAddress) << Bytes{0x84, 0x02};
+        QTest::newRow("illegal data value on a write")
+            << exceptionAnswer(kWriteMultiple, kIllegalDataValue) << Bytes{0x90, 0x03};
     }
     void modbusAnswersEncode()
     {
@@ -279,19 +278,18 @@ private slots:
         QTest::addColumn<Bytes>("expected");
         QTest::newRow("start answered") << commandAnswer(Opcode::startFileTransfer, Result::noError)
                                         << Bytes{0x05, 0x01, 0x00};
-        QTest::newRow("packet out of order") << commandAnswer(Opcode::continueFileTransfer,
-                                                              Result::invalidFragmentNumber)
-                                             << Bytes{0x05, 0x02, 0x05};
-        QTest::newRow("apply of other hardware") << commandAnswer(Opcode::applyUpgrade, Result::hardwareMismatch)
-                                                 << Bytes{0x05, 0x04, 0x09};
-        QTest::newRow("partition erased") << partitionAnswer(Partition::erased, std::nullopt, 0)
-                                          << Bytes{0x05, 0x00, 0x00, 0x01};
+        QTest::newRow("packet out of order")
+            << commandAnswer(Opcode::continueFileTransfer, Result::invalidFragmentNumber) << Bytes{0x05, 0x02, 0x05};
+        QTest::newRow("apply of other hardware")
+            << commandAnswer(Opcode::applyUpgrade, Result::hardwareMismatch) << Bytes{0x05, 0x04, 0x09};
+        QTest::newRow("partition erased")
+            << partitionAnswer(Partition::erased, std::nullopt, 0) << Bytes{0x05, 0x00, 0x00, 0x01};
         const ImageInfo info{0x4F, HardwareTarget::bdaMx, RunMode::user, "2.5.0"};
-        QTest::newRow("partition verified") << partitionAnswer(Partition::simpleCodeVerified, info, 1000)
-                                            << Bytes{0x05, 0x00, 0x00, 0x02, 0x4F, 0x01, 0x01, 0xE8, 0x03, 0x00, 0x00,
-                                                     0x32, 0x2E, 0x35, 0x2E, 0x30};
-        QTest::newRow("checksum error carries no image") << partitionAnswer(Partition::simpleCodeChecksumError, info, 5)
-                                                         << Bytes{0x05, 0x00, 0x00, 0x03};
+        QTest::newRow("partition verified")
+            << partitionAnswer(Partition::simpleCodeVerified, info, 1000)
+            << Bytes{0x05, 0x00, 0x00, 0x02, 0x4F, 0x01, 0x01, 0xE8, 0x03, 0x00, 0x00, 0x32, 0x2E, 0x35, 0x2E, 0x30};
+        QTest::newRow("checksum error carries no image")
+            << partitionAnswer(Partition::simpleCodeChecksumError, info, 5) << Bytes{0x05, 0x00, 0x00, 0x03};
         const Bytes chunk{0xAA, 0xC0};
         QTest::newRow("data packet 258") << dataPacket(258, chunk) << Bytes{0x02, 0x01, 0x02, 0xAA, 0xC0};
         QTest::newRow("end") << command(Opcode::endFileTransfer) << Bytes{0x03};
@@ -313,26 +311,26 @@ private slots:
         QTest::addColumn<int>("vendor");
         QTest::addColumn<QByteArray>("version");
         QTest::newRow("bda image") << kBdaImage << int(P::simpleCodeVerified) << 1 << 1 << 0x4F << QByteArray("2.5.0");
-        QTest::newRow("the later information record counts") << kTwoInfoRecords << int(P::simpleCodeVerified) << 4
-                                                             << 2 << 0x4F << QByteArray("2.6.1");
-        QTest::newRow("another maker's image") << kOtherVendor << int(P::simpleCodeVerified) << 3 << 1 << 0x11
-                                               << QByteArray("3.0");
-        QTest::newRow("bytes after the end record") << concat({kBdaImage, {0xAA, 0xBB}}) << int(P::simpleCodeVerified)
-                                                    << 1 << 1 << 0x4F << QByteArray("2.5.0");
+        QTest::newRow("the later information record counts")
+            << kTwoInfoRecords << int(P::simpleCodeVerified) << 4 << 2 << 0x4F << QByteArray("2.6.1");
+        QTest::newRow("another maker's image")
+            << kOtherVendor << int(P::simpleCodeVerified) << 3 << 1 << 0x11 << QByteArray("3.0");
+        QTest::newRow("bytes after the end record")
+            << concat({kBdaImage, {0xAA, 0xBB}}) << int(P::simpleCodeVerified) << 1 << 1 << 0x4F << QByteArray("2.5.0");
         QTest::newRow("no information record") << kEmpty << int(P::progOther) << 0 << 0 << 0 << QByteArray();
         QTest::newRow("unknown hardware target") << kUnknownTarget << int(P::progOther) << 0 << 0 << 0 << QByteArray();
         QTest::newRow("unknown run mode") << kUnknownRunMode << int(P::progOther) << 0 << 0 << 0 << QByteArray();
         const int broken = int(P::simpleCodeChecksumError);
-        QTest::newRow("checksum one too small") << withByte(kBdaImage, kBdaImage.size() - 1, 0xF7) << broken << 0 << 0
-                                                << 0 << QByteArray();
+        QTest::newRow("checksum one too small")
+            << withByte(kBdaImage, kBdaImage.size() - 1, 0xF7) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("a data byte changed") << withByte(kBdaImage, 31, 0x36) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("wrong magic") << withByte(kBdaImage, 0, 0x7E) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("header alone") << cutTo(kEmpty, 14) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("end record cut short") << cutTo(kEmpty, 18) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("header cut short") << cutTo(kEmpty, 10) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("tag 4") << withByte(kEmpty, 14, 0x04) << broken << 0 << 0 << 0 << QByteArray();
-        QTest::newRow("data length past the end") << withByte(kBdaImage, 25, 0x30) << broken << 0 << 0 << 0
-                                                  << QByteArray();
+        QTest::newRow("data length past the end")
+            << withByte(kBdaImage, 25, 0x30) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("data length of 4 GiB") << withByte(kBdaImage, 22, 0xFF) << broken << 0 << 0 << 0 << QByteArray();
         QTest::newRow("nothing") << Bytes{} << broken << 0 << 0 << 0 << QByteArray();
     }
@@ -430,9 +428,9 @@ private slots:
                                                   {0x09, 0x03},
                                                   {0x11, 0x01},
                                                   {0x1A, 0x00, 0x01},
-                                                  {0x6A, 0x0B, 0x86},             // 2950 mV
-                                                  {0x72, 0xFF, 0x80},             // -0.5 °C in 8.8
-                                                  {0x7C, 0x00, 0x00, 0xBC, 0x52}, // 48210 advertisements
+                                                  {0x6A, 0x0B, 0x86},               // 2950 mV
+                                                  {0x72, 0xFF, 0x80},               // -0.5 °C in 8.8
+                                                  {0x7C, 0x00, 0x00, 0xBC, 0x52},   // 48210 advertisements
                                                   {0x84, 0x00, 0x0D, 0x2F, 0x00}}); // 864000 tenths of a second
 
         HeardTag uid;
@@ -450,7 +448,7 @@ private slots:
                                                   {0x1A, 0x00, 0x01},
                                                   {0x3E, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}, // instance, 6 bytes
                                                   {0x47, 0x0A, 0xED, 0xD1, 0xEB, 0xEA, 0xC0, 0x4E, 0x5D, 0xEF, 0xA0,
-                                                   0x17},        // namespace, length byte 10
+                                                   0x17},         // namespace, length byte 10
                                                   {0x59, 0xEC}}); // factory RSSI at 0 m -20
 
         HeardTag lamp;

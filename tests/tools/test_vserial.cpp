@@ -80,14 +80,36 @@ private slots:
     {
         QLibrary library(QStringLiteral(VSERIAL_LIBRARY_PATH));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
-        for (const char *symbol :
-             {"sp_list_ports", "sp_get_port_name", "sp_free_port_list", "sp_get_port_by_name", "sp_free_port",
-              "sp_get_port_description", "sp_open", "sp_close", "sp_new_config", "sp_free_config", "sp_set_config",
-              "sp_set_config_baudrate", "sp_set_config_bits", "sp_set_config_stopbits", "sp_set_config_parity",
-              "sp_set_config_flowcontrol", "sp_set_config_dtr", "sp_flush", "sp_end_break", "sp_nonblocking_write",
-              "sp_drain", "sp_new_event_set", "sp_add_port_events", "sp_wait", "sp_free_event_set",
-              "sp_input_waiting", "sp_nonblocking_read", "sp_last_error_code", "sp_last_error_message",
-              "sp_free_error_message"})
+        for (const char *symbol : {"sp_list_ports",
+                                   "sp_get_port_name",
+                                   "sp_free_port_list",
+                                   "sp_get_port_by_name",
+                                   "sp_free_port",
+                                   "sp_get_port_description",
+                                   "sp_open",
+                                   "sp_close",
+                                   "sp_new_config",
+                                   "sp_free_config",
+                                   "sp_set_config",
+                                   "sp_set_config_baudrate",
+                                   "sp_set_config_bits",
+                                   "sp_set_config_stopbits",
+                                   "sp_set_config_parity",
+                                   "sp_set_config_flowcontrol",
+                                   "sp_set_config_dtr",
+                                   "sp_flush",
+                                   "sp_end_break",
+                                   "sp_nonblocking_write",
+                                   "sp_drain",
+                                   "sp_new_event_set",
+                                   "sp_add_port_events",
+                                   "sp_wait",
+                                   "sp_free_event_set",
+                                   "sp_input_waiting",
+                                   "sp_nonblocking_read",
+                                   "sp_last_error_code",
+                                   "sp_last_error_message",
+                                   "sp_free_error_message"})
             QVERIFY2(library.resolve(symbol), symbol);
         QVERIFY(library.fileName().endsWith(QLatin1String("libvserial.so")));
     }
@@ -102,9 +124,9 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
 
-        QCOMPARE(listedNames(), (QStringList{QString::fromUtf8(portName("a-unit.sock")),
-                                             QString::fromUtf8(portName("b-unit.sock")),
-                                             QString::fromUtf8(portName("tk2Sv2.sock"))}));
+        QCOMPARE(listedNames(),
+                 (QStringList{QString::fromUtf8(portName("a-unit.sock")), QString::fromUtf8(portName("b-unit.sock")),
+                              QString::fromUtf8(portName("tk2Sv2.sock"))}));
         QCOMPARE(describe(portName("a-unit.sock")), QStringLiteral("Simulated bda unit"));
         QCOMPARE(describe(portName("b-unit.sock")), QStringLiteral("Simulated mx2 unit"));
         // Without a family file the socket's name says it.
@@ -166,7 +188,8 @@ private slots:
         for (int i = 0; i < 20; ++i)
             QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
         QCOMPARE(readFrames(port, 20, 10000).size(), std::size_t(20));
-        QVERIFY2(clock.nsecsElapsed() >= 1100LL * 10 * 1000000000 / 115200, qPrintable(QString::number(clock.nsecsElapsed())));
+        QVERIFY2(clock.nsecsElapsed() >= 1100LL * 10 * 1000000000 / 115200,
+                 qPrintable(QString::number(clock.nsecsElapsed())));
         sp_free_port(port);
     }
 
@@ -183,7 +206,8 @@ private slots:
         for (int i = 0; i < 40; ++i)
             QCOMPARE(writeFrame(port, kReadIdentity, std::uint8_t(i)), 14);
         QCOMPARE(sp_drain(port), SP_OK);
-        QVERIFY2(clock.nsecsElapsed() >= 560LL * 10 * 1000000000 / 115200, qPrintable(QString::number(clock.nsecsElapsed())));
+        QVERIFY2(clock.nsecsElapsed() >= 560LL * 10 * 1000000000 / 115200,
+                 qPrintable(QString::number(clock.nsecsElapsed())));
         sp_free_port(port);
     }
 
@@ -238,11 +262,11 @@ private slots:
         QTest::newRow("2 stop bits") << 2 << 2 << "Line settings refused: stop bits 2 (the unit uses 1)";
         QTest::newRow("even parity") << 3 << int(SP_PARITY_EVEN)
                                      << "Line settings refused: parity 2 (the unit uses none, 0)";
-        QTest::newRow("RTS/CTS flow control") << 4 << int(SP_FLOWCONTROL_RTSCTS)
-                                              << "Line settings refused: flow control 2 (the unit uses none, 0)";
+        QTest::newRow("RTS/CTS flow control")
+            << 4 << int(SP_FLOWCONTROL_RTSCTS) << "Line settings refused: flow control 2 (the unit uses none, 0)";
         QTest::newRow("DTR off") << 5 << int(SP_DTR_OFF) << "Line settings refused: DTR 0 (the unit needs it on, 1)";
-        QTest::newRow("baud rate never set") << 0 << -1
-                                             << "Line settings refused: baud rate unset (the unit runs at 115200)";
+        QTest::newRow("baud rate never set")
+            << 0 << -1 << "Line settings refused: baud rate unset (the unit runs at 115200)";
     }
     void refusesLineSettingsOtherThanTheUnits()
     {

@@ -54,4 +54,3 @@ private:
     QProcess m_process;
     QStringList m_lines;
 };
-

@@ -27,7 +27,10 @@ inline Bytes askUnit(UnitSimulator &sim, const Bytes &pdu)
     const std::vector<Bytes> replies = sim.handleMessage(modbusMessage(pdu));
     if (replies.empty())
         return {};
-    [&] { QCOMPARE(replies.size(), std::size_t(1)); QCOMPARE(replies[0].at(0), UnitChannel::modbus); }();
+    [&] {
+        QCOMPARE(replies.size(), std::size_t(1));
+        QCOMPARE(replies[0].at(0), UnitChannel::modbus);
+    }();
     return Bytes(replies[0].begin() + 1, replies[0].end());
 }
 
@@ -67,8 +70,14 @@ struct BlockCase
     void (*decode)(RegisterWords, DeviceState &);
 };
 
-inline void decodeCompactIdentity(RegisterWords w, DeviceState &s) { decodeIdentity(w, IdentityRead::compact, s); }
-inline void decodeIdentityTail(RegisterWords w, DeviceState &s) { decodeIdentity(w, IdentityRead::tail, s); }
+inline void decodeCompactIdentity(RegisterWords w, DeviceState &s)
+{
+    decodeIdentity(w, IdentityRead::compact, s);
+}
+inline void decodeIdentityTail(RegisterWords w, DeviceState &s)
+{
+    decodeIdentity(w, IdentityRead::tail, s);
+}
 
 inline const std::vector<BlockCase> &allBlocks()
 {

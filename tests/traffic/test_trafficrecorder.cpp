@@ -75,7 +75,8 @@ private slots:
     void countersCountPastTheBound()
     {
         VirtualScheduler clock;
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"),
+                                                 [] { return false; });
         TrafficRecorder recorder(clock);
         recorder.attach(link);
         QCOMPARE(link->trafficTap(), &recorder);
@@ -101,7 +102,8 @@ private slots:
     void entriesCarryTheirTime()
     {
         VirtualScheduler clock;
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"),
+                                                 [] { return false; });
         clock.advance(5000);
         TrafficRecorder recorder(clock);
         recorder.attach(link);
@@ -113,7 +115,8 @@ private slots:
     void destroyingTheRecorderDetachesIt()
     {
         VirtualScheduler clock;
-        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"), [] { return false; });
+        auto link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, QStringLiteral("COM7"),
+                                                 [] { return false; });
         {
             TrafficRecorder recorder(clock);
             recorder.attach(link);

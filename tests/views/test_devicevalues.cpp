@@ -27,12 +27,18 @@ private slots:
         QTest::addColumn<OptReal>("value");
         QTest::addColumn<QString>("absent");
         QTest::addColumn<QString>("text");
-        QTest::newRow("read, screens") << OptReal(48.166) << "-" << "48.17";
-        QTest::newRow("read, recorder") << OptReal(-2.3456) << "" << "-2.35";
-        QTest::newRow("absent, screens") << OptReal() << "-" << "-";
-        QTest::newRow("absent, recorder") << OptReal() << "" << "";
-        QTest::newRow("not a number") << OptReal(std::numeric_limits<double>::quiet_NaN()) << "-" << "-";
-        QTest::newRow("infinite, recorder") << OptReal(std::numeric_limits<double>::infinity()) << "" << "";
+        QTest::newRow("read, screens") << OptReal(48.166) << "-"
+                                       << "48.17";
+        QTest::newRow("read, recorder") << OptReal(-2.3456) << ""
+                                        << "-2.35";
+        QTest::newRow("absent, screens") << OptReal() << "-"
+                                         << "-";
+        QTest::newRow("absent, recorder") << OptReal() << ""
+                                          << "";
+        QTest::newRow("not a number") << OptReal(std::numeric_limits<double>::quiet_NaN()) << "-"
+                                      << "-";
+        QTest::newRow("infinite, recorder") << OptReal(std::numeric_limits<double>::infinity()) << ""
+                                            << "";
     }
     void realText()
     {
@@ -84,10 +90,12 @@ private slots:
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<QString>("recorded");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("absent real") << "unit.rails.lineVoltage" << Setup() << "" << "-";
+        QTest::newRow("absent real") << "unit.rails.lineVoltage" << Setup() << ""
+                                     << "-";
         QTest::newRow("real with its decimals and unit")
             << "unit.rails.supplyCurrent" << Setup([](DeviceState &s) { s.unit.rails.supplyCurrent = 0.6424; })
-            << "0.642" << "0.642 A";
+            << "0.642"
+            << "0.642 A";
         QTest::newRow("not a number is absent")
             << "unit.rails.passCurrent"
             << Setup([](DeviceState &s) { s.unit.rails.passCurrent = std::numeric_limits<double>::quiet_NaN(); }) << ""
@@ -96,35 +104,41 @@ private slots:
             << "network.vhf.downlinkBaseFrequency"
             << Setup([](DeviceState &s) { s.network.vhf.downlinkBaseFrequency = 145162500; }) << "145162500"
             << "145.1625 MHz";
-        QTest::newRow("flag as yes or no") << "network.vhf.connected"
-                                           << Setup([](DeviceState &s) { s.network.vhf.connected = false; }) << "0"
-                                           << "No";
-        QTest::newRow("flag as on or off") << "network.vhf.pilotEnabled"
-                                           << Setup([](DeviceState &s) { s.network.vhf.pilotEnabled = true; }) << "1"
-                                           << "On";
+        QTest::newRow("flag as yes or no")
+            << "network.vhf.connected" << Setup([](DeviceState &s) { s.network.vhf.connected = false; }) << "0"
+            << "No";
+        QTest::newRow("flag as on or off")
+            << "network.vhf.pilotEnabled" << Setup([](DeviceState &s) { s.network.vhf.pilotEnabled = true; }) << "1"
+            << "On";
         QTest::newRow("enumeration by name, shown by text")
-            << "unit.identity.fittedOptions"
-            << Setup([](DeviceState &s) {
+            << "unit.identity.fittedOptions" << Setup([](DeviceState &s) {
                    s.unit.identity.fittedOptions = {TwFittedOptions::poeCtrl, TwFittedOptions::vhfPass};
                })
-            << "poeCtrl vhfPass" << "POE controller, VHF diagnostics";
-        QTest::newRow("no option fitted") << "unit.identity.fittedOptions"
-                                          << Setup([](DeviceState &s) { s.unit.identity.fittedOptions = {TwFittedOptions::none}; })
-                                          << "none" << "-";
-        QTest::newRow("unknown enumeration is absent") << "network.vhf.networkState" << Setup() << "" << "-";
+            << "poeCtrl vhfPass"
+            << "POE controller, VHF diagnostics";
+        QTest::newRow("no option fitted")
+            << "unit.identity.fittedOptions"
+            << Setup([](DeviceState &s) { s.unit.identity.fittedOptions = {TwFittedOptions::none}; }) << "none"
+            << "-";
+        QTest::newRow("unknown enumeration is absent") << "network.vhf.networkState" << Setup() << ""
+                                                       << "-";
         QTest::newRow("empty text") << "unit.identity.deviceName"
                                     << Setup([](DeviceState &s) { s.unit.identity.deviceName = QString(); }) << ""
                                     << "-";
         QTest::newRow("whole number with its unit")
             << "network.ble.beacon.advertisingInterval"
-            << Setup([](DeviceState &s) { s.network.ble.beacon.advertisingInterval = 1000; }) << "1000" << "1000 ms";
+            << Setup([](DeviceState &s) { s.network.ble.beacon.advertisingInterval = 1000; }) << "1000"
+            << "1000 ms";
         QTest::newRow("address") << "network.ethernet.eoc1.macAddress" << Setup([](DeviceState &s) {
             s.network.ethernet.eoc1.macAddress = {0, 26, 43, 60, 77, 94};
-        }) << "00:1A:2B:3C:4D:5E" << "00:1A:2B:3C:4D:5E";
+        }) << "00:1A:2B:3C:4D:5E"
+                                 << "00:1A:2B:3C:4D:5E";
         QTest::newRow("address with a part absent") << "network.ethernet.eoc2.ipAddress" << Setup([](DeviceState &s) {
             s.network.ethernet.eoc2.ipAddress = {10, 0, std::nullopt, 2};
-        }) << "" << "-";
-        QTest::newRow("active alarms counted") << "alarms.activeCount" << Setup() << "0" << "0";
+        }) << ""
+                                                    << "-";
+        QTest::newRow("active alarms counted") << "alarms.activeCount" << Setup() << "0"
+                                               << "0";
     }
     void recordedAndShown()
     {
@@ -145,10 +159,13 @@ private slots:
         DeviceState state;
         state.amplifier.gainControl.downlink.gain = 15.3;
         const QJsonObject json = recordJson(state);
-        QCOMPARE(json.value(QStringLiteral("amplifier")).toObject(),
-                 (QJsonObject{{QStringLiteral("gainControl"),
-                               QJsonObject{{QStringLiteral("downlink"), QJsonObject{{QStringLiteral("gain"), 15.3}}}}}}));
-        auto below = [](const QJsonObject &object, const char *key) { return object.value(QLatin1String(key)).toObject(); };
+        QCOMPARE(
+            json.value(QStringLiteral("amplifier")).toObject(),
+            (QJsonObject{{QStringLiteral("gainControl"),
+                          QJsonObject{{QStringLiteral("downlink"), QJsonObject{{QStringLiteral("gain"), 15.3}}}}}}));
+        auto below = [](const QJsonObject &object, const char *key) {
+            return object.value(QLatin1String(key)).toObject();
+        };
         const QJsonObject ethSwitch = below(below(below(json, "network"), "ethernet"), "ethSwitch");
         QCOMPARE(ethSwitch.value(QStringLiteral("ports")).toArray().size(), 4);
         QCOMPARE(ethSwitch.value(QStringLiteral("ports")).toArray().at(3).toObject(), QJsonObject());

@@ -81,14 +81,17 @@ QString describeFirmwareImage(const Bytes &bytes)
     try {
         const FirmwareImage image = parseFirmwareImage(bytes);
         for (const auto &record : image.dataRecords)
-            text += QStringLiteral("data record at 0x%1, %2 bytes\n").arg(record.address, 4, 16, QLatin1Char('0')).arg(record.length);
+            text += QStringLiteral("data record at 0x%1, %2 bytes\n")
+                        .arg(record.address, 4, 16, QLatin1Char('0'))
+                        .arg(record.length);
         text += QStringLiteral("entry records: %1\n").arg(image.entryRecords.size());
         text += QStringLiteral("checksum 0x%1\n").arg(image.endRecords.front().checksum, 8, 16, QLatin1Char('0'));
         const auto info = firmwareImageInfo(image);
         if (!info)
             return text + QStringLiteral("no application information: not acceptable\n");
         text += QStringLiteral("vendor %1, hardware %2, run mode %3, version \"%4\"\n")
-                    .arg(enumText(info->vendor), enumText(info->hardwareTarget), enumText(info->runMode), info->version);
+                    .arg(enumText(info->vendor), enumText(info->hardwareTarget), enumText(info->runMode),
+                         info->version);
         text += isAcceptableImage(info) ? QStringLiteral("acceptable\n") : QStringLiteral("not acceptable\n");
     } catch (const DecodeError &e) {
         text += QStringLiteral("invalid: ") + e.text() + QLatin1Char('\n');

@@ -93,7 +93,8 @@ QImage draw(const QString &series, const QString &model, const QString &variant)
     font.setPixelSize(14);
     p.setFont(font);
     p.setPen(QColor(0x30, 0x30, 0x30));
-    p.drawText(QRectF(0, 262, 300, 30), Qt::AlignCenter, series.isEmpty() ? QStringLiteral("?") : series + QLatin1Char(' ') + variant);
+    p.drawText(QRectF(0, 262, 300, 30), Qt::AlignCenter,
+               series.isEmpty() ? QStringLiteral("?") : series + QLatin1Char(' ') + variant);
     return image;
 }
 
@@ -104,14 +105,15 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     const char *names[] = {
-        "NORVIK-SV2-POE", "MERLO-SV2-POE", "KV480-SV2-POE", "HX-SV2-POE", "HX-SV2-DC", "MERLO-SV2-DC",
-        "KV480-SV2-DC", "NORVIK-TK2-POE", "MERLO-TK2-POE", "KV480-TK2-POE", "HX-TK2-DC", "MERLO-TK2-DC",
-        "KV480-TK2-DC", "NORVIK-MX2-V75", "MERLO-MX2-V75", "NORVIK-MXN2-V75", "MERLO-MXN2-V75",
-        "NORVIK-MX-V75", "MERLO-MX-V75", "NORVIK-MXN-V75", "MERLO-MXN-V75",
+        "NORVIK-SV2-POE", "MERLO-SV2-POE",  "KV480-SV2-POE", "HX-SV2-POE",      "HX-SV2-DC",      "MERLO-SV2-DC",
+        "KV480-SV2-DC",   "NORVIK-TK2-POE", "MERLO-TK2-POE", "KV480-TK2-POE",   "HX-TK2-DC",      "MERLO-TK2-DC",
+        "KV480-TK2-DC",   "NORVIK-MX2-V75", "MERLO-MX2-V75", "NORVIK-MXN2-V75", "MERLO-MXN2-V75", "NORVIK-MX-V75",
+        "MERLO-MX-V75",   "NORVIK-MXN-V75", "MERLO-MXN-V75",
     };
     for (const char *name : names) {
         const QStringList parts = QString::fromLatin1(name).split(QLatin1Char('-'));
-        draw(parts[0], parts[1], parts[2]).save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_rendered.png"));
+        draw(parts[0], parts[1], parts[2])
+            .save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_rendered.png"));
     }
     QImage unknown(300, 300, QImage::Format_ARGB32_Premultiplied);
     unknown.fill(Qt::transparent);

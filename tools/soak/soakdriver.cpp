@@ -96,11 +96,15 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCommandLineParser parser;
-    const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("How long to run."), QStringLiteral("n"), QStringLiteral("2"));
-    const QCommandLineOption tabSeconds(QStringLiteral("tab-seconds"), QStringLiteral("Seconds on each tab."), QStringLiteral("s"), QStringLiteral("3"));
-    const QCommandLineOption switches(QStringLiteral("switches-per-unit"), QStringLiteral("Tab switches before disconnecting."),
-                                      QStringLiteral("k"), QStringLiteral("20"));
-    const QCommandLineOption plot(QStringLiteral("plot"), QStringLiteral("Draw <csv> into the PNG named after it."), QStringLiteral("csv"));
+    const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("How long to run."), QStringLiteral("n"),
+                                     QStringLiteral("2"));
+    const QCommandLineOption tabSeconds(QStringLiteral("tab-seconds"), QStringLiteral("Seconds on each tab."),
+                                        QStringLiteral("s"), QStringLiteral("3"));
+    const QCommandLineOption switches(QStringLiteral("switches-per-unit"),
+                                      QStringLiteral("Tab switches before disconnecting."), QStringLiteral("k"),
+                                      QStringLiteral("20"));
+    const QCommandLineOption plot(QStringLiteral("plot"), QStringLiteral("Draw <csv> into the PNG named after it."),
+                                  QStringLiteral("csv"));
     parser.addHelpOption();
     parser.addOptions({minutes, tabSeconds, switches, plot});
     parser.addPositionalArgument(QStringLiteral("png"), QStringLiteral("With --plot: the picture to write."));

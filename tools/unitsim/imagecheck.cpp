@@ -20,7 +20,7 @@ constexpr std::uint32_t kInfoAddresses[] = {0x5C00, 0x8000};
 std::uint32_t be32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8
-        | std::uint32_t(bytes[at + 3]);
+           | std::uint32_t(bytes[at + 3]);
 }
 
 // The application information from one record's data; none when the record cannot hold it.

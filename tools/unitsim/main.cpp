@@ -116,7 +116,8 @@ int main(int argc, char **argv)
     const QString path = QFileInfo(parser.value(socket)).absoluteFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
 
-    UnitSimulator sim(*unitFamily, UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt()});
+    UnitSimulator sim(*unitFamily,
+                      UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt()});
     // What the unit drops or refuses, for the person watching it.
     sim.log().setSink([](const QString &line) {
         std::fprintf(stderr, "tarnwell-unitsim: %s\n", qPrintable(line));

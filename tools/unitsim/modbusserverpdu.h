@@ -30,9 +30,9 @@ struct Request
 {
     quint8 function = 0;
     quint16 start = 0;
-    quint16 count = 0;            // registers read or written (1 for a single write)
-    std::vector<quint16> values;  // the words of a write
-    bool wellFormed = true;       // false: the PDU is too short or its byte count is wrong
+    quint16 count = 0;           // registers read or written (1 for a single write)
+    std::vector<quint16> values; // the words of a write
+    bool wellFormed = true;      // false: the PDU is too short or its byte count is wrong
 };
 
 // Never fails: an empty PDU has no request at all (nullopt); a PDU that is too short for its

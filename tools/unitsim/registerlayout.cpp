@@ -161,7 +161,7 @@ void encodeEoc(const EocProfile &e, quint32 start, RegisterSpace &in)
 int portPair(const SwitchPortProfile &high, const SwitchPortProfile &low)
 {
     return flag(high.present, 15) | flag(high.linkUp, 14) | flag(high.thirdFlag, 13) | field(high.speedCode, 8, 3)
-        | flag(low.present, 7) | flag(low.linkUp, 6) | flag(low.thirdFlag, 5) | field(low.speedCode, 0, 3);
+           | flag(low.present, 7) | flag(low.linkUp, 6) | flag(low.thirdFlag, 5) | field(low.speedCode, 0, 3);
 }
 
 void encodeSwitch(const UnitProfile &p, const UnitReadings &r, RegisterSpace &in)

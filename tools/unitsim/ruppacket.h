@@ -21,11 +21,11 @@ inline constexpr std::uint8_t kDataFlags = 0x21; // version 0, a length, type da
 // Why a received packet was dropped.
 enum class Fault {
     none,
-    tooShort,         // ends before its fields do
-    notAFrameType,    // type 2 or 3
-    unknownVersion,   // version bits not 0
+    tooShort,       // ends before its fields do
+    notAFrameType,  // type 2 or 3
+    unknownVersion, // version bits not 0
     dataWithoutLength,
-    wrongLength,      // the length field does not count the bytes that follow it
+    wrongLength, // the length field does not count the bytes that follow it
     badCrc,
 };
 

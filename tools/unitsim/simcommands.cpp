@@ -60,16 +60,16 @@ QString status(const UnitSimulator &sim, const SimServer &server)
 {
     return QStringLiteral("family=%1 uptime=%2 client=%3 plugged=%4 modbus=%5 invalid-frames=%6 tags-subscribed=%7 "
                           "restarting=%8 repeats=%9 ")
-        .arg(unitFamilyName(sim.family()))
-        .arg(qint64(sim.uptime()))
-        .arg(server.hasClient() ? 1 : 0)
-        .arg(server.plugged() ? 1 : 0)
-        .arg(sim.messageCount(UnitChannel::modbus))
-        .arg(sim.invalidFrameCount())
-        .arg(sim.tags().subscribed() ? 1 : 0)
-        .arg(sim.restarting() ? 1 : 0)
-        .arg(sim.repeatedRequests())
-        + firmwareStatus(sim);
+               .arg(unitFamilyName(sim.family()))
+               .arg(qint64(sim.uptime()))
+               .arg(server.hasClient() ? 1 : 0)
+               .arg(server.plugged() ? 1 : 0)
+               .arg(sim.messageCount(UnitChannel::modbus))
+               .arg(sim.invalidFrameCount())
+               .arg(sim.tags().subscribed() ? 1 : 0)
+               .arg(sim.restarting() ? 1 : 0)
+               .arg(sim.repeatedRequests())
+           + firmwareStatus(sim);
 }
 
 // "n=3 0,1,2"

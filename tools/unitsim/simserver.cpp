@@ -85,7 +85,9 @@ bool SimServer::openListener(QString *error)
     sockaddr_un address;
     if (!makeAddress(m_path, address))
         return failed(QStringLiteral("Socket path too long: %1").arg(m_path));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(address.sun_path, &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return failed(QStringLiteral("%1 exists and is not a socket").arg(m_path));
@@ -98,7 +100,8 @@ bool SimServer::openListener(QString *error)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
     if (::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::listen(m_listenFd, 4) != 0)
-        return failed(QStringLiteral("Cannot listen on %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        return failed(
+            QStringLiteral("Cannot listen on %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
     m_listenNotifier = std::make_unique<QSocketNotifier>(m_listenFd, QSocketNotifier::Read);
     connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &SimServer::acceptClient);
     return true;

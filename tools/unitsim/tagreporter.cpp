@@ -69,9 +69,7 @@ const std::vector<SceneTag> &scene()
 
 } // namespace
 
-TagReporter::TagReporter(quint32 seed) : m_random(seed), m_rssiDrift(scene().size(), 0)
-{
-}
+TagReporter::TagReporter(quint32 seed) : m_random(seed), m_rssiDrift(scene().size(), 0) {}
 
 std::vector<Bytes> TagReporter::handleMessage(std::span<const std::uint8_t> data)
 {
@@ -137,12 +135,12 @@ std::vector<Bytes> TagReporter::reportsAt(int second)
 Bytes TagReporter::malformedReport()
 {
     static const Bytes kinds[] = {
-        {0x00, 0x06, 0xC4, 0x7C, 0x8D},             // MAC cut short
-        {0x00, 0x89, 0x00, 0x11, 0x00},             // TLV tag 17, which no unit defines
-        {0x00, 0x09, 0x09, 0x11, 0x00},             // tag type 9
-        {0x00, 0x11, 0x07},                         // event type 7
-        {0x00, 0x49},                               // a lone byte after the action
-        {0x00, 0x67, 0x20, 0x41, 0x42},             // a name shorter than its length byte
+        {0x00, 0x06, 0xC4, 0x7C, 0x8D}, // MAC cut short
+        {0x00, 0x89, 0x00, 0x11, 0x00}, // TLV tag 17, which no unit defines
+        {0x00, 0x09, 0x09, 0x11, 0x00}, // tag type 9
+        {0x00, 0x11, 0x07},             // event type 7
+        {0x00, 0x49},                   // a lone byte after the action
+        {0x00, 0x67, 0x20, 0x41, 0x42}, // a name shorter than its length byte
     };
     const Bytes &kind = kinds[std::size_t(m_malformedSent) % std::size(kinds)];
     ++m_malformedSent;

@@ -23,7 +23,7 @@ struct HeardTag
     Bytes proximityUuid; // iBeacon: with its major and minor
     int major = 0;
     int minor = 0;
-    Bytes instanceUuid;  // Eddystone UID
+    Bytes instanceUuid; // Eddystone UID
     Bytes namespaceUuid;
     std::optional<int> averageRssi; // dBm
     std::optional<int> factoryRssi1m;

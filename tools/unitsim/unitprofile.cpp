@@ -65,8 +65,15 @@ UnitProfile tk2Profile()
     p.ports = {SwitchPortProfile{true, true, false, 3}, SwitchPortProfile{true, true, false, 2},
                SwitchPortProfile{true, false, false, 0}, SwitchPortProfile{true, false, false, 0}};
     p.poe = {PoeProfile{true, 4, 6.42}, PoeProfile{true, 4, 3.10}, PoeProfile{true, 6, 0.0}, PoeProfile{false, 0, 0.0}};
-    p.eoc1 = EocProfile{{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, QStringLiteral("1.8.2"), {192, 168, 10, 21}, 24,
-                        {192, 168, 10, 1}, true, 3, 180, 165};
+    p.eoc1 = EocProfile{{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
+                        QStringLiteral("1.8.2"),
+                        {192, 168, 10, 21},
+                        24,
+                        {192, 168, 10, 1},
+                        true,
+                        3,
+                        180,
+                        165};
     p.deviceName = QStringLiteral("Platform_2_north");
     return p;
 }

@@ -45,7 +45,7 @@ struct UnitProfile
     QString serialNumber;
     std::array<int, 6> uniqueId{};
     std::array<int, 6> swappedUniqueId{}; // what the "swapped unique ID" fault reports
-    int pcbRevision = 0;                   // TwBrdRev codes
+    int pcbRevision = 0;                  // TwBrdRev codes
     int productRevision = 0;
     int fittedOptionsMask = 0; // 1 PoE controller, 2 VHF diagnostics, 4 EoC repeater
     QString firmwareVersion;
@@ -81,15 +81,15 @@ struct UnitProfile
     double vhfTxPower = 0.0; // dBm
     bool pilotEnabled = false;
     int pilotChannel = 0;
-    int beaconTxPower = 0; // whole dBm
+    int beaconTxPower = 0;  // whole dBm
     int tagReadingMode = 0; // TwBleTagReadingMode
     bool advertisingEnabled = false;
     int advertisingIntervalMs = 0;
     int beaconMajor = 0;
     int beaconMinor = 0;
     std::array<int, 16> beaconUuid{};
-    double gainFloor = 0.0;                  // dB
-    std::array<double, 4> rfThresholds{};    // dBm, T1-T4
+    double gainFloor = 0.0;               // dB
+    std::array<double, 4> rfThresholds{}; // dBm, T1-T4
 };
 
 UnitProfile defaultProfile(UnitFamily family);

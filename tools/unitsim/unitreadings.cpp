@@ -39,8 +39,8 @@ UnitReadings initialReadings(const UnitProfile &profile)
     r.temperature = 34.5;
     if (profile.hasHumiditySensor)
         r.humidity = 41.2;
-    r.taskMemory = {23456, 1840, 912, profile.blePresent ? 1320 : 0, 760, 744, 1504, 1288,
-                    profile.fittedOptionsMask & 1 ? 640 : 0};
+    r.taskMemory = {23456, 1840, 912,  profile.blePresent ? 1320 : 0,          760,
+                    744,   1504, 1288, profile.fittedOptionsMask & 1 ? 640 : 0};
 
     r.alarms[kCyclingAlarmSlot] = SimAlarm{false, 2, 22, 3, 0.0, false}; // major, AGC level fault, beacon weak
     if (profile.fittedOptionsMask & 1) {

@@ -14,7 +14,7 @@ struct SimAlarm
     int severityCode = 0; // TwAlarmSeverity
     int typeCode = 0;     // TwAlarmType
     int diagnosticCode = 0;
-    double raisedAt = 0.0; // uptime seconds
+    double raisedAt = 0.0;     // uptime seconds
     bool ageSaturated = false; // raised so long ago that the unit's age counter has topped out
 };
 
@@ -28,12 +28,12 @@ enum class UnitPowerSource { main = 1, usb = 2 };
 
 struct UnitReadings
 {
-    double uptime = 0.0; // seconds since the (simulated) start
+    double uptime = 0.0;     // seconds since the (simulated) start
     int mainPowerSource = 1; // UnitPowerSource: 1 main, 2 USB
     bool uniqueIdSwapped = false;
 
-    double temperature = 0.0; // °C
-    std::optional<double> humidity; // %, absent without a sensor
+    double temperature = 0.0;        // °C
+    std::optional<double> humidity;  // %, absent without a sensor
     std::array<int, 9> taskMemory{}; // HEAP, APP, SVC_PORT, BLE, COMMS_DL, COMMS_UL, LMAC, UMAC, POE
 
     std::array<SimAlarm, 10> alarms{};
@@ -48,7 +48,7 @@ struct UnitReadings
 
     // VHF network.
     bool vhfConnected = false;
-    int networkStateCode = 0; // TwNbNetworkState
+    int networkStateCode = 0;               // TwNbNetworkState
     std::optional<double> beaconInputLevel; // dBm
 
     // Gain control.

@@ -25,12 +25,8 @@ UnitProfile profileFor(UnitFamily family, const UnitOptions &options)
 } // namespace
 
 UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
-    : m_profile(profileFor(family, options)),
-      m_readings(initialReadings(m_profile)),
-      m_input(makeInputSpace()),
-      m_holding(makeHoldingSpace()),
-      m_random(options.seed),
-      m_tags(options.seed),
+    : m_profile(profileFor(family, options)), m_readings(initialReadings(m_profile)), m_input(makeInputSpace()),
+      m_holding(makeHoldingSpace()), m_random(options.seed), m_tags(options.seed),
       m_firmware(unitHardwareTarget(family), &m_log)
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
@@ -84,7 +80,8 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
     if (m_silent || restarting())
         return {};
 
-    Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure) : answerModbus(*request);
+    Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure)
+                                      : answerModbus(*request);
     if (m_undecodableAnswers)
         answer.pop_back(); // one byte short: wrong length for every answer kind
     Bytes message{UnitChannel::modbus};
@@ -136,8 +133,7 @@ Bytes UnitSimulator::answerWrite(const Request &request)
     const bool writesReload = request.start <= HoldingAddress::reloadDefaults && end > HoldingAddress::reloadDefaults;
     if (writesReboot && request.values[HoldingAddress::reboot - request.start] != 1)
         return exceptionAnswer(request.function, kIllegalDataValue);
-    if (writesReload
-        && request.values[HoldingAddress::reloadDefaults - request.start] != m_profile.reloadDefaultsKey)
+    if (writesReload && request.values[HoldingAddress::reloadDefaults - request.start] != m_profile.reloadDefaultsKey)
         return exceptionAnswer(request.function, kIllegalDataValue);
 
     m_holding.write(request.start, request.values);
@@ -288,8 +284,8 @@ std::vector<Bytes> UnitSimulator::onBleTagChannel(std::vector<Bytes> replies) co
 
 int UnitSimulator::requestCount(quint8 function) const
 {
-    return int(std::count_if(m_requests.begin(), m_requests.end(),
-                             [&](const Request &r) { return r.function == function; }));
+    return int(
+        std::count_if(m_requests.begin(), m_requests.end(), [&](const Request &r) { return r.function == function; }));
 }
 
 int UnitSimulator::requestCount(quint8 function, quint16 start) const

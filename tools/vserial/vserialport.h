@@ -28,9 +28,9 @@ struct sp_port
     std::string description; // "Simulated <family> unit"
 
     mutable std::mutex mutex;
-    int socket = -1;          // the connection while open
-    int mode = 0;             // sp_mode of the open connection
-    sp_port_config config;    // as last applied
+    int socket = -1;       // the connection while open
+    int mode = 0;          // sp_mode of the open connection
+    sp_port_config config; // as last applied
     // When the line has sent the last byte written: a real port's output leaves at the baud
     // rate, and a drain lasts until it has.
     std::chrono::steady_clock::time_point lineFreeAt{};

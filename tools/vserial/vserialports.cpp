@@ -20,7 +20,9 @@ bool endsWith(const std::string &text, const std::string &suffix)
 
 bool isSocket(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
