@@ -83,7 +83,7 @@ QString text(const std::optional<T> &value)
 
 const std::vector<SettingWrite> &settingWrites()
 {
-    using S = DeviceSession;
+    using S = ModelController;
     static const std::vector<SettingWrite> kSettings = {
         {"gain-floor",
          "downlink gain floor, dB",

@@ -19,7 +19,7 @@ struct SettingWrite
     std::vector<BlockRead> reads;
     ValidationMessage (*check)(const DeviceState &state, const QString &text);
     void (*makePending)(DeviceState &state, const QString &text);
-    void (DeviceSession::*write)(DeviceSession::Done done);
+    DeviceSession::Write write;
     QString (*readBack)(const DeviceState &state);
 };
 

@@ -58,7 +58,8 @@ std::optional<CliError> applyChange(CliConnection &connection, const Change &cha
                         QStringLiteral("%1=%2: %3").arg(QString::fromUtf8(setting.name), change.value, *message)};
     setting.makePending(state, change.value);
     DeviceSession &session = connection.session();
-    const auto result = connection.run([&](DeviceSession::Done done) { (session.*setting.write)(std::move(done)); });
+    const auto result = connection.run(
+        [&](DeviceSession::Done done) { session.write(setting.write, std::move(done)); });
     if (result != TwModelControllerError::noError)
         return writeError(connection, change, result);
     if (auto error = readAll(connection, setting.reads))
@@ -98,7 +99,7 @@ int runReboot(const QCommandLineParser &parser)
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
     const auto result = connection.run(
-        [&](DeviceSession::Done done) { connection.session().rebootUnit(std::move(done)); });
+        [&](DeviceSession::Done done) { connection.session().write(&ModelController::rebootUnit, std::move(done)); });
     if (result != TwModelControllerError::noError) {
         if (!result || connection.lost())
             return reportError(connection.lostError());

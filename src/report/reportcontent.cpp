@@ -11,7 +11,6 @@
 #include "model/firmwareversion.h"
 #include "model/productinfo.h"
 #include "session/screenpolls.h"
-#include "model/vhfchannel.h"
 #include "model/visiblescreens.h"
 #include "views/workspacetabs.h"
 
@@ -21,11 +20,6 @@
 namespace {
 
 const QString kAbsent = absentDash();
-
-QString uptimeText(const Opt<qint64> &uptime)
-{
-    return uptime ? durationText(*uptime).trimmed() : kAbsent;
-}
 
 class Sections
 {
@@ -67,13 +61,13 @@ void unitSection(Sections &out, const DeviceState &state, const ReportFacts &fac
 {
     ReportSection &s = out.add(QStringLiteral("Unit"));
     row(s, "Date and time", reportTimeText(facts.madeAt));
-    row(s, "Product type", state.displayProductName().value_or(kAbsent));
-    for (const char *path : {"unit.identity.deviceName", "unit.identity.partNumber", "unit.identity.serialNumber",
-                             "unit.identity.uniqueId", "unit.identity.pcbRevision", "unit.identity.productRevision",
-                             "unit.identity.fittedOptions", "unit.identity.auxBoardType",
-                             "unit.identity.auxBoardRevision", "unit.identity.mainPowerSource"})
+    for (const char *path :
+         {"productType", "unit.identity.deviceName", "unit.identity.partNumber", "unit.identity.serialNumber",
+          "unit.identity.uniqueId", "unit.identity.pcbRevision", "unit.identity.productRevision",
+          "unit.identity.fittedOptions", "unit.identity.auxBoardType", "unit.identity.auxBoardRevision",
+          "unit.identity.mainPowerSource"})
         value(s, state, path);
-    row(s, "Uptime", uptimeText(state.unit.uptime));
+    row(s, "Uptime", uptimeText(state.unit.uptime).trimmed());
 
     ReportSection &f = out.add(QStringLiteral("Firmware"));
     value(f, state, "unit.identity.firmwareVersion", "Installed version");
@@ -94,8 +88,7 @@ void settingsSection(Sections &out, const DeviceState &state, const std::vector<
         value(s, state, "network.vhf.pilotEnabled");
         value(s, state, "network.vhf.pilotChannel");
         row(s, "Pilot frequency",
-            withUnit(realText(channelFrequencyMhz(vhf.uplinkBaseFrequency, vhf.pilotChannel), 4),
-                     QStringLiteral("MHz")));
+            withUnit(channelFrequencyText(vhf.uplinkBaseFrequency, vhf.pilotChannel), QStringLiteral("MHz")));
     }
     if (offers(TabIndex::bluetooth)) {
         value(s, state, "network.ble.beacon.advertisingEnabled", "Beacon advertising");
@@ -228,7 +221,7 @@ void bluetoothSection(Sections &out, const DeviceState &state)
 void maintenanceSection(Sections &out, const DeviceState &state)
 {
     ReportSection &s = out.add(QStringLiteral("Maintenance"));
-    row(s, "Uptime", uptimeText(state.unit.uptime));
+    row(s, "Uptime", uptimeText(state.unit.uptime).trimmed());
     for (const DeviceValue &v : deviceValues()) {
         if (v.path.startsWith(QLatin1String("unit.taskMemory.")))
             s.rows.push_back({v.label, shownText(v, state)});

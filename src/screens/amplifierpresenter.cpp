@@ -14,12 +14,6 @@ const QColor kBrand = QColor::fromRgba(0xFF002D72);
 const QColor kDarkYellow = QColor::fromRgba(0xFFF57F17);
 const QColor kBandRed = QColor::fromRgba(0xFFFF0000);
 
-QColor translucent(QColor colour)
-{
-    colour.setAlphaF(0.3f);
-    return colour;
-}
-
 } // namespace
 
 QString amplifierModeText(const GainControl &gc)
@@ -151,19 +145,20 @@ void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completi
     m_applying = true;
     redraw();
     DeviceSession &deviceSession = screenSession->session();
-    deviceSession.writeGainFloor([self = QPointer(this), &deviceSession, done](TwModelControllerError) {
-        if (!self)
-            return;
-        self->m_applying = false;
-        if (ModelController *controller = deviceSession.controller()) {
-            const auto ignore = [](std::optional<TwModbusAdapterError>) {};
-            controller->readGainStatus(ignore);
-            controller->readRfPower(ignore);
-            controller->readGainSettings(ignore);
-            controller->readRfThresholds(ignore);
-        }
-        self->showApplyingChanges();
-        self->redraw();
-        done();
-    });
+    deviceSession.write(&ModelController::writeGainFloor,
+                        [self = QPointer(this), &deviceSession, done](TwModelControllerError) {
+                            if (!self)
+                                return;
+                            self->m_applying = false;
+                            if (ModelController *controller = deviceSession.controller()) {
+                                const auto ignore = [](std::optional<TwModbusAdapterError>) {};
+                                controller->readGainStatus(ignore);
+                                controller->readRfPower(ignore);
+                                controller->readGainSettings(ignore);
+                                controller->readRfThresholds(ignore);
+                            }
+                            self->showApplyingChanges();
+                            self->redraw();
+                            done();
+                        });
 }

@@ -103,7 +103,7 @@ void BluetoothPresenter::saveTxPower(int index, SettingRow::Completion done)
         return done();
     device()->network.ble.pendingBeaconTxPower = kTxPowerValues[std::size_t(index)];
     redraw();
-    write(&DeviceSession::writeBeaconTxPower, std::move(done));
+    write(&ModelController::writeBeaconTxPower, std::move(done));
 }
 
 // The advertising write carries the flag and the interval together. The one not being changed
@@ -116,7 +116,7 @@ void BluetoothPresenter::setAdvertisingEnabled(bool on)
     b.pendingAdvertisingEnabled = on;
     b.pendingAdvertisingInterval = b.advertisingInterval;
     redraw();
-    write(&DeviceSession::writeBeaconAdvertising, {});
+    write(&ModelController::writeBeaconAdvertising, {});
 }
 
 void BluetoothPresenter::saveInterval(const QString &text, SettingRow::Completion done)
@@ -128,7 +128,7 @@ void BluetoothPresenter::saveInterval(const QString &text, SettingRow::Completio
     b.pendingAdvertisingInterval = *interval;
     b.pendingAdvertisingEnabled = b.advertisingEnabled;
     redraw();
-    write(&DeviceSession::writeBeaconAdvertising, std::move(done));
+    write(&ModelController::writeBeaconAdvertising, std::move(done));
 }
 
 void BluetoothPresenter::saveMajor(const QString &text, SettingRow::Completion done)
@@ -138,7 +138,7 @@ void BluetoothPresenter::saveMajor(const QString &text, SettingRow::Completion d
         return done();
     device()->network.ble.beacon.pendingMajor = *major;
     redraw();
-    write(&DeviceSession::writeBeaconMajor, std::move(done));
+    write(&ModelController::writeBeaconMajor, std::move(done));
 }
 
 void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion done)
@@ -148,13 +148,13 @@ void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion d
         return done();
     device()->network.ble.beacon.pendingMinor = *minor;
     redraw();
-    write(&DeviceSession::writeBeaconMinor, std::move(done));
+    write(&ModelController::writeBeaconMinor, std::move(done));
 }
 
-void BluetoothPresenter::write(Operation operation, SettingRow::Completion done)
+void BluetoothPresenter::write(DeviceSession::Write operation, SettingRow::Completion done)
 {
     DeviceSession &deviceSession = session()->session();
-    (deviceSession.*operation)([self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
+    deviceSession.write(operation, [self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
         if (self)
             self->afterWrite(result);
         if (done)

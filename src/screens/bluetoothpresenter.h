@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/devicesession.h"
 #include "session/modelcontrollererror.h"
 #include "screens/settingrow.h"
 #include "screens/settingspresenter.h"
@@ -10,7 +11,6 @@
 #include <functional>
 #include <QtQmlIntegration>
 
-class DeviceSession;
 struct BeaconSettings;
 
 // Everything the Bluetooth screen shows of the unit's own beacon.
@@ -74,14 +74,13 @@ protected:
     void rebuild(DeviceState &state) override;
 
 private:
-    using Operation = void (DeviceSession::*)(std::function<void(TwModelControllerError)>);
     void saveTxPower(int index, SettingRow::Completion done);
     void saveInterval(const QString &text, SettingRow::Completion done);
     void saveMajor(const QString &text, SettingRow::Completion done);
     void saveMinor(const QString &text, SettingRow::Completion done);
     // Runs one of the session's beacon writes; when it has ended, tells the user and, where
     // the module restarts, locks the screen and ends the connection.
-    void write(Operation operation, SettingRow::Completion done);
+    void write(DeviceSession::Write operation, SettingRow::Completion done);
     void afterWrite(TwModelControllerError result);
 
     BluetoothView m_view;

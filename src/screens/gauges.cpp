@@ -40,12 +40,6 @@ Zones rfZones(const RfPowerThresholds &t)
     return {limit(*t.t1), limit(*t.t3), limit(*t.t4)};
 }
 
-QColor translucent(QColor c)
-{
-    c.setAlphaF(0.3f);
-    return c;
-}
-
 } // namespace
 
 std::vector<GaugeBar> rfPowerBars(std::optional<double> power, const RfPowerThresholds &thresholds)

@@ -5,9 +5,11 @@
 
 namespace {
 
-const QString kVolt = QStringLiteral("V");
-const QString kAmpere = QStringLiteral("A");
-const QString kWatt = QStringLiteral("W");
+// A supply rail under the screen's label, with the unit and decimals of the table of values.
+InfoRow rail(const char *label, const char *field, const DeviceState &state)
+{
+    return valueRow(QString::fromUtf8(label), QStringLiteral("unit.rails.") + QString::fromUtf8(field), state);
+}
 
 } // namespace
 
@@ -18,11 +20,11 @@ std::vector<InfoSectionView> hwDiagnosticsSections(const DeviceState &state)
     std::vector<InfoSectionView> sections;
 
     InfoSectionView line{QStringLiteral("Line"), 0, {}};
-    line.rows.push_back(InfoRow::fromReal(QStringLiteral("Line voltage"), r.lineVoltage, 2, kVolt));
+    line.rows.push_back(rail("Line voltage", "lineVoltage", state));
     std::optional<double> power;
     if (r.lineVoltage && r.supplyCurrent)
         power = *r.lineVoltage * *r.supplyCurrent;
-    line.rows.push_back(InfoRow::fromReal(QStringLiteral("Power usage"), power, 2, kWatt));
+    line.rows.push_back(InfoRow::fromReal(QStringLiteral("Power usage"), power, 2, QStringLiteral("W")));
     if (!fourway) {
         // The sign of the pass current is shown by the arrow only.
         const bool reverse = r.passCurrent && *r.passCurrent < 0.0;
@@ -37,36 +39,35 @@ std::vector<InfoSectionView> hwDiagnosticsSections(const DeviceState &state)
         InfoSectionView rf{QStringLiteral("RF Rails"), 0, {}};
         if (!fourway) {
             rf.rows = {
-                InfoRow::fromReal(QStringLiteral("Uplink LNA"), r.uplinkLnaVoltage, 2, kVolt),
-                InfoRow::fromReal(QStringLiteral("Uplink PA"), r.uplinkPaVoltage, 2, kVolt),
-                InfoRow::fromReal(QStringLiteral("Uplink subsystem"), r.uplinkSubsystemCurrent, 3, kAmpere),
-                InfoRow::fromReal(QString(), r.uplinkPower, 2, kWatt),
-                InfoRow::fromReal(QStringLiteral("Downlink LNA"), r.downlinkLnaVoltage, 2, kVolt),
-                InfoRow::fromReal(QStringLiteral("Downlink PA"), r.downlinkPaVoltage, 2, kVolt),
-                InfoRow::fromReal(QStringLiteral("Downlink subsystem"), r.downlinkSubsystemCurrent, 3, kAmpere),
-                InfoRow::fromReal(QString(), r.downlinkPower, 2, kWatt),
+                rail("Uplink LNA", "uplinkLnaVoltage", state),
+                rail("Uplink PA", "uplinkPaVoltage", state),
+                rail("Uplink subsystem", "uplinkSubsystemCurrent", state),
+                rail("", "uplinkPower", state),
+                rail("Downlink LNA", "downlinkLnaVoltage", state),
+                rail("Downlink PA", "downlinkPaVoltage", state),
+                rail("Downlink subsystem", "downlinkSubsystemCurrent", state),
+                rail("", "downlinkPower", state),
             };
         }
-        rf.rows.push_back(InfoRow::fromReal(QStringLiteral("Radio"), r.radioVoltage, 2, kVolt));
+        rf.rows.push_back(rail("Radio", "radioVoltage", state));
         sections.push_back(std::move(rf));
     }
 
     InfoSectionView device{QStringLiteral("Device Rails"), 0, {}};
     device.rows = {
-        InfoRow::fromReal(QStringLiteral("Supply current"), r.supplyCurrent, 3, kAmpere),
-        InfoRow::fromReal(QStringLiteral("MCU"), r.mcuVoltage, 2, kVolt),
-        InfoRow::fromReal(QStringLiteral("Minor SMPS"), r.minorSmpsVoltage, 2, kVolt),
+        rail("Supply current", "supplyCurrent", state),
+        rail("MCU", "mcuVoltage", state),
+        rail("Minor SMPS", "minorSmpsVoltage", state),
     };
     if (fourway)
-        device.rows.push_back(InfoRow::fromReal(QStringLiteral("Major SMPS"), r.majorSmpsVoltage, 2, kVolt));
+        device.rows.push_back(rail("Major SMPS", "majorSmpsVoltage", state));
     sections.push_back(std::move(device));
 
-    const EnvironmentReadings &env = state.unit.environment;
     sections.push_back(
         {QStringLiteral("Environment"),
          8,
-         {InfoRow::fromReal(QStringLiteral("Board temperature"), env.temperature, 1, QStringLiteral("\u00B0C")),
-          InfoRow::fromReal(QStringLiteral("Board humidity"), env.humidity, 1, QStringLiteral("%"))}});
+         {valueRow(QStringLiteral("Board temperature"), QStringLiteral("unit.environment.temperature"), state),
+          valueRow(QStringLiteral("Board humidity"), QStringLiteral("unit.environment.humidity"), state)}});
     return sections;
 }
 

@@ -42,15 +42,14 @@ MaintenanceView maintenanceView(const DeviceState &state)
     if (v.fittedOptions.isEmpty())
         v.fittedOptions.append(QStringLiteral("-"));
 
-    v.operationRows = {InfoRow{QStringLiteral("Uptime"),
-                               state.unit.uptime ? durationText(*state.unit.uptime) : QStringLiteral("-"),
-                               QStringLiteral("    ")}};
+    v.operationRows = {InfoRow{QStringLiteral("Uptime"), uptimeText(state.unit.uptime), QStringLiteral("    ")}};
     v.reloadDefaultsShown = state.maintenanceOperationsAllowed;
 
-    const auto &counts = state.unit.taskMemory.counts;
     auto memoryRow = [&](std::size_t i) {
-        const QString value = wholeText(counts[i]);
-        v.memoryRows.push_back(InfoRow{QString::fromLatin1(TaskMemory::kLabels[i]), value, QStringLiteral("bytes")});
+        const QString task = QString::fromLatin1(TaskMemory::kLabels[i]);
+        InfoRow row = valueRow(task, QStringLiteral("unit.taskMemory.") + task, state);
+        row.unit = QStringLiteral("bytes");
+        v.memoryRows.push_back(std::move(row));
     };
     for (std::size_t i = 0; i < 4; ++i)
         memoryRow(i);
@@ -142,7 +141,7 @@ void MaintenancePresenter::reboot()
         return;
     session()->startRestart();
     session()->disconnectAfterRestart();
-    session()->session().rebootUnit(flagUpgradeApplied(whenWritten(kRebooting, false)));
+    session()->session().write(&ModelController::rebootUnit, flagUpgradeApplied(whenWritten(kRebooting, false)));
 }
 
 // Reload defaults and a new name tell the user and count their 3 s from the write's end: on a
@@ -152,7 +151,7 @@ void MaintenancePresenter::reloadDefaults()
     if (!mayRestart() || !device()->maintenanceOperationsAllowed)
         return;
     session()->startRestart();
-    session()->session().reloadDefaults(flagUpgradeApplied(whenWritten(kReloading, true)));
+    session()->session().write(&ModelController::reloadDefaults, flagUpgradeApplied(whenWritten(kReloading, true)));
 }
 
 void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
@@ -161,8 +160,9 @@ void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion 
         return done();
     device()->unit.identity.pendingDeviceName = text;
     session()->startRestart();
-    session()->session().writeDeviceName([done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
-        done();
-        after(error);
-    });
+    session()->session().write(&ModelController::writeDeviceName,
+                               [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
+                                   done();
+                                   after(error);
+                               });
 }

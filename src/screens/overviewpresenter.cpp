@@ -2,6 +2,7 @@
 
 #include "model/firmwareversion.h"
 #include "model/productinfo.h"
+#include "views/devicevalues.h"
 #include "screens/screencolours.h"
 
 #include <QVariantMap>
@@ -85,9 +86,8 @@ OverviewView overviewView(const DeviceState &state)
     v.renderAsset = productRenderAsset(id.partNumber, state.family, id.auxBoardType, id.fittedOptions);
     const QString deviceName = id.deviceName.value_or(QString());
     v.title = deviceName.isEmpty() ? identityWordsText(id.uniqueId) : deviceName;
-    v.productName = state.displayProductName().value_or(QStringLiteral("-"));
-    v.uptimeText = QStringLiteral("Uptime: ")
-                   + (state.unit.uptime ? durationText(*state.unit.uptime) : QStringLiteral("-"));
+    v.productName = shownText(QStringLiteral("productType"), state);
+    v.uptimeText = QStringLiteral("Uptime: ") + uptimeText(state.unit.uptime);
 
     v.lineVoltageText = QStringLiteral("Line:   ") + realText(rails.lineVoltage, 1) + QStringLiteral(" V");
     v.showLineCurrent = state.family != TwProductFamilyEnum::tk2Sv2;

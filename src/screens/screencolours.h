@@ -21,6 +21,13 @@ inline const QColor white = QColor::fromRgba(0xFFFFFFFF);
 inline const QColor black = QColor::fromRgba(0xFF000000);
 } // namespace ScreenColour
 
+// A colour at the 30 % opacity of the charts' range bands.
+inline QColor translucent(QColor colour)
+{
+    colour.setAlphaF(0.3f);
+    return colour;
+}
+
 // The history record keeps its colours as plain numbers.
 inline HistoryRecord::Argb argb(const QColor &colour)
 {

@@ -2,13 +2,9 @@
 
 #include "session/devicesession.h"
 #include "screens/overviewpresenter.h"
+#include "views/networktext.h"
 
 #include <QPointer>
-
-QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> channel)
-{
-    return realText(channelFrequencyMhz(baseHz, channel), 4);
-}
 
 VhfView vhfView(const DeviceState &state, bool busy)
 {
@@ -17,7 +13,7 @@ VhfView vhfView(const DeviceState &state, bool busy)
     v.statusChip = vhfStatusChip(vhf);
     if (vhf.networkState == TwNbNetworkState::tracking)
         v.networkRows.push_back(
-            InfoRow::fromReal(QStringLiteral("Beacon input level"), vhf.beaconInputLevel, 1, QStringLiteral("dBm")));
+            valueRow(QStringLiteral("Beacon input level"), QStringLiteral("network.vhf.beaconInputLevel"), state));
     const QString mhz = QStringLiteral("MHz");
     v.frequencyRows = {
         InfoRow{QStringLiteral("Downlink"), channelFrequencyText(vhf.downlinkBaseFrequency, vhf.downlinkChannel), mhz},
@@ -76,11 +72,10 @@ void VhfPresenter::rebuild(DeviceState &state)
         m_view.pilotSwitchEnabled = false;
 }
 
-void VhfPresenter::write(void (DeviceSession::*operation)(std::function<void(TwModelControllerError)>),
-                         SettingRow::Completion done)
+void VhfPresenter::write(DeviceSession::Write operation, SettingRow::Completion done)
 {
     DeviceSession &deviceSession = session()->session();
-    (deviceSession.*operation)([self = QPointer(this), done = std::move(done)](TwModelControllerError) {
+    deviceSession.write(operation, [self = QPointer(this), done = std::move(done)](TwModelControllerError) {
         if (!self)
             return;
         self->m_busy = false;
@@ -102,7 +97,7 @@ void VhfPresenter::saveTxPower(const QString &text, SettingRow::Completion done)
     m_busy = true;
     device()->network.vhf.pendingTxPower = dBm;
     redraw();
-    write(&DeviceSession::writeVhfTxPower, std::move(done));
+    write(&ModelController::writeVhfTxPower, std::move(done));
 }
 
 void VhfPresenter::savePilotFrequency(const QString &text, SettingRow::Completion done)
@@ -118,7 +113,7 @@ void VhfPresenter::savePilotFrequency(const QString &text, SettingRow::Completio
     m_busy = true;
     vhf.pendingPilotChannel = *channel;
     redraw();
-    write(&DeviceSession::writePilot, std::move(done));
+    write(&ModelController::writePilot, std::move(done));
 }
 
 void VhfPresenter::setPilotEnabled(bool on)
@@ -128,5 +123,5 @@ void VhfPresenter::setPilotEnabled(bool on)
     m_busy = true;
     device()->network.vhf.pendingPilotEnabled = on;
     redraw();
-    write(&DeviceSession::writePilot, {});
+    write(&ModelController::writePilot, {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/devicesession.h"
 #include "session/modelcontrollererror.h"
 #include "model/vhfchannel.h"
 #include "screens/statuschip.h"
@@ -11,8 +12,6 @@
 #include <functional>
 #include <vector>
 #include <QtQmlIntegration>
-
-class DeviceSession;
 
 // Everything the VHF diagnostics screen shows.
 struct VhfView
@@ -32,7 +31,6 @@ struct VhfView
 
 VhfView vhfView(const DeviceState &state, bool busy);
 // A channel's frequency in MHz with 4 decimals, "-" while the base or the channel is absent.
-QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> channel);
 
 // The VHF diagnostics screen: network status, frequencies, TX power and the uplink pilot.
 class VhfPresenter : public SettingsPresenter
@@ -74,8 +72,7 @@ private:
     void saveTxPower(const QString &text, SettingRow::Completion done);
     void savePilotFrequency(const QString &text, SettingRow::Completion done);
     // Runs one of the session's VHF writes with busy set; done runs when it has ended.
-    void write(void (DeviceSession::*operation)(std::function<void(TwModelControllerError)>),
-               SettingRow::Completion done);
+    void write(DeviceSession::Write operation, SettingRow::Completion done);
 
     VhfView m_view;
     bool m_busy = false;

@@ -204,53 +204,12 @@ bool DeviceSession::readBlocks(std::span<const PolledBlock> blocks, ReadsDone do
     return readAll(reads, std::move(done));
 }
 
-template <typename Write>
-void DeviceSession::settings(Write write, Done done)
+void DeviceSession::write(Write operation, Done done)
 {
     if (!m_controller) {
         done(TwModelControllerError::featureNotSupported);
         return;
     }
-    (m_controller.get()->*write)([done = std::move(done)](TwModbusAdapterError result) { done(mapResult(result)); });
-}
-
-void DeviceSession::writeBeaconMinor(Done done)
-{
-    settings(&ModelController::writeBeaconMinor, std::move(done));
-}
-void DeviceSession::writeBeaconMajor(Done done)
-{
-    settings(&ModelController::writeBeaconMajor, std::move(done));
-}
-void DeviceSession::writeBeaconAdvertising(Done done)
-{
-    settings(&ModelController::writeBeaconAdvertising, std::move(done));
-}
-void DeviceSession::writeBeaconTxPower(Done done)
-{
-    settings(&ModelController::writeBeaconTxPower, std::move(done));
-}
-void DeviceSession::rebootUnit(Done done)
-{
-    settings(&ModelController::rebootUnit, std::move(done));
-}
-void DeviceSession::reloadDefaults(Done done)
-{
-    settings(&ModelController::reloadDefaults, std::move(done));
-}
-void DeviceSession::writeDeviceName(Done done)
-{
-    settings(&ModelController::writeDeviceName, std::move(done));
-}
-void DeviceSession::writePilot(Done done)
-{
-    settings(&ModelController::writePilot, std::move(done));
-}
-void DeviceSession::writeVhfTxPower(Done done)
-{
-    settings(&ModelController::writeVhfTxPower, std::move(done));
-}
-void DeviceSession::writeGainFloor(Done done)
-{
-    settings(&ModelController::writeGainFloor, std::move(done));
+    (m_controller.get()->*operation)(
+        [done = std::move(done)](TwModbusAdapterError result) { done(mapResult(result)); });
 }

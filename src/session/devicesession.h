@@ -68,17 +68,11 @@ public:
     // Stops every send, poll and timer and closes the link; done gets the close result.
     void disconnect(std::function<void(bool)> done = {});
 
-    // Settings operations of the screens.
-    void writeBeaconMinor(Done done);
-    void writeBeaconMajor(Done done);
-    void writeBeaconAdvertising(Done done);
-    void writeBeaconTxPower(Done done);
-    void rebootUnit(Done done);
-    void reloadDefaults(Done done);
-    void writeDeviceName(Done done);
-    void writePilot(Done done);
-    void writeVhfTxPower(Done done);
-    void writeGainFloor(Done done);
+    // A settings operation of the screens: one of the controller's writes
+    // (&ModelController::writePilot, ...), its result mapped for the screens;
+    // featureNotSupported on a demo unit, which has no controller.
+    using Write = void (ModelController::*)(ModelController::Done);
+    void write(Write operation, Done done);
 
     // Firmware operations of the Firmware screen (see firmwaresession.cpp).
     void offerShippedImage();
@@ -98,9 +92,6 @@ private:
     void reportRetriesToLink();
     // The "BLE tags" tab: an empty list, and reports from a serial unit.
     void startTagSubscription();
-    // Runs a controller write and maps its result for the screens.
-    template <typename Write>
-    void settings(Write write, Done done);
 
     std::shared_ptr<DeviceLink> m_link;
     DeviceState &m_state;

@@ -131,7 +131,11 @@ std::vector<DeviceValue> makeValues()
     Table t;
     const QString id = QStringLiteral("unit.identity.");
     t.add("demo", "", "Demo unit", "", 0, {}, [](const S &s) { return s.demo; });
-    t.add("productName", "", "Product type", "", 0, {}, [](const S &s) { return s.productName; });
+    t.add("productName", "", "Demo model", "", 0, {}, [](const S &s) { return s.productName; });
+    // The demo model, or the type of a real unit's part number; "-" until the part number is read.
+    t.add("productType", "", "Product type", "", 0, {P::identity}, [](const S &s) {
+         return Opt<QString>(s.displayProductName().value_or(absentDash()));
+     }).derived = true;
     t.add("family", "", "Product family", "", 0, {P::identity}, [](const S &s) { return s.family; });
     t.add("firmwareUpdateRequired", "", "Firmware update required", "", 0, {P::identity},
           [](const S &s) { return s.firmwareUpdateRequired; });
@@ -522,8 +526,19 @@ QJsonObject recordJson(const DeviceState &state)
 {
     QJsonObject out;
     for (const DeviceValue &value : deviceValues()) {
-        if (!value.path.isEmpty())
+        if (!value.path.isEmpty() && !value.derived)
             insertAt(out, value.path.split(QLatin1Char('.')), 0, jsonValue(value.get(state)));
+    }
+    return out;
+}
+
+QJsonObject valuesJson(const DeviceState &state, std::initializer_list<const char *> paths)
+{
+    QJsonObject out;
+    for (const char *path : paths) {
+        const DeviceValue &value = deviceValue(QString::fromUtf8(path));
+        if (const std::optional<QJsonValue> json = jsonValue(value.get(state)))
+            out.insert(value.path.section(QLatin1Char('.'), -1), *json);
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -48,6 +49,9 @@ struct DeviceValue
     // "unit.rails.lineVoltage"; "[n]" names an element of a list of objects. Empty: a value
     // derived from the record that the record's JSON does not hold.
     QString path;
+    // A value worked out from others that has a name of its own ("productType") but, like one
+    // without a path, stays out of the record's JSON.
+    bool derived = false;
     // "rails.line_V"; empty: not recorded.
     QString column;
     // "Line voltage"
@@ -89,5 +93,8 @@ inline QString shownText(const QString &path, const DeviceState &state, bool uni
 // The record as one JSON object under the values' paths. An absent value is left out, and so
 // is an object with nothing in it; a list of objects keeps all its elements.
 QJsonObject recordJson(const DeviceState &state);
+// The values at these paths as one flat object, each under the last name of its path; an
+// absent value is left out.
+QJsonObject valuesJson(const DeviceState &state, std::initializer_list<const char *> paths);
 // One value for JSON: a bool, a number, a text, an enumeration's name, a list; none when absent.
 std::optional<QJsonValue> jsonValue(const RecordValue &value);

@@ -1,5 +1,7 @@
 #include "durationtext.h"
 
+#include "views/valuetext.h"
+
 QString durationText(qint64 seconds)
 {
     const qint64 d = qMax<qint64>(0, seconds);
@@ -17,4 +19,9 @@ QString durationText(qint64 seconds)
     const qint64 secs = d - 60 * totalMinutes;
     const QString secondPart = QStringLiteral("%1s").arg(secs, minutePart.isEmpty() ? 1 : 2, 10, QLatin1Char('0'));
     return dayPart + hourPart + QLatin1Char(' ') + minutePart + QLatin1Char(' ') + secondPart;
+}
+
+QString uptimeText(const std::optional<qint64> &seconds)
+{
+    return seconds ? durationText(*seconds) : absentDash();
 }

@@ -1,5 +1,13 @@
 #include "networktext.h"
 
+#include "model/vhfchannel.h"
+#include "views/valuetext.h"
+
+QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> channel)
+{
+    return realText(channelFrequencyMhz(baseHz, channel), 4);
+}
+
 QString beaconUuidText(const BeaconSettings &beacon)
 {
     QString text;

@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+// The frequency of a VHF channel above its base, in MHz with 4 decimals ("165.0000"); "-" while
+// the base or the channel is absent.
+QString channelFrequencyText(std::optional<double> baseHz, std::optional<int> channel);
+
 // The beacon's UUID as the Bluetooth screen writes it: "f7826da6-4fa2-4e98-8024-bc5b71e0893e";
 // "-" while any byte is absent.
 QString beaconUuidText(const BeaconSettings &beacon);

@@ -1,5 +1,7 @@
 #include "screentext.h"
 
+#include "views/devicevalues.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -30,6 +32,13 @@ QVariantMap InfoRow::toVariant() const
     return {{QStringLiteral("label"), label},
             {QStringLiteral("value"), value},
             {QStringLiteral("unit"), unit.value_or(QString())}};
+}
+
+InfoRow valueRow(const QString &label, const QString &path, const DeviceState &state)
+{
+    const DeviceValue &value = deviceValue(path);
+    return InfoRow{label, shownText(value, state, false),
+                   value.unit.isEmpty() ? std::nullopt : std::optional<QString>(value.unit)};
 }
 
 QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows)

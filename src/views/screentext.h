@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+class DeviceState;
+
 // The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
 // or "-" when any word is absent.
 QString identityWordsText(std::span<const std::optional<int>> words);
@@ -34,6 +36,10 @@ struct InfoRow
     QVariantMap toVariant() const;
     bool operator==(const InfoRow &) const = default;
 };
+
+// The value of the record at `path` as a row under the screen's own label: its text without the
+// unit, with the unit and decimals of the table of values (views/devicevalues.h).
+InfoRow valueRow(const QString &label, const QString &path, const DeviceState &state);
 
 // [{label, value, unit}] for QML.
 QVariantList infoRowsToVariant(const std::vector<InfoRow> &rows);

@@ -285,7 +285,7 @@ private slots:
         QVERIFY(line.state.amplifier.gainControl.downlink.gainFloor);
         line.state.amplifier.gainControl.downlink.pendingGainFloor = -2.55;
         std::optional<TwModelControllerError> result;
-        line.session->writeGainFloor([&](TwModelControllerError r) { result = r; });
+        line.session->write(&ModelController::writeGainFloor, [&](TwModelControllerError r) { result = r; });
         line.clock.advance(200);
         const auto writes = std::count_if(line.unit.requests().begin(), line.unit.requests().end(),
                                           [](const auto &r) { return r.function == kWrite; });
@@ -322,13 +322,13 @@ private slots:
         const auto done = [&](TwModelControllerError r) { result = r; };
         switch (operation) {
         case 0:
-            line.session->writeGainFloor(done);
+            line.session->write(&ModelController::writeGainFloor, done);
             break;
         case 1:
-            line.session->writePilot(done);
+            line.session->write(&ModelController::writePilot, done);
             break;
         default:
-            line.session->writeVhfTxPower(done);
+            line.session->write(&ModelController::writeVhfTxPower, done);
             break;
         }
         QCOMPARE(int(line.lastRequest().function), int(kWrite));
@@ -381,19 +381,19 @@ private slots:
         auto done = [&](TwModelControllerError r) { got = r; };
         switch (operation) {
         case 0:
-            line.session->writeGainFloor(done);
+            line.session->write(&ModelController::writeGainFloor, done);
             break;
         case 1:
-            line.session->writeDeviceName(done);
+            line.session->write(&ModelController::writeDeviceName, done);
             break;
         case 2:
-            line.session->writePilot(done);
+            line.session->write(&ModelController::writePilot, done);
             break;
         case 3:
-            line.session->writeBeaconMinor(done);
+            line.session->write(&ModelController::writeBeaconMinor, done);
             break;
         case 4:
-            line.session->rebootUnit(done);
+            line.session->write(&ModelController::rebootUnit, done);
             break;
         }
         line.clock.advance(3000);
@@ -421,7 +421,7 @@ private slots:
             qputenv("TW_RELOAD_DEFAULTS_KEY", setting);
         Line line;
         line.identify();
-        line.session->reloadDefaults([](TwModelControllerError) {});
+        line.session->write(&ModelController::reloadDefaults, [](TwModelControllerError) {});
         line.clock.advance(500);
         qunsetenv("TW_RELOAD_DEFAULTS_KEY");
         const UnitSimulator::Request &write = line.lastRequest();
@@ -440,7 +440,7 @@ private slots:
         line.clock.advance(2000);
         line.state.unit.identity.pendingDeviceName = QStringLiteral("Shaft-B_07");
         std::optional<TwModelControllerError> got;
-        line.session->writeDeviceName([&](TwModelControllerError r) { got = r; });
+        line.session->write(&ModelController::writeDeviceName, [&](TwModelControllerError r) { got = r; });
         line.clock.advance(2500);
         QCOMPARE(got, std::optional(TwModelControllerError::noError));
         QCOMPARE(line.state.unit.identity.deviceName, std::optional<QString>(QStringLiteral("Shaft-B_07")));
@@ -450,7 +450,7 @@ private slots:
         line.state.network.vhf.pendingPilotEnabled = true;
         line.state.network.vhf.pendingPilotChannel = 200;
         got.reset();
-        line.session->writePilot([&](TwModelControllerError r) { got = r; });
+        line.session->write(&ModelController::writePilot, [&](TwModelControllerError r) { got = r; });
         line.clock.advance(2000);
         QCOMPARE(got, std::optional(TwModelControllerError::noError));
         QCOMPARE(line.state.network.vhf.pilotEnabled, std::optional(true));
@@ -468,7 +468,7 @@ private slots:
         line.clock.advance(5000);
         QVERIFY(line.reads(kReadInput, 50) >= before + 3);
         std::optional<TwModelControllerError> got;
-        line.session->rebootUnit([&](TwModelControllerError r) { got = r; });
+        line.session->write(&ModelController::rebootUnit, [&](TwModelControllerError r) { got = r; });
         line.clock.advance(1000);
         QCOMPARE(got, std::optional(TwModelControllerError::mbTxnFail));
     }
@@ -544,7 +544,7 @@ private slots:
         QCOMPARE(line.unit.requests().size(), sent);
         QCOMPARE(line.clock.armedCount(), std::size_t(0));
         std::optional<TwModelControllerError> got;
-        line.session->rebootUnit([&](TwModelControllerError r) { got = r; });
+        line.session->write(&ModelController::rebootUnit, [&](TwModelControllerError r) { got = r; });
         line.clock.advance(20'000);
         QCOMPARE(line.unit.requests().size(), sent);
     }
@@ -567,7 +567,8 @@ private slots:
             line.identify();
             line.session->showScreen(5);
             line.clock.advance(2000);
-            line.session->writeVhfTxPower([](TwModelControllerError) { QFAIL("ran after the session was gone"); });
+            line.session->write(&ModelController::writeVhfTxPower,
+                                [](TwModelControllerError) { QFAIL("ran after the session was gone"); });
             line.clock.advance(300);
         }
         const std::size_t sentBefore = line.messagesSent;

@@ -139,7 +139,32 @@ private slots:
                                                     << "-";
         QTest::newRow("active alarms counted") << "alarms.activeCount" << Setup() << "0"
                                                << "0";
+        QTest::newRow("product type before the part number") << "productType" << Setup() << "-"
+                                                             << "-";
+        QTest::newRow("product type of a real unit's part number") << "productType" << Setup([](DeviceState &s) {
+            s.demo = false;
+            s.unit.identity.partNumber = QStringLiteral("MERLO-MX2-V75");
+        }) << "Coaxer2"
+                                                                   << "Coaxer2";
+        QTest::newRow("product type of a demo unit is its model") << "productType" << Setup([](DeviceState &s) {
+            s.productName = QStringLiteral("Coaxer+Ethernet");
+            s.unit.identity.partNumber = QStringLiteral("MERLO-MX-V75");
+        }) << "Coaxer+Ethernet"
+                                                                  << "Coaxer+Ethernet";
     }
+    void aFewValuesAsOneFlatObject()
+    {
+        DeviceState state;
+        state.demo = false;
+        state.unit.identity.partNumber = QStringLiteral("MERLO-TK2-POE");
+        const QJsonObject json = valuesJson(state,
+                                            {"unit.identity.partNumber", "productType", "unit.identity.serialNumber"});
+        QCOMPARE(json, (QJsonObject{{QStringLiteral("partNumber"), QStringLiteral("MERLO-TK2-POE")},
+                                    {QStringLiteral("productType"), QStringLiteral("FourWay2")}}));
+        // Worked out from the part number: the record's own JSON does not hold it.
+        QVERIFY(!recordJson(state).contains(QStringLiteral("productType")));
+    }
+
     void recordedAndShown()
     {
         QFETCH(QString, path);
