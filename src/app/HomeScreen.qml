@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import TarnwellConnect
 
 // The first screen: pick a source, pick a unit, connect.
 Page {
     id: page
     objectName: "homeScreen"
+    required property HomePresenter home
     signal built()
 
     header: ToolBar {
@@ -25,7 +27,7 @@ Page {
                 objectName: "logoButton"
                 Accessible.name: "Orvane logo, show version"
                 Accessible.onPressAction: if (enabled) clicked()
-                onClicked: home.showVersion()
+                onClicked: page.home.showVersion()
                 contentItem: TintedIcon {
                     path: "assets/Orvane_Logo.svg"
                     color: Theme.brandText
@@ -44,7 +46,7 @@ Page {
 
         Label {
             objectName: "disclaimer"
-            visible: home.disclaimerVisible
+            visible: page.home.disclaimerVisible
             Layout.fillWidth: true
             Layout.margins: 12
             Layout.bottomMargin: 0
@@ -65,15 +67,18 @@ Page {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: home.entries
+            model: page.home.entries
             ScrollBar.vertical: ScrollBar {}
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: DeviceCard {
                 required property var modelData
                 width: list.width - 24
                 x: 12
                 entry: modelData
-                onConnectPressed: home.connectEntry(modelData.id)
+                onConnectPressed: page.home.connectEntry(modelData.id)
             }
+            // qmllint enable unqualified
         }
         Item {
             Layout.fillWidth: true
@@ -83,17 +88,17 @@ Page {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: "Refresh"
-                enabled: !home.connecting
-                onClicked: home.refresh()
+                enabled: !page.home.connecting
+                onClicked: page.home.refresh()
             }
         }
     }
 
     footer: SourceBar {
         objectName: "sourceBar"
-        selected: home.selectedSource
-        enabled: !home.connecting
-        onChosen: (position) => home.selectSource(position)
+        selected: page.home.selectedSource
+        enabled: !page.home.connecting
+        onChosen: (position) => page.home.selectSource(position)
     }
 
     // Lists the serial ports once the first frame is on screen: their cards (each with its
@@ -103,7 +108,7 @@ Page {
         target: page.Window.window
         function onFrameSwapped() {
             firstFrame.enabled = false
-            home.start()
+            page.home.start()
         }
     }
 

@@ -1,9 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import TarnwellConnect
 
 ApplicationWindow {
     id: window
+    // The app-wide objects: the program owns them and gives them when it loads this file.
+    required property HomePresenter home
+    required property TransientMessage messages
+
     width: 1024
     height: 720
     // Held back until the home screen has been built once.
@@ -25,18 +30,19 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: HomeScreen {
             id: homeScreen
+            home: window.home
             onBuilt: window.visible = true
         }
     }
 
     Connections {
-        target: home
+        target: window.home
         function onRouteOpened(route) {
             // The workspace is built from its file on the first connection, not at start-up.
             const page = stack.push(Qt.resolvedUrl("WorkspaceScreen.qml"), { route: route })
             page.closeRequested.connect(function () {
                 stack.pop(null)
-                home.closeRoute(route)
+                window.home.closeRoute(route)
             })
         }
     }
@@ -47,7 +53,7 @@ ApplicationWindow {
             Qt.quit()
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        sequences: [StandardKey.Back, "Esc"] // qmllint disable unqualified
         // Only the home screen takes it: in the workspace, Esc belongs to the drawer, dialogs
         // and setting rows.
         enabled: stack.depth === 1
@@ -61,6 +67,6 @@ ApplicationWindow {
     }
 
     TransientBar {
-        message: messages
+        message: window.messages
     }
 }

@@ -22,6 +22,8 @@ ToolBar {
         spacing: 0
         Repeater {
             model: bar.sources
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: AbstractButton {
                 id: item
                 required property var modelData
@@ -61,6 +63,7 @@ ToolBar {
                     opacity: item.visualFocus ? 0.15 : 0
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -64,6 +64,8 @@ Drawer {
                 objectName: "drawerTabsScrollBar"
                 policy: tabList.overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: ItemDelegate {
                 id: tabItem
                 // Reached with Tab like any button (a delegate is not, by default).
@@ -90,6 +92,7 @@ Drawer {
                     drawer.close()
                 }
             }
+            // qmllint enable unqualified
         }
 
         // Below the tabs: the traffic view, for a connection over a cable.

@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 
 void qml_register_types_TarnwellConnect();
 
@@ -23,6 +22,8 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
 
     QGuiApplication::instance()->installEventFilter(new ReturnPressesButtons(&engine));
     engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
-    engine.rootContext()->setContextProperty(QStringLiteral("home"), app.home());
-    engine.rootContext()->setContextProperty(QStringLiteral("messages"), app.messages());
+    // Main.qml's required properties: the app-wide objects, typed, where the QML compiler and
+    // qmllint see them.
+    engine.setInitialProperties({{QStringLiteral("home"), QVariant::fromValue(app.home())},
+                                 {QStringLiteral("messages"), QVariant::fromValue(app.messages())}});
 }

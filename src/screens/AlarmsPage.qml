@@ -40,6 +40,8 @@ Item {
 
             Repeater {
                 model: presenter.sections.length
+                // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                // qmllint disable unqualified
                 delegate: Section {
                     id: section
                     required property int index
@@ -60,6 +62,7 @@ Item {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

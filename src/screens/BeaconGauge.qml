@@ -57,6 +57,8 @@ Item {
 
     Repeater {
         model: gauge.labels
+        // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+        // qmllint disable unqualified
         delegate: Label {
             required property var modelData
             text: modelData.text
@@ -65,5 +67,6 @@ Item {
             x: track.x + modelData.fraction * track.width - width / 2
             y: track.y + track.height + 6
         }
+        // qmllint enable unqualified
     }
 }

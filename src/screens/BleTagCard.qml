@@ -66,6 +66,8 @@ Item {
 
             Repeater {
                 model: card.lines
+                // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                // qmllint disable unqualified
                 delegate: RowLayout {
                     id: line
                     required property var modelData
@@ -85,6 +87,7 @@ Item {
                         }
                     }
                 }
+                // qmllint enable unqualified
             }
         }
 

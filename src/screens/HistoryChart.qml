@@ -47,6 +47,8 @@ Item {
 
         Repeater {
             model: chart.source ? chart.source.bands : []
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: Rectangle {
                 required property var modelData
                 width: plot.width
@@ -54,10 +56,13 @@ Item {
                 height: modelData.height
                 color: modelData.colour
             }
+            // qmllint enable unqualified
         }
 
         Repeater {
             model: chart.source ? chart.source.gridLines : []
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: Rectangle {
                 required property var modelData
                 width: plot.width
@@ -65,6 +70,7 @@ Item {
                 height: 1
                 color: chart.gridColour
             }
+            // qmllint enable unqualified
         }
 
         Rectangle {
@@ -77,6 +83,8 @@ Item {
 
         Repeater {
             model: chart.source ? chart.source.lines.length : 0
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: Shape {
                 required property int index
                 readonly property var line: chart.source.lines[index]
@@ -90,6 +98,7 @@ Item {
                     PathSvg { path: line ? line.path : "" }
                 }
             }
+            // qmllint enable unqualified
         }
 
         MouseArea {
@@ -141,6 +150,8 @@ Item {
 
     Repeater {
         model: chart.source ? chart.source.labels : []
+        // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+        // qmllint disable unqualified
         delegate: Label {
             required property var modelData
             text: modelData.text
@@ -149,6 +160,7 @@ Item {
             x: plot.x - width - 6
             y: plot.y + modelData.y - height / 2
         }
+        // qmllint enable unqualified
     }
 
     Rectangle {
@@ -169,6 +181,8 @@ Item {
             spacing: 2
             Repeater {
                 model: touch.values
+                // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                // qmllint disable unqualified
                 delegate: Row {
                     required property var modelData
                     spacing: 6
@@ -185,6 +199,7 @@ Item {
                         font.pixelSize: 12
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

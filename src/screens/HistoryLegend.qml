@@ -10,6 +10,8 @@ Flow {
 
     Repeater {
         model: legend.entries
+        // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+        // qmllint disable unqualified
         delegate: Rectangle {
             required property var modelData
             width: Math.min(180, chipRow.implicitWidth + 24)
@@ -42,5 +44,6 @@ Flow {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

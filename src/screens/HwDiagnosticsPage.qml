@@ -31,6 +31,8 @@ Item {
 
             Repeater {
                 model: presenter.sections.length
+                // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                // qmllint disable unqualified
                 delegate: Section {
                     id: section
                     required property int index
@@ -45,6 +47,7 @@ Item {
                         gap: 5
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

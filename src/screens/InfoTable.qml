@@ -17,6 +17,8 @@ GridLayout {
     // so changing values do not rebuild the cells.
     Repeater {
         model: table.rows.length * 3
+        // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+        // qmllint disable unqualified
         delegate: Label {
             required property int index
             readonly property int column: index % 3
@@ -31,5 +33,6 @@ GridLayout {
             Layout.alignment: column === 1 ? (Qt.AlignRight | Qt.AlignVCenter) : (Qt.AlignLeft | Qt.AlignVCenter)
             Layout.bottomMargin: table.gap
         }
+        // qmllint enable unqualified
     }
 }

@@ -69,6 +69,8 @@ Item {
                 UnknownText { visible: presenter.unknown }
                 Repeater {
                     model: presenter.unknown ? 0 : presenter.ports.length
+                    // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                    // qmllint disable unqualified
                     delegate: Section {
                         id: port
                         required property int index
@@ -83,6 +85,7 @@ Item {
                             gap: 5
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -32,6 +32,8 @@ Item {
 
         Repeater {
             model: gauge.bars.length
+            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+            // qmllint disable unqualified
             delegate: Rectangle {
                 id: zone
                 required property int index
@@ -45,11 +47,14 @@ Item {
                     target: zone.bar ? zone.bar.fraction * track.width : 0
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
     Repeater {
         model: gauge.labels
+        // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+        // qmllint disable unqualified
         delegate: Label {
             required property var modelData
             text: modelData.text
@@ -58,5 +63,6 @@ Item {
             x: track.x + modelData.fraction * track.width - width / 2
             y: track.height + 6
         }
+        // qmllint enable unqualified
     }
 }

@@ -111,6 +111,8 @@ Item {
                 onCountChanged: if (following) Qt.callLater(list.positionViewAtEnd)
                 onContentHeightChanged: if (following) Qt.callLater(list.positionViewAtEnd)
 
+                // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
+                // qmllint disable unqualified
                 delegate: Rectangle {
                     id: row
                     required property int index
@@ -170,16 +172,17 @@ Item {
                         onClicked: (mouse) => page.presenter.select(row.index, (mouse.modifiers & Qt.ShiftModifier) !== 0)
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }
 
     Shortcut {
-        sequences: [StandardKey.Copy]
+        sequences: [StandardKey.Copy] // qmllint disable unqualified
         onActivated: page.presenter.copySelection()
     }
     Shortcut {
-        sequences: [StandardKey.SelectAll]
+        sequences: [StandardKey.SelectAll] // qmllint disable unqualified
         onActivated: page.presenter.selectAll()
     }
 }
