@@ -149,7 +149,8 @@ private slots:
         QFETCH(QString, family);
         WorkspacePresenter *ws = openFirmwareTab(portOf(family));
         QVERIFY(ws);
-        QVERIFY(shownRows("firmwareInstalled").contains(QStringLiteral("FW version=2.4.1")));
+        // The last workspace's page may linger for a frame where the scene renders on its own thread.
+        QTRY_VERIFY(shownRows("firmwareInstalled").contains(QStringLiteral("FW version=2.4.1")));
         click("firmwareStartStop");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareStartStop"), QStringLiteral("Stop upgrade"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_route->state().firmware.bytesSent.value_or(0) > 4000, 10000);
