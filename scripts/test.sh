@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tarnwell Connect and runs every check, printing what each
 # stage took: the test suite in an optimised build with debug information (the fault matrix and
-# the GUI smoke test included; the optimiser raises warnings a Debug build does not), the suite
+# the GUI smoke test included, offscreen and again for its screenshots in a real window under
+# Xvfb; the optimiser raises warnings a Debug build does not), the suite
 # under the address and undefined-behaviour sanitizers (all but the GUI smoke tests, whose QML and
 # presenter paths the screen page tests already run there), the serial reader under the thread
 # sanitizer, the Debian package with lintian, a 2-minute soak, and a short run of each fuzz target.

@@ -1,6 +1,7 @@
 // upgrade: the firmware upgrade through the session, as the Firmware screen runs it: the
-// shipped image (or --image) is offered, sent with a progress display, the unit's partition
-// check is shown, and the upgrade is applied once confirmed.
+// shipped image (or --image) is offered, checked against the unit's hardware (sent anyway only
+// once confirmed), sent with a progress display, the unit's partition check is shown, and the
+// upgrade is applied once confirmed.
 
 #include "base/decodeerror.h"
 #include "cli/cliconnection.h"
@@ -9,6 +10,7 @@
 #include "cli/console.h"
 #include "fwupgrade/firmwareimage.h"
 #include "fwupgrade/firmwareupgrader.h"
+#include "fwupgrade/imagetargetcheck.h"
 #include "session/devicesession.h"
 #include "views/upgradefigures.h"
 
@@ -148,9 +150,9 @@ std::optional<CliError> transfer(CliConnection &connection)
 }
 
 // Asks on the terminal, keeping the event loop (and so the link) running while it waits.
-bool confirmed(CliConnection &connection)
+bool confirmed(CliConnection &connection, const char *question)
 {
-    std::fputs("Apply the upgrade now? The unit restarts with the new firmware. [y/N] ", stdout);
+    std::fputs(question, stdout);
     std::fflush(stdout);
     const TypedLine answer;
     while (!answer.finished() && !connection.lost())
@@ -209,6 +211,16 @@ int runUpgrade(const QCommandLineParser &parser)
         return 0;
     }
 
+    if (const auto mismatch = imageTargetMismatch(state)) {
+        printLine(imageTargetMismatchText(*mismatch));
+        if (!yes && !confirmed(connection, "Send it anyway? [y/N] ")) {
+            if (connection.lost())
+                return reportError(connection.lostError());
+            printLine(QStringLiteral("Not sent; the installed firmware is unchanged."));
+            return static_cast<int>(CliExit::refused);
+        }
+    }
+
     if (auto error = transfer(connection))
         return reportError(*error);
 
@@ -220,7 +232,7 @@ int runUpgrade(const QCommandLineParser &parser)
         return reportError(
             {CliExit::refused, QStringLiteral("the unit's partition check failed (%1); nothing was applied")
                                    .arg(check.rows.front().second)});
-    if (!yes && !confirmed(connection)) {
+    if (!yes && !confirmed(connection, "Apply the upgrade now? The unit restarts with the new firmware. [y/N] ")) {
         if (connection.lost())
             return reportError(connection.lostError());
         printLine(QStringLiteral("Not applied; the installed firmware is unchanged."));

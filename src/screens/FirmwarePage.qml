@@ -183,6 +183,38 @@ Item {
                         gap: 5
                     }
 
+                    // Why Apply stays off, in red, and what to do about it.
+                    Column {
+                        objectName: "firmwarePartitionProblem"
+                        visible: page.presenter && page.presenter.showConfirm
+                                 && page.presenter.partitionProblemText !== ""
+                        width: parent.width
+                        spacing: 2
+                        RowLayout {
+                            width: parent.width
+                            spacing: 6
+                            TintedIcon {
+                                name: "warning"
+                                color: page.presenter ? page.presenter.errorColour : Theme.none
+                                size: 18
+                            }
+                            Label {
+                                objectName: "firmwarePartitionProblemText"
+                                Layout.fillWidth: true
+                                text: page.presenter ? page.presenter.partitionProblemText : ""
+                                color: page.presenter ? page.presenter.errorColour : "red"
+                                font.bold: true
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        Label {
+                            objectName: "firmwarePartitionNextStep"
+                            width: parent.width
+                            text: page.presenter ? page.presenter.partitionNextStepText : ""
+                            wrapMode: Text.Wrap
+                        }
+                    }
+
                     RowLayout {
                         visible: page.presenter && page.presenter.showConfirm
                         width: parent.width
@@ -224,6 +256,54 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // Asked before an image made for other hardware is sent; "Don't send" has the focus, so
+    // Enter or Esc keeps the image unsent.
+    Dialog {
+        id: sendCheck
+        objectName: "firmwareSendCheck"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(480, parent ? parent.width - 40 : 480)
+        modal: true
+        title: "Image for other hardware"
+        footer: DialogButtonBox {
+            Button {
+                objectName: "firmwareSendAnyway"
+                text: "Send anyway"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Accessible.onPressAction: if (enabled) clicked()
+            }
+            Button {
+                id: keepUnsentButton
+                objectName: "firmwareKeepUnsent"
+                text: "Don't send"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                Accessible.onPressAction: if (enabled) clicked()
+            }
+        }
+        Label {
+            objectName: "firmwareSendCheckText"
+            width: parent.width
+            text: page.presenter ? page.presenter.sendQuestionText : ""
+            wrapMode: Text.Wrap
+        }
+        onOpened: keepUnsentButton.forceActiveFocus()
+        onAccepted: page.presenter.sendAnyway()
+        onRejected: page.presenter.keepUnsent()
+    }
+
+    Connections {
+        target: page.presenter
+        function onSendQuestionChanged() {
+            if (page.presenter.sendQuestionText !== "")
+                sendCheck.open()
+            else
+                sendCheck.close()
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "firmwarepresenter.h"
 
+#include "fwupgrade/imagetargetcheck.h"
 #include "session/devicesession.h"
 
 #include <QPointer>
@@ -49,10 +50,32 @@ QVariantList FirmwarePresenter::rowsToVariant(const std::vector<InfoRow> &rows)
 
 void FirmwarePresenter::startOrStop()
 {
-    if (m_state.firmware.state == TwFwUpgradeStateEnum::fileTransfer)
+    if (m_state.firmware.state == TwFwUpgradeStateEnum::fileTransfer) {
         m_session.stopFirmwareUpgrade();
-    else
-        m_session.startFirmwareUpgrade();
+        return;
+    }
+    if (const auto mismatch = imageTargetMismatch(m_state)) {
+        m_sendQuestion = imageTargetMismatchText(*mismatch) + QStringLiteral(" Send it anyway?");
+        emit sendQuestionChanged();
+        return;
+    }
+    m_session.startFirmwareUpgrade();
+}
+
+void FirmwarePresenter::sendAnyway()
+{
+    if (m_sendQuestion.isEmpty())
+        return;
+    keepUnsent();
+    m_session.startFirmwareUpgrade();
+}
+
+void FirmwarePresenter::keepUnsent()
+{
+    if (m_sendQuestion.isEmpty())
+        return;
+    m_sendQuestion.clear();
+    emit sendQuestionChanged();
 }
 
 void FirmwarePresenter::cancel()

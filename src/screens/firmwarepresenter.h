@@ -39,6 +39,10 @@ class FirmwarePresenter : public QObject
     Q_PROPERTY(bool cancelEnabled READ cancelEnabled NOTIFY changed)
     Q_PROPERTY(bool applying READ applying NOTIFY changed)
     Q_PROPERTY(QString failedApplyText READ failedApplyText NOTIFY changed)
+    Q_PROPERTY(QString partitionProblemText READ partitionProblemText NOTIFY changed)
+    Q_PROPERTY(QString partitionNextStepText READ partitionNextStepText NOTIFY changed)
+    // The question asked before an image for other hardware is sent; empty while none is asked.
+    Q_PROPERTY(QString sendQuestionText READ sendQuestionText NOTIFY sendQuestionChanged)
     Q_PROPERTY(QColor requiredColour READ requiredColour CONSTANT)
     Q_PROPERTY(QColor offerColour READ offerColour CONSTANT)
     Q_PROPERTY(QColor progressColour READ progressColour CONSTANT)
@@ -77,19 +81,27 @@ public:
     bool cancelEnabled() const { return m_view.cancelEnabled; }
     bool applying() const { return m_view.applying; }
     QString failedApplyText() const { return m_view.failedApplyText; }
+    QString partitionProblemText() const { return m_view.partitionProblemText; }
+    QString partitionNextStepText() const { return m_view.partitionNextStepText; }
+    QString sendQuestionText() const { return m_sendQuestion; }
     QColor requiredColour() const { return FirmwareColour::requiredBox; }
     QColor offerColour() const { return FirmwareColour::offerBox; }
     QColor progressColour() const { return FirmwareColour::progressBar; }
     QColor progressTrackColour() const { return FirmwareColour::progressTrack; }
     QColor errorColour() const { return FirmwareColour::error; }
 
-    // The Start / Stop button.
+    // The Start / Stop button. An image that says it is for other hardware than the unit's is
+    // not sent at once: the question is asked first.
     Q_INVOKABLE void startOrStop();
+    // The answers to that question.
+    Q_INVOKABLE void sendAnyway();
+    Q_INVOKABLE void keepUnsent();
     Q_INVOKABLE void apply();
     Q_INVOKABLE void cancel();
 
 signals:
     void changed();
+    void sendQuestionChanged();
 
 private:
     static QVariantList rowsToVariant(const std::vector<InfoRow> &rows);
@@ -101,6 +113,7 @@ private:
     Scheduler &m_scheduler;
     ShowMessage m_showMessage;
     FirmwareView m_view;
+    QString m_sendQuestion;
     TwFwUpgradeStateEnum m_builtState = TwFwUpgradeStateEnum::idle;
     qint64 m_lastBuildMs = 0;
     qint64 m_transferStartMs = 0;

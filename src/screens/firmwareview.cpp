@@ -16,6 +16,18 @@ void addTransferFigures(FirmwareView &v, const FirmwareUpgradeStatus &fw, const 
     v.resendsText = std::move(f.resends);
 }
 
+// What a technician can do about a partition that may not be applied.
+QString partitionNextStep(const DeviceState &state)
+{
+    if (!firmwareHardwareMatches(state.family, state.firmware.imageInfo))
+        return QStringLiteral("This image is made for other hardware: press Cancel and upgrade with the image for "
+                              "this unit.");
+    const auto &p = state.firmware.partitionStatus;
+    if (p && p->partitionStatus == TwFwUpgradePartitionStatusEnum::simpleCodeChecksumError)
+        return QStringLiteral("The image did not arrive intact: press Cancel, then Start upgrade to send it again.");
+    return QStringLiteral("The unit holds no verified image: press Cancel, then Start upgrade to send it again.");
+}
+
 void addConfirm(FirmwareView &v, const DeviceState &state)
 {
     const FirmwareUpgradeStatus &fw = state.firmware;
@@ -25,6 +37,10 @@ void addConfirm(FirmwareView &v, const DeviceState &state)
     for (const auto &[label, value] : check.rows)
         v.partitionRows.push_back(InfoRow::fromText(label, value));
     const bool good = check.good;
+    if (!good) {
+        v.partitionProblemText = check.rows.front().second;
+        v.partitionNextStepText = partitionNextStep(state);
+    }
 
     v.applying = fw.applying;
     v.applyEnabled = !state.upgradeApplied && good && !fw.applying;

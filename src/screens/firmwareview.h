@@ -33,6 +33,9 @@ struct FirmwareView
     bool showConfirm = false;
     QString confirmTitle;
     std::vector<InfoRow> partitionRows;
+    // A partition that may not be applied: its status, and what the technician can do next.
+    QString partitionProblemText;
+    QString partitionNextStepText;
     bool applyEnabled = false;
     bool cancelEnabled = false;
     bool applying = false;

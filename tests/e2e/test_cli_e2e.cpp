@@ -1,3 +1,4 @@
+#include "imagewriter.h"
 #include "tools/unitprogram.h"
 
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // tarnwell-cli run as a child process against simulated units in other processes, through the
 // vserial library, and against the demo units. Expected values are the simulated units' own.
@@ -48,11 +51,54 @@ class TestCliEndToEnd : public QObject
         process.setProcessEnvironment(env);
     }
 
-    // Runs the tool to its end; during() runs once its first line of output has come.
-    Run cli(const QStringList &arguments, const std::function<void(QProcess &)> &during = {})
+    // A terminal for the tool's standard input, so that it may ask; what a person types goes in
+    // through type().
+    class Terminal
+    {
+    public:
+        Terminal() : m_master(::posix_openpt(O_RDWR | O_NOCTTY))
+        {
+            if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+                m_slave = QByteArray(::ptsname(m_master));
+        }
+        ~Terminal()
+        {
+            if (m_master >= 0)
+                ::close(m_master);
+        }
+        Terminal(const Terminal &) = delete;
+        Terminal &operator=(const Terminal &) = delete;
+        bool valid() const { return !m_slave.isEmpty(); }
+        void attachAsInput(QProcess &process) const
+        {
+            const QByteArray slave = m_slave;
+            process.setChildProcessModifier([slave] {
+                const int fd = ::open(slave.constData(), O_RDWR);
+                if (fd >= 0) {
+                    ::dup2(fd, STDIN_FILENO);
+                    ::close(fd);
+                }
+            });
+        }
+        bool type(const QByteArray &keys) const
+        {
+            return ::write(m_master, keys.constData(), std::size_t(keys.size())) == keys.size();
+        }
+
+    private:
+        int m_master = -1;
+        QByteArray m_slave;
+    };
+
+    // Runs the tool to its end; during() runs once its first line of output has come. With a
+    // terminal, standard input is that terminal instead of a pipe.
+    Run cli(const QStringList &arguments, const std::function<void(QProcess &)> &during = {},
+            const Terminal *terminal = nullptr)
     {
         QProcess process;
         setUpEnvironment(process, m_dir.path());
+        if (terminal)
+            terminal->attachAsInput(process);
         process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
         if (!process.waitForStarted())
             return {};
@@ -436,6 +482,91 @@ private slots:
         QVERIFY(m_unit->command(QStringLiteral("fw-delay 0")));
         const Run identify = cli({QStringLiteral("identify"), m_port, QStringLiteral("--json")});
         QCOMPARE(parsed(identify)[QStringLiteral("firmwareVersion")].toString(), QStringLiteral("2.4.1"));
+    }
+
+    // An image made for other hardware than the unit's: said before anything is sent, and sent
+    // only when the technician agrees (or passed --yes); the unit's own check still follows.
+    void upgradeAsksBeforeSendingAForeignImage_data()
+    {
+        QTest::addColumn<QString>("imageFamily");
+        QTest::addColumn<QByteArray>("answer"); // empty: --yes, no terminal
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("lastLine");
+        QTest::addColumn<QString>("error");
+        // The answer's line end is echoed by the terminal, not written to standard output.
+        const QString notSent = QStringLiteral("Send it anyway? [y/N] Not sent; the installed firmware is unchanged.");
+        const QString partitionFailed = QStringLiteral("the unit's partition check failed (Hardware mismatch)");
+        QTest::newRow("foreign image, answered no") << "mx2" << QByteArray("n\n") << true << false << notSent << "";
+        QTest::newRow("foreign image, answered with nothing")
+            << "mx2" << QByteArray("\n") << true << false << notSent << "";
+        QTest::newRow("foreign image, answered yes")
+            << "mx2" << QByteArray("yes\n") << true << true << "" << partitionFailed;
+        QTest::newRow("foreign image, --yes") << "mx2" << QByteArray() << true << true << "" << partitionFailed;
+        // No question before sending; the first one is the apply's.
+        QTest::newRow("image for this hardware, answered no")
+            << "tk2Sv2" << QByteArray("n\n") << false << true
+            << "Apply the upgrade now? The unit restarts with the new firmware. [y/N] Not applied; the installed "
+               "firmware is unchanged."
+            << "";
+    }
+    void upgradeAsksBeforeSendingAForeignImage()
+    {
+        QFETCH(QString, imageFamily);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, warned);
+        QFETCH(bool, sent);
+        QFETCH(QString, lastLine);
+        QFETCH(QString, error);
+
+        ImageRecipe recipe;
+        recipe.hardwareTarget = imageFamily == QLatin1String("mx2") ? TwFwUpgradeHardwareTargetEnum::mx2
+                                                                    : TwFwUpgradeHardwareTargetEnum::tk2Sv2;
+        recipe.version = QStringLiteral("2.6.0");
+        recipe.size = 3000;
+        QFile file(m_dir.filePath(QStringLiteral("%1-2.6.0.bin").arg(imageFamily)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const Bytes image = *writeFirmwareImage(recipe);
+        file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+        file.close();
+
+        startUnit(QStringLiteral("tk2Sv2"));
+        QStringList arguments{QStringLiteral("upgrade"), m_port, QStringLiteral("--image"), file.fileName()};
+        Terminal terminal;
+        QVERIFY(terminal.valid());
+        Run run;
+        if (answer.isEmpty()) {
+            run = cli(arguments + QStringList{QStringLiteral("--yes")});
+        } else {
+            // Answers the first question once it is on the screen.
+            run = cli(
+                arguments,
+                [&](QProcess &process) {
+                    while (!process.peek(1 << 20).contains("[y/N] ") && process.state() == QProcess::Running)
+                        process.waitForReadyRead(100);
+                    QVERIFY(terminal.type(answer));
+                },
+                &terminal);
+        }
+
+        const QString warning = QStringLiteral("This image is made for Coaxer2 hardware, but the connected unit "
+                                               "(FourWay2) is FourWay2/Relayer2 hardware; the unit is likely to "
+                                               "refuse it after the transfer.");
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.contains(warning), warned);
+        QCOMPARE(run.out.contains(QLatin1String("Send it anyway? [y/N]")), warned && !answer.isEmpty());
+        QCOMPARE(run.exitCode, 1);
+        if (error.isEmpty()) {
+            QCOMPARE(run.err, QString());
+            QCOMPARE(lines.last(), lastLine);
+        } else {
+            checkOneErrorLine(run, error);
+        }
+        // What reached the unit: the transfer only when agreed to, and never an apply.
+        QVERIFY(m_unit->command(QStringLiteral("status")));
+        const QString status = m_unit->lines().constLast();
+        QVERIFY2(status.contains(QLatin1String("fw-start=0 ")) == !sent, qPrintable(status));
+        QVERIFY2(status.contains(QLatin1String("fw-apply=0 ")), qPrintable(status));
     }
 
     void upgradeOfADemoUnitExitsOne()

@@ -84,8 +84,13 @@ void setUpGuiApplication()
 void GuiFixture::initTestCase()
 {
     previousHandler = qInstallMessageHandler(catchQmlWarnings);
-    m_shots.setPath(qEnvironmentVariable("TW_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
-    QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+    // Pictures only where they are asked for: under the offscreen platform raised controls are
+    // not drawn, so the pictures for review come from the run in a real window.
+    m_shooting = qEnvironmentVariableIsSet("TW_SCREENSHOT_DIR");
+    if (m_shooting) {
+        m_shots.setPath(qEnvironmentVariable("TW_SCREENSHOT_DIR"));
+        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+    }
 
     QVERIFY(m_ports.isValid());
     qputenv("TW_VSERIAL_DIR", m_ports.path().toLocal8Bit());
@@ -102,6 +107,11 @@ void GuiFixture::initTestCase()
     QVERIFY(m_window);
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    if (inRealWindow()) {
+        // No window manager gives it the keyboard: it asks for it itself, as keys go to it.
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
 }
 
 void GuiFixture::cleanup()
@@ -185,7 +195,37 @@ void GuiFixture::visitEveryTab(WorkspacePresenter *ws, const QString &tag, int s
 
 void GuiFixture::shoot(const QString &name)
 {
+    if (!m_shooting)
+        return;
     QTest::qWait(350); // let animations (drawer, transitions) settle
+    saveInBothThemes(name);
+    // At the window's default size, the smallest size a technician's laptop gives it too.
+    if (m_window->size() != kDefaultWindowSize)
+        return;
+    resizeWindow(kSmallWindowSize.width(), kSmallWindowSize.height());
+    QTest::qWait(350);
+    saveInBothThemes(name + QStringLiteral("-%1x%2").arg(kSmallWindowSize.width()).arg(kSmallWindowSize.height()));
+    resizeWindow(kDefaultWindowSize.width(), kDefaultWindowSize.height());
+    QTest::qWait(350);
+}
+
+bool GuiFixture::inRealWindow()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void GuiFixture::saveInBothThemes(const QString &name)
+{
+    saveShot(name);
+    setTheme(true);
+    QTest::qWait(200); // the controls' colour transitions
+    saveShot(name + QStringLiteral("-dark"));
+    setTheme(false);
+    QTest::qWait(200);
+}
+
+void GuiFixture::saveShot(const QString &name)
+{
     const QImage image = m_window->grabWindow();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(m_shots.filePath(name + QStringLiteral(".png"))));

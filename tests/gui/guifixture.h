@@ -18,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +35,9 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     WorkspaceRoute *m_route = nullptr;
+    static constexpr QSize kDefaultWindowSize{1024, 720};
+    static constexpr QSize kSmallWindowSize{800, 600};
+    bool m_shooting = false;
     QDir m_shots;
     QTemporaryDir m_ports;
     std::map<QString, std::unique_ptr<QProcess>> m_units;
@@ -84,7 +88,12 @@ protected:
     void wheelDownOver(QQuickItem *item);
     void resizeWindow(int width, int height);
     void setTheme(bool dark);
+    // Saves pictures of the window for review, when TW_SCREENSHOT_DIR asks for them: in the light
+    // and the dark theme, and from the default size also at the small size.
     void shoot(const QString &name);
+    // Whether this run draws in a real window (xcb), where keyboard focus follows the window
+    // manager that Xvfb does not have.
+    static bool inRealWindow();
 
     // ---- The workspace: connecting, its tabs and drawer, leaving
 
@@ -150,6 +159,10 @@ protected:
 
     // Each warning is reported once, by the first check after it.
     void checkNoQmlWarnings();
+
+private:
+    void saveInBothThemes(const QString &name);
+    void saveShot(const QString &name);
 
 private slots:
     // Starts the units and the program's window at its home screen.

@@ -53,9 +53,6 @@ private slots:
                      overflows);
             if (!shotTaken) {
                 shoot(QStringLiteral("drawer-%1x%2").arg(size.width()).arg(size.height()));
-                setTheme(true);
-                shoot(QStringLiteral("drawer-%1x%2-dark").arg(size.width()).arg(size.height()));
-                setTheme(false);
                 shotTaken = true;
             }
             for (int notch = 0; notch < 20 && !(drawerEntry(title) && wholeIn(drawerEntry(title), list)); ++notch) {

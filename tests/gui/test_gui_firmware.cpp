@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 class TestGuiFirmware : public GuiFixture
@@ -38,6 +39,9 @@ private slots:
         click("firmwareStartStop");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareConfirmTitle"), QStringLiteral("CONFIRM UPGRADE"), 20000);
         QCOMPARE(shownRows("firmwarePartition"), QStringList{"Status=Partition Code Checksum Failed"});
+        QCOMPARE(shown("firmwarePartitionProblemText"), QStringLiteral("Partition Code Checksum Failed"));
+        QCOMPARE(shown("firmwarePartitionNextStep"),
+                 QStringLiteral("The image did not arrive intact: press Cancel, then Start upgrade to send it again."));
         QVERIFY(!findItem(QStringLiteral("firmwareApply"))->isEnabled());
         QVERIFY(findItem(QStringLiteral("firmwareCancel"))->isEnabled());
         QCOMPARE(shown("firmwareProgressText"), QStringLiteral("100.0%"));
@@ -52,6 +56,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareConfirmTitle"), QStringLiteral("CONFIRM UPGRADE"), 20000);
         QCOMPARE(shownRows("firmwarePartition"), (QStringList{"Status=Partition Code Verified", "Run mode=User",
                                                               "Product type=BDA/Coaxer", "FW version=2.5.0"}));
+        QVERIFY(!findItem(QStringLiteral("firmwarePartitionProblem"))->isVisible()); // nothing wrong to show
         shoot(QStringLiteral("firmware-confirm"));
         click("firmwareApply");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareFailedApply"), QStringLiteral("FAILED TO APPLY [ Hardware mismatch ]"),
@@ -79,12 +84,52 @@ private slots:
         qunsetenv("TW_FIRMWARE_DIR");
         QVERIFY(ws);
         QCOMPARE(shown("firmwareOfferText"), QStringLiteral("New firmware available: 2.4.1 \u2192 2.6.0"));
+
+        // Start asks first; "Don't send" (through a screen reader's Press) and Esc send nothing.
+        QObject *question =
+            findItem(QStringLiteral("firmwarePage"))->findChild<QObject *>(QStringLiteral("firmwareSendCheck"));
+        QVERIFY(question);
+        auto unitStarts = [this] {
+            return QRegularExpression(QStringLiteral(" fw-start=(\\d+) "))
+                .match(ask(QStringLiteral("tk2Sv2"), "status"))
+                .captured(1);
+        };
+        const QString startsBefore = unitStarts();
+        QVERIFY(!startsBefore.isEmpty());
         click("firmwareStartStop");
+        QTRY_VERIFY(question->property("opened").toBool());
+        QCOMPARE(shown("firmwareSendCheckText"),
+                 QStringLiteral("This image is made for Coaxer2 hardware, but the connected unit (FourWay2) is "
+                                "FourWay2/Relayer2 hardware; the unit is likely to refuse it after the transfer. "
+                                "Send it anyway?"));
+        shoot(QStringLiteral("firmware-send-check"));
+        pressAccessibly("firmwareKeepUnsent");
+        QTRY_VERIFY(!question->property("visible").toBool());
+        click("firmwareStartStop");
+        QTRY_VERIFY(question->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!question->property("visible").toBool());
+        QTest::qWait(500);
+        QCOMPARE(shown("firmwareStartStop"), QStringLiteral("Start upgrade"));
+        QCOMPARE(unitStarts(), startsBefore);
+
+        // Sent anyway: the unit takes it, and the partition check says it may not be applied.
+        click("firmwareStartStop");
+        QTRY_VERIFY(question->property("opened").toBool());
+        pressAccessibly("firmwareSendAnyway");
+        QTRY_VERIFY(!question->property("visible").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareConfirmTitle"), QStringLiteral("CONFIRM UPGRADE"), 20000);
+        QVERIFY(unitStarts() != startsBefore);
         QCOMPARE(shownRows("firmwarePartition"), (QStringList{"Status=Hardware mismatch", "Run mode=User",
                                                               "Product type=Coaxer2", "FW version=2.6.0"}));
         QVERIFY(!findItem(QStringLiteral("firmwareApply"))->isEnabled());
         QVERIFY(findItem(QStringLiteral("firmwareCancel"))->isEnabled());
+        QCOMPARE(shown("firmwarePartitionProblemText"), QStringLiteral("Hardware mismatch"));
+        QCOMPARE(findItem(QStringLiteral("firmwarePartitionProblemText"))->property("color").value<QColor>(),
+                 QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(shown("firmwarePartitionNextStep"),
+                 QStringLiteral("This image is made for other hardware: press Cancel and upgrade with the image "
+                                "for this unit."));
         shoot(QStringLiteral("firmware-hardware-mismatch"));
         closeWorkspace(ws);
         checkNoQmlWarnings();
@@ -104,7 +149,8 @@ private slots:
         QFETCH(QString, family);
         WorkspacePresenter *ws = openFirmwareTab(portOf(family));
         QVERIFY(ws);
-        QVERIFY(shownRows("firmwareInstalled").contains(QStringLiteral("FW version=2.4.1")));
+        // The last workspace's page may linger for a frame where the scene renders on its own thread.
+        QTRY_VERIFY(shownRows("firmwareInstalled").contains(QStringLiteral("FW version=2.4.1")));
         click("firmwareStartStop");
         QTRY_COMPARE_WITH_TIMEOUT(shown("firmwareStartStop"), QStringLiteral("Stop upgrade"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_route->state().firmware.bytesSent.value_or(0) > 4000, 10000);

@@ -22,6 +22,9 @@ private slots:
         WorkspacePresenter *ws = connectTo(portOf(family));
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
+        // The suggested file names start with the unit's name, which a later read brings.
+        QTRY_COMPARE_WITH_TIMEOUT(m_route->state().unit.identity.deviceName,
+                                  std::optional(QStringLiteral("Tunnel_A_bay_3")), 10000);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         auto openDrawer = [this] {

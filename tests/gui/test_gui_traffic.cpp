@@ -59,10 +59,7 @@ private slots:
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
         QTRY_VERIFY(findItem(QStringLiteral("trafficRawText"))
                     && findItem(QStringLiteral("trafficRawText"))->isVisible());
-        shoot(QStringLiteral("traffic-sim-light"));
-        setTheme(true);
-        shoot(QStringLiteral("traffic-sim-dark"));
-        setTheme(false);
+        shoot(QStringLiteral("traffic-sim-raw"));
         findItem(QStringLiteral("trafficRaw"))->setProperty("checked", false);
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
 

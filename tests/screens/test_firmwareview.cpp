@@ -178,21 +178,30 @@ private slots:
         QTest::addColumn<TwFwUpgradePartitionStatusEnum>("status");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<bool>("apply");
+        QTest::addColumn<QString>("nextStep"); // empty: none shown
         using P = TwFwUpgradePartitionStatusEnum;
+        const QString sendAgain = QStringLiteral("press Cancel, then Start upgrade to send it again.");
+        const QString otherHardware = QStringLiteral("This image is made for other hardware: press Cancel and "
+                                                     "upgrade with the image for this unit.");
         QTest::newRow("verified") << 1 << P::simpleCodeVerified
                                   << QStringList{"Status=Partition Code Verified", "Run mode=Engineering",
                                                  "Product type=BDA/Coaxer", "FW version=2.5.0"}
-                                  << true;
+                                  << true << "";
         QTest::newRow("checksum failed") << 1 << P::simpleCodeChecksumError
-                                         << QStringList{"Status=Partition Code Checksum Failed"} << false;
+                                         << QStringList{"Status=Partition Code Checksum Failed"} << false
+                                         << "The image did not arrive intact: " + sendAgain;
+        QTest::newRow("erased") << 1 << P::erased << QStringList{"Status=Partition Erased"} << false
+                                << "The unit holds no verified image: " + sendAgain;
+        QTest::newRow("other data") << 1 << P::progOther << QStringList{"Status=Partition Programmed with Other Data"}
+                                    << false << "The unit holds no verified image: " + sendAgain;
         QTest::newRow("tk2 unit, bda image") << 2 << P::simpleCodeVerified
                                              << QStringList{"Status=Hardware mismatch", "Run mode=Engineering",
                                                             "Product type=BDA/Coaxer", "FW version=2.5.0"}
-                                             << false;
+                                             << false << otherHardware;
         QTest::newRow("unknown family") << 0 << P::simpleCodeVerified
                                         << QStringList{"Status=Hardware mismatch", "Run mode=Engineering",
                                                        "Product type=BDA/Coaxer", "FW version=2.5.0"}
-                                        << false;
+                                        << false << otherHardware;
     }
     void confirm()
     {
@@ -200,6 +209,7 @@ private slots:
         QFETCH(TwFwUpgradePartitionStatusEnum, status);
         QFETCH(QStringList, rows);
         QFETCH(bool, apply);
+        QFETCH(QString, nextStep);
         DeviceState s;
         setUnit(s, QStringLiteral("2.4.1"), QStringLiteral("2.5.0"), State::uploadComplete,
                 TwFwUpgradeHardwareTargetEnum::bdaMx, enumValues<TwProductFamilyEnum>()[std::size_t(family)]);
@@ -214,6 +224,9 @@ private slots:
         QCOMPARE(v.applyEnabled, apply);
         QVERIFY(v.cancelEnabled);
         QVERIFY(v.failedApplyText.isEmpty());
+        // A partition that may not be applied is named, in the status row's own words.
+        QCOMPARE(v.partitionProblemText, apply ? QString() : rows.front().section(QLatin1Char('='), 1));
+        QCOMPARE(v.partitionNextStepText, nextStep);
     }
 
     void applyingAppliedAndFailed()

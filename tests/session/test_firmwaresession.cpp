@@ -10,6 +10,7 @@
 #include "unitsimulator.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,44 @@ private slots:
         QVERIFY2(redraws <= int(transferMs / 250) + 3, qPrintable(QString::number(redraws)));
         QVERIFY(screen.showConfirm());
         QCOMPARE(screen.progressText(), QStringLiteral("100.0%"));
+    }
+
+    // An image that says it is for other hardware: nothing goes to the unit until the
+    // technician answers the screen's question with "send anyway".
+    void screenAsksBeforeSendingAnImageForOtherHardware()
+    {
+        ImageFolder images;
+        Line line;
+        FirmwarePresenter screen(*line.session, line.state, line.clock, [](const QString &, int) {});
+        line.showFirmware();
+        line.state.firmware.imageInfo->hardwareTarget = TwFwUpgradeHardwareTargetEnum::mx2;
+        QSignalSpy asked(&screen, &FirmwarePresenter::sendQuestionChanged);
+        auto starts = [&line] { return line.unit.firmware().messageCount(FirmwareWire::Opcode::startFileTransfer); };
+
+        screen.startOrStop();
+        line.clock.advance(1000);
+        QVERIFY2(screen.sendQuestionText().startsWith(QLatin1String("This image is made for Coaxer2 hardware")),
+                 qPrintable(screen.sendQuestionText()));
+        QVERIFY(screen.sendQuestionText().endsWith(QLatin1String(" Send it anyway?")));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(line.state.firmware.state, State::fileSelected);
+        QCOMPARE(starts(), 0);
+
+        screen.keepUnsent();
+        line.clock.advance(1000);
+        QCOMPARE(screen.sendQuestionText(), QString());
+        QCOMPARE(line.state.firmware.state, State::fileSelected);
+        QCOMPARE(starts(), 0);
+        screen.sendAnyway(); // no question open: nothing to answer
+        line.clock.advance(1000);
+        QCOMPARE(starts(), 0);
+
+        screen.startOrStop();
+        screen.sendAnyway();
+        QCOMPARE(screen.sendQuestionText(), QString());
+        QCOMPARE(line.state.firmware.state, State::fileTransfer);
+        line.clock.advance(100);
+        QCOMPARE(starts(), 1);
     }
 
     void applyShowsTheMessageAndDisconnectsThreeSecondsLater()
