@@ -1,6 +1,7 @@
 #include "helptext.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "cli/settingwrites.h"
 
 #include <QStringList>
@@ -12,7 +13,7 @@ QString usageLine(const Command &command)
     QString line = QStringLiteral("tarnwell-cli ") + QString::fromUtf8(command.name);
     if (*command.arguments)
         line += QLatin1Char(' ') + QString::fromUtf8(command.arguments);
-    for (const QCommandLineOption &option : command.options) {
+    for (const QCommandLineOption &option : commandOptions(command)) {
         line += QStringLiteral(" [--") + option.names().constLast();
         if (!option.valueName().isEmpty())
             line += QLatin1Char(' ') + option.valueName();
@@ -64,13 +65,14 @@ QString programHelp()
 QString commandHelp(const Command &command)
 {
     QStringList lines{QStringLiteral("Usage: ") + usageLine(command), QString(), description(command)};
-    if (!command.options.empty()) {
+    const std::vector<QCommandLineOption> options = commandOptions(command);
+    if (!options.empty()) {
         lines << QString() << QStringLiteral("Options:");
-        for (const QCommandLineOption &option : command.options) {
+        for (const QCommandLineOption &option : options) {
             QString name = QStringLiteral("--") + option.names().constLast();
             if (!option.valueName().isEmpty())
                 name += QLatin1Char(' ') + option.valueName();
-            lines << QStringLiteral("  ") + name.leftJustified(16) + option.description();
+            lines << QStringLiteral("  ") + name.leftJustified(15) + QLatin1Char(' ') + option.description();
         }
     }
     lines << QString() << QString::fromUtf8(kExitCodes);
