@@ -70,19 +70,34 @@ struct Upgrade
     qint64 peakKb = 0;
 };
 
-Upgrade upgrade(const QStringList &ports, const QString &image, const QString &dir)
+void startCli(QProcess &cli, const QStringList &arguments, const QString &dir)
 {
-    QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), dir);
     cli.setProcessEnvironment(env);
     cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
+}
+
+// One run of the tool before the timed ones, so that neither pays for loading it from disk.
+void warmUp(const QString &port, const QString &dir)
+{
+    QProcess cli;
+    startCli(cli, {QStringLiteral("identify"), port}, dir);
+    if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
+        fail(QStringLiteral("the unit was not identified:\n") + QString::fromUtf8(cli.readAll()));
+}
+
+Upgrade upgrade(const QStringList &ports, const QString &image, const QString &dir)
+{
+    QProcess cli;
     QElapsedTimer clock;
     clock.start();
-    cli.start(QStringLiteral(TW_CLI_PROGRAM),
-              QStringList{QStringLiteral("upgrade")} + ports
-                  + QStringList{QStringLiteral("--image"), image, QStringLiteral("--yes")});
+    startCli(cli,
+             QStringList{QStringLiteral("upgrade")} + ports
+                 + QStringList{QStringLiteral("--image"), image, QStringLiteral("--yes")},
+             dir);
     if (!cli.waitForStarted())
         fail(QStringLiteral("tarnwell-cli did not start"));
     Upgrade out;
@@ -129,6 +144,7 @@ int main(int argc, char **argv)
         units.push_back(startUnit(manyPorts.last()));
     }
 
+    warmUp(onePort, oneDir);
     const Upgrade one = upgrade({onePort}, image, oneDir);
     const Upgrade many = upgrade(manyPorts, image, manyDir);
     const double ratio = many.seconds / one.seconds;
