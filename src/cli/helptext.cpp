@@ -56,6 +56,9 @@ QString programHelp()
     lines << QString()
           << QStringLiteral("PORT is a serial port as \"tarnwell-cli ports\" lists it; --demo MODEL uses a demo unit "
                             "(\"Coaxer\", \"Coaxer+Ethernet\" or \"Fourway 2\") in its place.")
+          << QStringLiteral("The commands on a unit (all but ports, watch and traffic) take several PORTs, or "
+                            "--all-ports [--match TEXT]: the units are worked on at once, a line each as it finishes "
+                            "and a table at the end; file names then take {serial}, {port} or {name}.")
           << QStringLiteral(
                  "\"tarnwell-cli COMMAND --help\" tells more of a command; \"tarnwell-cli --man\" prints a man page.")
           << QString::fromUtf8(kExitCodes);

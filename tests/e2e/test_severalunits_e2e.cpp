@@ -148,6 +148,13 @@ class TestSeveralUnitsEndToEnd : public QObject
         return {};
     }
 
+    // The firmware packets the unit has taken so far.
+    static int storedPackets(UnitProgram &unit)
+    {
+        static const QRegularExpression packets(QStringLiteral("fw-packets=(\\d+)"));
+        return unit.command(QStringLiteral("status")) ? packets.match(unit.lines().constLast()).captured(1).toInt() : 0;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -234,13 +241,8 @@ private slots:
         QProcess process;
         startCli(process, QStringList{QStringLiteral("upgrade")} + ports + QStringList{QStringLiteral("--yes")});
         // Halfway: the unit has stored some of the image's packets.
-        const QRegularExpression packets(QStringLiteral("fw-packets=(\\d+)"));
-        int stored = 0;
-        while (stored < 60 && process.state() == QProcess::Running) {
+        while (storedPackets(silent) < 60 && process.state() == QProcess::Running)
             QTest::qWait(100);
-            if (silent.command(QStringLiteral("status")))
-                stored = packets.match(silent.lines().constLast()).captured(1).toInt();
-        }
         QVERIFY(silent.command(QStringLiteral("silence on")));
         const Run run = finish(process);
 
@@ -262,6 +264,31 @@ private slots:
             const QString status = m_units[std::size_t(i)]->lines().constLast();
             QCOMPARE(status.contains(QLatin1String("fw-apply=1")), i != 1);
         }
+    }
+
+    // Ctrl+C during the transfers stops each as the one-unit upgrade does: nothing is applied.
+    void ctrlCStopsEveryTransfer()
+    {
+        QStringList ports;
+        for (int i = 0; i < 2; ++i) {
+            ports << startUnit(QStringLiteral("bda"));
+            QVERIFY(m_units.back()->command(QStringLiteral("fw-delay 20")));
+        }
+        QProcess process;
+        startCli(process, QStringList{QStringLiteral("upgrade")} + ports + QStringList{QStringLiteral("--yes")});
+        QTRY_VERIFY_WITH_TIMEOUT(storedPackets(*m_units[0]) > 10 && storedPackets(*m_units[1]) > 10, 30000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, 1);
+        for (std::size_t i = 0; i < 2; ++i) {
+            QCOMPARE(summaryRow(run, ports[qsizetype(i)]).value(3), QStringLiteral("stopped"));
+            QVERIFY(m_units[i]->command(QStringLiteral("status")));
+            const QString status = m_units[i]->lines().constLast();
+            QVERIFY2(status.contains(QLatin1String("fw-apply=0")) && status.contains(QLatin1String("version=2.4.1")),
+                     qPrintable(status));
+        }
+        QVERIFY2(run.err.contains(QLatin1String("the upgrade was stopped; the installed firmware is unchanged")),
+                 qPrintable(run.err));
     }
 
     void allPortsNarrowedByTheirDescription()
