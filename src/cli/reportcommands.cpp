@@ -11,6 +11,7 @@
 #include "report/valuerecorder.h"
 
 #include <QElapsedTimer>
+#include <mutex>
 
 int runRecord(const QCommandLineParser &parser)
 {
@@ -82,8 +83,14 @@ int runReport(const QCommandLineParser &parser)
     const Report &report = *result->report;
     const QString jsonPattern = parser.value(QStringLiteral("json"));
     const QString json = jsonPattern.isEmpty() ? QString() : connection.filePath(jsonPattern);
-    if (auto error = saveReport(report, pdf, json))
-        return reportError({CliExit::refused, *error});
+    {
+        // Several units' reports are drawn on several threads; the fonts under Qt's painter
+        // (fontconfig) are the process's, so one report is drawn at a time.
+        static std::mutex drawing;
+        const std::lock_guard lock(drawing);
+        if (auto error = saveReport(report, pdf, json))
+            return reportError({CliExit::refused, *error});
+    }
     printLine(QStringLiteral("Report written to ") + pdf);
     if (!json.isEmpty())
         printLine(QStringLiteral("Report data written to ") + json);
