@@ -14,15 +14,6 @@ bool takesSeveralPorts(const Command &command);
 // The options every such command takes besides its own.
 std::vector<QCommandLineOption> severalPortsOptions(const Command &command);
 
-// The ports among a command's positional arguments: every one, for a command that takes
-// nothing but ports; else those that name a listed port.
-QStringList portArguments(const Command &command, const QStringList &positional, const QStringList &listedPorts);
-
-// The command line of one unit's run: arguments (without the program's and command's names)
-// with the ports given replaced by the one port. Arguments of options are left in place.
-QStringList oneUnitArguments(const Command &command, const QStringList &arguments, const QStringList &ports,
-                             const QString &port);
-
 // Runs the command on several units when its command line names more than one (several ports
 // or --all-ports); nullopt when it names one, which the caller runs as it always has.
 // arguments: without the program's and command's names.

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "cli/manyunits.h"
+#include "cli/portarguments.h"
 #include "cli/unitfiles.h"
 #include "cli/unitsummary.h"
 
