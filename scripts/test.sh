@@ -82,7 +82,7 @@ stage "C++ layout" code_format
 stage "Test suite" test_all
 stage "Build with address and undefined-behaviour sanitizers" build_asan
 stage "Test suite under the sanitizers" test_asan
-stage "Serial reader and vserial under the thread sanitizer" tsan
+stage "Serial reader, vserial and tarnwell-cli's units under the thread sanitizer" tsan
 stage "Debian package and lintian" package
 stage "Soak, 2 minutes" soak
 if [ -x fuzz/run-short.sh ]; then

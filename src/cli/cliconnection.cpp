@@ -1,5 +1,7 @@
 #include "cliconnection.h"
 
+#include "cli/console.h"
+#include "cli/unitfiles.h"
 #include "link/devicelink.h"
 #include "link/seriallink.h"
 #include "session/demodevice.h"
@@ -10,6 +12,24 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> s_identifyMs{CliConnection::kIdentifyMs};
+thread_local std::optional<IdentifiedUnit> t_identified;
+
+} // namespace
+
+void CliConnection::setIdentifyTimeoutMs(int ms)
+{
+    s_identifyMs.store(ms);
+}
+
+std::optional<IdentifiedUnit> identifiedOnThisThread()
+{
+    return t_identified;
+}
 
 CliConnection::CliConnection() = default;
 
@@ -62,15 +82,26 @@ std::optional<CliError> CliConnection::openSerial(const QString &port)
 
 std::optional<CliError> CliConnection::waitForIdentity()
 {
+    t_identified.reset();
     if (m_demo) {
         runUntil([this] { return m_state.unit.identity.serialNumber.has_value(); });
-        return std::nullopt;
+    } else {
+        const bool finished = runUntil(
+            [this] { return !m_session->controller() || !m_session->controller()->identifying(); },
+            s_identifyMs.load());
+        if (lost() || !finished || !m_state.unit.identity.partNumber)
+            return CliError{CliExit::noAnswer, QStringLiteral("no answer from a unit on \"%1\"").arg(m_target)};
     }
-    const bool finished = runUntil(
-        [this] { return !m_session->controller() || !m_session->controller()->identifying(); }, kIdentifyMs);
-    if (lost() || !finished || !m_state.unit.identity.partNumber)
-        return CliError{CliExit::noAnswer, QStringLiteral("no answer from a unit on \"%1\"").arg(m_target)};
+    const DeviceIdentity &id = m_state.unit.identity;
+    t_identified = IdentifiedUnit{enumName(m_state.family), id.serialNumber.value_or(QString()),
+                                  id.deviceName.value_or(QString())};
     return std::nullopt;
+}
+
+QString CliConnection::filePath(const QString &pattern) const
+{
+    const DeviceIdentity &id = m_state.unit.identity;
+    return fillFilePattern(pattern, {m_target, id.serialNumber.value_or(QString()), id.deviceName.value_or(QString())});
 }
 
 bool CliConnection::lost() const
@@ -83,15 +114,24 @@ CliError CliConnection::lostError() const
     return CliError{CliExit::noAnswer, QStringLiteral("the connection to \"%1\" was lost").arg(m_target)};
 }
 
+// Ctrl+C while several units are worked on: a wait whose command does not watch Ctrl+C itself
+// gives up, so that every unit's command ends (the ones that watch it end in their own way).
+static bool stopAsked()
+{
+    return ctrlCPressed() && !ctrlCWatchedOnThisThread();
+}
+
 bool CliConnection::runUntil(const std::function<bool()> &ready, int timeoutMs)
 {
     if (ready())
         return true;
+    if (stopAsked())
+        return false;
     QEventLoop loop;
     QTimer check;
     check.setInterval(20);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (ready() || lost())
+        if (ready() || lost() || stopAsked())
             loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);

@@ -22,6 +22,9 @@ public:
     // How long a unit may take to be identified, and an operation to finish.
     static constexpr int kIdentifyMs = 30'000;
     static constexpr int kOperationMs = 20'000;
+    // Replaces kIdentifyMs for every connection opened after (--timeout). Set before any
+    // connection opens.
+    static void setIdentifyTimeoutMs(int ms);
 
     CliConnection();
     ~CliConnection();
@@ -54,6 +57,9 @@ public:
     // The error for a link that fell or a unit that stopped answering.
     CliError lostError() const;
 
+    // A per-unit file name pattern filled from this unit (see fillFilePattern).
+    QString filePath(const QString &pattern) const;
+
 private:
     std::optional<CliError> openSerial(const QString &port);
     std::optional<CliError> waitForIdentity();
@@ -67,3 +73,12 @@ private:
     std::unique_ptr<DeviceSession> m_session;
     std::function<void(const std::shared_ptr<DeviceLink> &)> m_linkOpened;
 };
+
+// What the last connection on this thread learnt of its unit, for the summary of several units.
+struct IdentifiedUnit
+{
+    QString family;
+    QString serial;
+    QString name;
+};
+std::optional<IdentifiedUnit> identifiedOnThisThread();

@@ -1,18 +1,71 @@
 #include "cliexit.h"
 
 #include <cstdio>
+#include <mutex>
+
+namespace {
+
+thread_local CapturedOutput *t_capture = nullptr;
+
+// Lines of several units' threads reach the console whole and in one piece each.
+std::mutex &consoleMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void writeLines(std::FILE *stream, const QStringList &lines)
+{
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toLocal8Bit() + '\n';
+    const std::lock_guard lock(consoleMutex());
+    std::fputs(text.constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int reportError(const CliError &error)
 {
     QString line = error.message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    std::fputs(qPrintable(QStringLiteral("tarnwell-cli: ") + line + QLatin1Char('\n')), stderr);
-    std::fflush(stderr);
+    if (t_capture)
+        t_capture->errors << line;
+    else
+        writeLines(stderr, {QStringLiteral("tarnwell-cli: ") + line});
     return static_cast<int>(error.code);
 }
 
 void printLine(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
+    printLines({line});
+}
+
+void printLines(const QStringList &lines)
+{
+    if (t_capture)
+        t_capture->out << lines;
+    else
+        writeLines(stdout, lines);
+}
+
+void printErrorLines(const QStringList &lines)
+{
+    writeLines(stderr, lines);
+}
+
+OutputCapture::OutputCapture(CapturedOutput &into) : m_previous(t_capture)
+{
+    t_capture = &into;
+}
+
+OutputCapture::~OutputCapture()
+{
+    t_capture = m_previous;
+}
+
+bool outputCaptured()
+{
+    return t_capture != nullptr;
 }

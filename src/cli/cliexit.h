@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The tool's exit codes.
 enum class CliExit {
@@ -20,3 +21,30 @@ struct CliError
 int reportError(const CliError &error);
 // Writes lines to standard output.
 void printLine(const QString &line);
+// Writes lines to standard output as one block: no other thread's line comes between them.
+void printLines(const QStringList &lines);
+void printErrorLines(const QStringList &lines);
+
+// What a command prints while it works on one unit of several: kept for the summary instead
+// of going to the console, where the units' lines would mix.
+struct CapturedOutput
+{
+    QStringList out;
+    QStringList errors; // the messages, without the program's name
+};
+
+// While one lives, printLine and reportError on this thread write into the output given.
+class OutputCapture
+{
+public:
+    explicit OutputCapture(CapturedOutput &into);
+    ~OutputCapture();
+    OutputCapture(const OutputCapture &) = delete;
+    OutputCapture &operator=(const OutputCapture &) = delete;
+
+private:
+    CapturedOutput *m_previous;
+};
+
+// This thread's output is being captured (so nobody is at a terminal to see or answer it).
+bool outputCaptured();

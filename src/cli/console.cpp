@@ -1,6 +1,9 @@
 #include "cli/console.h"
 
+#include "cli/cliexit.h"
+
 #include <atomic>
+#include <mutex>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -49,23 +52,22 @@ void onSigint(int)
 
 #ifdef _WIN32
 
-bool stdinIsTerminal()
+static bool inputIsTerminal()
 {
     return _isatty(_fileno(stdin)) != 0;
 }
 
-bool stdoutIsTerminal()
+static bool outputIsTerminal()
 {
     return _isatty(_fileno(stdout)) != 0;
 }
 
-CtrlCWatch::CtrlCWatch()
+static void catchCtrlC()
 {
-    s_ctrlCPressed.store(false);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
-CtrlCWatch::~CtrlCWatch()
+static void releaseCtrlC()
 {
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
 }
@@ -124,23 +126,22 @@ QByteArray TypedLine::text() const
 
 #else
 
-bool stdinIsTerminal()
+static bool inputIsTerminal()
 {
     return isatty(STDIN_FILENO) == 1;
 }
 
-bool stdoutIsTerminal()
+static bool outputIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
 }
 
-CtrlCWatch::CtrlCWatch()
+static void catchCtrlC()
 {
-    s_ctrlCPressed.store(false);
     s_previousSigint = std::signal(SIGINT, onSigint);
 }
 
-CtrlCWatch::~CtrlCWatch()
+static void releaseCtrlC()
 {
     std::signal(SIGINT, s_previousSigint);
 }
@@ -181,7 +182,56 @@ QByteArray TypedLine::text() const
 
 #endif
 
+namespace {
+
+// Several units' threads watch Ctrl+C at once: the first watch catches it, the last lets it go,
+// and one press is seen by all of them.
+std::mutex s_watchMutex;
+int s_watches = 0;
+thread_local int t_watches = 0;
+
+} // namespace
+
+bool stdinIsTerminal()
+{
+    return !outputCaptured() && inputIsTerminal();
+}
+
+bool stdoutIsTerminal()
+{
+    return !outputCaptured() && outputIsTerminal();
+}
+
+CtrlCWatch::CtrlCWatch()
+{
+    const std::lock_guard lock(s_watchMutex);
+    if (s_watches++ == 0) {
+        s_ctrlCPressed.store(false);
+        catchCtrlC();
+    }
+    ++t_watches;
+}
+
+CtrlCWatch::~CtrlCWatch()
+{
+    const std::lock_guard lock(s_watchMutex);
+    --t_watches;
+    if (--s_watches == 0)
+        releaseCtrlC();
+}
+
 bool CtrlCWatch::pressed() const
 {
     return s_ctrlCPressed.load();
+}
+
+bool ctrlCPressed()
+{
+    const std::lock_guard lock(s_watchMutex);
+    return s_watches > 0 && s_ctrlCPressed.load();
+}
+
+bool ctrlCWatchedOnThisThread()
+{
+    return t_watches > 0;
 }

@@ -6,13 +6,15 @@
 #include <QByteArray>
 #include <memory>
 
-// Whether standard input comes from a terminal, so that a question can be answered.
+// Whether standard input comes from a terminal, so that a question can be answered (never on a
+// thread whose output is captured: nobody sees the question).
 bool stdinIsTerminal();
 // Whether standard output goes to a terminal, so that a progress bar can redraw itself.
 bool stdoutIsTerminal();
 
 // While one lives, Ctrl+C sets its flag instead of ending the program; what Ctrl+C did before
-// comes back when it ends. One at a time.
+// comes back when the last one ends. Watches may nest and live on several threads: they share
+// the flag, which the first one clears.
 class CtrlCWatch
 {
 public:
@@ -24,6 +26,11 @@ public:
     // Ctrl+C has been pressed since this one began.
     bool pressed() const;
 };
+
+// Ctrl+C has been pressed while a watch lives (with none alive, Ctrl+C ends the program).
+bool ctrlCPressed();
+// A watch lives on this thread: the code running here stops on Ctrl+C in its own way.
+bool ctrlCWatchedOnThisThread();
 
 // Reads one line from standard input while the caller runs the event loop. Created on the
 // thread that runs the event loop.

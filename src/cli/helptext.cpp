@@ -1,6 +1,7 @@
 #include "helptext.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "cli/settingwrites.h"
 
 #include <QStringList>
@@ -12,7 +13,7 @@ QString usageLine(const Command &command)
     QString line = QStringLiteral("tarnwell-cli ") + QString::fromUtf8(command.name);
     if (*command.arguments)
         line += QLatin1Char(' ') + QString::fromUtf8(command.arguments);
-    for (const QCommandLineOption &option : command.options) {
+    for (const QCommandLineOption &option : commandOptions(command)) {
         line += QStringLiteral(" [--") + option.names().constLast();
         if (!option.valueName().isEmpty())
             line += QLatin1Char(' ') + option.valueName();
@@ -55,6 +56,9 @@ QString programHelp()
     lines << QString()
           << QStringLiteral("PORT is a serial port as \"tarnwell-cli ports\" lists it; --demo MODEL uses a demo unit "
                             "(\"Coaxer\", \"Coaxer+Ethernet\" or \"Fourway 2\") in its place.")
+          << QStringLiteral("The commands on a unit (all but ports, watch and traffic) take several PORTs, or "
+                            "--all-ports [--match TEXT]: the units are worked on at once, a line each as it finishes "
+                            "and a table at the end; file names then take {serial}, {port} or {name}.")
           << QStringLiteral(
                  "\"tarnwell-cli COMMAND --help\" tells more of a command; \"tarnwell-cli --man\" prints a man page.")
           << QString::fromUtf8(kExitCodes);
@@ -64,13 +68,14 @@ QString programHelp()
 QString commandHelp(const Command &command)
 {
     QStringList lines{QStringLiteral("Usage: ") + usageLine(command), QString(), description(command)};
-    if (!command.options.empty()) {
+    const std::vector<QCommandLineOption> options = commandOptions(command);
+    if (!options.empty()) {
         lines << QString() << QStringLiteral("Options:");
-        for (const QCommandLineOption &option : command.options) {
+        for (const QCommandLineOption &option : options) {
             QString name = QStringLiteral("--") + option.names().constLast();
             if (!option.valueName().isEmpty())
                 name += QLatin1Char(' ') + option.valueName();
-            lines << QStringLiteral("  ") + name.leftJustified(16) + option.description();
+            lines << QStringLiteral("  ") + name.leftJustified(15) + QLatin1Char(' ') + option.description();
         }
     }
     lines << QString() << QString::fromUtf8(kExitCodes);

@@ -3,6 +3,8 @@
 
 #include "cli/cliexit.h"
 #include "cli/command.h"
+#include "cli/commandline.h"
+#include "cli/manyunits.h"
 #include "cli/helptext.h"
 
 #include <QCoreApplication>
@@ -24,19 +26,15 @@ const Command *findCommand(const QString &name)
 int runCommand(const Command &command, QStringList arguments)
 {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QCommandLineOption &option : command.options)
-        parser.addOption(option);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-    parser.addOption(help);
     arguments.removeAt(1); // the command's name; the parser skips the program name itself
-    if (!parser.parse(arguments))
-        return reportError({CliExit::usage, parser.errorText() + QStringLiteral(" (see ")
-                                                + QString::fromUtf8(command.name) + QStringLiteral(" --help)")});
-    if (parser.isSet(help)) {
+    if (auto error = parseCommandLine(command, arguments, parser))
+        return reportError(*error);
+    if (parser.isSet(helpOption())) {
         printLine(commandHelp(command));
         return 0;
     }
+    if (const std::optional<int> code = runOnSeveralUnits(command, parser, arguments.mid(1)))
+        return *code;
     return command.run(parser);
 }
 

@@ -11,11 +11,12 @@
 #include "report/valuerecorder.h"
 
 #include <QElapsedTimer>
+#include <mutex>
 
 int runRecord(const QCommandLineParser &parser)
 {
-    const QString path = parser.value(QStringLiteral("csv"));
-    if (path.isEmpty())
+    const QString pattern = parser.value(QStringLiteral("csv"));
+    if (pattern.isEmpty())
         return reportError({CliExit::usage, QStringLiteral("record needs --csv FILE (see record --help)")});
     int seconds = 0;
     if (parser.isSet(QStringLiteral("seconds"))) {
@@ -30,6 +31,7 @@ int runRecord(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
+    const QString path = connection.filePath(pattern);
 
     std::optional<QString> writeFailure;
     ValueRecorder recorder(connection.session(), connection.scheduler(),
@@ -64,12 +66,13 @@ int runRecord(const QCommandLineParser &parser)
 
 int runReport(const QCommandLineParser &parser)
 {
-    const QString pdf = parser.value(QStringLiteral("pdf"));
-    if (pdf.isEmpty())
+    const QString pdfPattern = parser.value(QStringLiteral("pdf"));
+    if (pdfPattern.isEmpty())
         return reportError({CliExit::usage, QStringLiteral("report needs --pdf FILE (see report --help)")});
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
+    const QString pdf = connection.filePath(pdfPattern);
     ReportJob job(connection.session(), connection.scheduler());
     std::optional<ReportJob::Result> result;
     job.start(parser.value(QStringLiteral("note")),
@@ -78,9 +81,16 @@ int runReport(const QCommandLineParser &parser)
     if (auto error = readsError(connection, result ? std::optional(result->reads) : std::nullopt))
         return reportError(*error);
     const Report &report = *result->report;
-    const QString json = parser.value(QStringLiteral("json"));
-    if (auto error = saveReport(report, pdf, json))
-        return reportError({CliExit::refused, *error});
+    const QString jsonPattern = parser.value(QStringLiteral("json"));
+    const QString json = jsonPattern.isEmpty() ? QString() : connection.filePath(jsonPattern);
+    {
+        // Several units' reports are drawn on several threads; the fonts under Qt's painter
+        // (fontconfig) are the process's, so one report is drawn at a time.
+        static std::mutex drawing;
+        const std::lock_guard lock(drawing);
+        if (auto error = saveReport(report, pdf, json))
+            return reportError({CliExit::refused, *error});
+    }
     printLine(QStringLiteral("Report written to ") + pdf);
     if (!json.isEmpty())
         printLine(QStringLiteral("Report data written to ") + json);

@@ -54,7 +54,8 @@ std::optional<CliError> readImage(const QString &path, Bytes &out)
 class ProgressDisplay
 {
 public:
-    explicit ProgressDisplay(const FirmwareUpgradeStatus &fw) : m_fw(fw), m_terminal(stdoutIsTerminal())
+    explicit ProgressDisplay(const FirmwareUpgradeStatus &fw)
+        : m_fw(fw), m_terminal(stdoutIsTerminal()), m_quiet(outputCaptured())
     {
         m_clock.start();
     }
@@ -62,6 +63,8 @@ public:
     // Called every tick; draws when something is due.
     void update()
     {
+        if (m_quiet)
+            return;
         const double progress = m_fw.progress().value_or(0.0);
         if (m_terminal) {
             draw(progress);
@@ -81,6 +84,8 @@ public:
     // The transfer has ended: the bar's line is closed.
     void finish()
     {
+        if (m_quiet)
+            return;
         if (m_terminal) {
             draw(m_fw.progress().value_or(0.0));
             std::fputs("\n", stdout);
@@ -110,6 +115,7 @@ private:
 
     const FirmwareUpgradeStatus &m_fw;
     const bool m_terminal;
+    const bool m_quiet; // one unit of several: a progress line per unit would bury the results
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceLine;
     int m_lastDecile = -1;
