@@ -1,7 +1,7 @@
 #include "helptext.h"
 
 #include "cli/command.h"
-#include "cli/settingwrites.h"
+#include "settings/settingwrites.h"
 
 #include <QStringList>
 
