@@ -70,7 +70,8 @@ QString commandHelp(const Command &command)
             QString name = QStringLiteral("--") + option.names().constLast();
             if (!option.valueName().isEmpty())
                 name += QLatin1Char(' ') + option.valueName();
-            lines << QStringLiteral("  ") + name.leftJustified(16) + option.description();
+            // A long option name keeps two spaces before its description.
+            lines << QStringLiteral("  ") + (name + QStringLiteral("  ")).leftJustified(16) + option.description();
         }
     }
     lines << QString() << QString::fromUtf8(kExitCodes);

@@ -3,6 +3,7 @@
 #include "cli/blockreads.h"
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
+#include "cli/commandsupport.h"
 #include "cli/console.h"
 #include "model/devicestate.h"
 #include "model/visiblescreens.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -135,18 +135,6 @@ PlanOptions planOptions(const QCommandLineParser &parser)
     return {parser.isSet(QStringLiteral("include-unit-specific")), parser.isSet(QStringLiteral("allow-other-family"))};
 }
 
-// Asks on the terminal, keeping the link running while it waits.
-bool agreed(CliConnection &connection, std::size_t writes)
-{
-    std::printf("Write %zu change(s) to the unit? [y/N] ", writes);
-    std::fflush(stdout);
-    const TypedLine answer;
-    while (!answer.finished() && !connection.lost())
-        connection.runUntil([&answer] { return answer.finished(); }, 60'000);
-    const QByteArray word = answer.text().trimmed().toLower();
-    return word == "y" || word == "yes";
-}
-
 std::optional<CliError> openAndRead(const SettingsArguments &arguments, CliConnection &connection)
 {
     if (auto error = connection.open(arguments.target, arguments.demo))
@@ -207,7 +195,7 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     if (!yes && !stdinIsTerminal())
         return reportError(
             {CliExit::usage, QStringLiteral("no terminal to confirm the changes on; pass --yes to write them")});
-    if (!yes && !agreed(connection, count)) {
+    if (!yes && !confirmedOnTerminal(connection, QStringLiteral("Write %1 change(s) to the unit?").arg(count))) {
         printLine(QStringLiteral("Nothing written."));
         return 0;
     }

@@ -147,16 +147,10 @@ std::optional<CliError> transfer(CliConnection &connection)
     return std::nullopt;
 }
 
-// Asks on the terminal, keeping the event loop (and so the link) running while it waits.
 bool confirmed(CliConnection &connection)
 {
-    std::fputs("Apply the upgrade now? The unit restarts with the new firmware. [y/N] ", stdout);
-    std::fflush(stdout);
-    const TypedLine answer;
-    while (!answer.finished() && !connection.lost())
-        connection.runUntil([&answer] { return answer.finished(); }, 60'000);
-    const QByteArray word = answer.text().trimmed().toLower();
-    return word == "y" || word == "yes";
+    return confirmedOnTerminal(connection,
+                               QStringLiteral("Apply the upgrade now? The unit restarts with the new firmware."));
 }
 
 } // namespace
