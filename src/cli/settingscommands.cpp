@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "cli/console.h"
+#include "base/enuminfo.h"
 #include "model/devicestate.h"
 #include "model/visiblescreens.h"
 #include "settings/settingsfile.h"
@@ -206,6 +207,7 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     std::vector<Outcome> outcomes;
     std::vector<const SettingWrite *> written;
     std::optional<CliError> lost;
+    bool readAfterRestart = false;
     for (const PlannedWrite &write : plan.writes) {
         const auto result = runWrite(connection, write);
         if (!result || connection.lost()) {
@@ -219,14 +221,16 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
             else
                 outcomes.push_back({setting, SettingResult::refused});
         }
-        if (write.restartsUnit && *result == TwModelControllerError::noError
-            && !backAfterRestart(connection, serialNumber, QDateTime::currentMSecsSinceEpoch() + timeoutMs)) {
-            lost = CliError{CliExit::noAnswer, QStringLiteral("the unit did not come back after its restart")};
-            break;
+        if (write.restartsUnit && *result == TwModelControllerError::noError) {
+            if (!backAfterRestart(connection, serialNumber, QDateTime::currentMSecsSinceEpoch() + timeoutMs)) {
+                lost = CliError{CliExit::noAnswer, QStringLiteral("the unit did not come back after its restart")};
+                break;
+            }
+            readAfterRestart = true;
         }
     }
     // Read back what was written; after a restart it has just been read.
-    if (!lost && !written.empty() && !plan.writes.back().restartsUnit) {
+    if (!lost && !written.empty() && !readAfterRestart) {
         if (auto error = readSettings(connection))
             lost = error;
     }
@@ -279,6 +283,10 @@ int runSettings(const QCommandLineParser &parser)
         PlanOptions options = planOptions(parser);
         options.allowOtherFamily = true; // a comparison shows what another family's file holds too
         const SettingsPlan plan = planSettings(file, arguments.file, connection.state(), options);
+        const QString family = enumName(connection.state().family);
+        if (file.family != family && !parser.isSet(QStringLiteral("json")))
+            printLine(QStringLiteral("The file was saved from a unit of the family %1; this unit is of the family %2.")
+                          .arg(file.family, family));
         if (parser.isSet(QStringLiteral("json")))
             printLine(QString::fromUtf8(QJsonDocument(comparisonJson(plan)).toJson(QJsonDocument::Indented)).trimmed());
         else
