@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -143,6 +144,28 @@ private slots:
         QCOMPARE(settings[QStringLiteral("vhf-tx-power")].toDouble(), 12.5);
         QCOMPARE(settings[QStringLiteral("beacon-minor")].toInt(), 11);
         QCOMPARE(settings[QStringLiteral("name")].toString(), QStringLiteral("Source_unit"));
+    }
+
+    void comparesWithoutWriting()
+    {
+        const Run compare = cli(
+            {QStringLiteral("settings"), QStringLiteral("compare"), m_targetPort, m_saved, QStringLiteral("--json")});
+        QCOMPARE(compare.err, QString());
+        QCOMPARE(compare.exitCode, 0);
+        QJsonObject rows;
+        for (const QJsonValue &row : QJsonDocument::fromJson(compare.out.toUtf8()).array())
+            rows.insert(row[QStringLiteral("setting")].toString(), row);
+        const QJsonObject txPower{{QStringLiteral("setting"), QStringLiteral("vhf-tx-power")},
+                                  {QStringLiteral("unit"), QStringLiteral("10.0")},
+                                  {QStringLiteral("file"), QStringLiteral("12.5")},
+                                  {QStringLiteral("changes"), true},
+                                  {QStringLiteral("action"), QStringLiteral("change")}};
+        QCOMPARE(rows[QStringLiteral("vhf-tx-power")].toObject(), txPower);
+        QCOMPARE(rows[QStringLiteral("beacon-major")][QStringLiteral("changes")], QJsonValue(false));
+        QCOMPARE(rows[QStringLiteral("name")][QStringLiteral("action")],
+                 QJsonValue(QStringLiteral("left out: unit-specific")));
+        QCOMPARE(rows[QStringLiteral("name")][QStringLiteral("unit")], QJsonValue(QStringLiteral("Target_unit")));
+        QCOMPARE(settingsOnUnit(m_targetPort)[QStringLiteral("network.vhf.txPower")], QJsonValue(10.0));
     }
 
     void appliesToAnotherUnitOfTheFamily()
