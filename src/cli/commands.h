@@ -14,3 +14,4 @@ int runReboot(const QCommandLineParser &parser);
 int runRecord(const QCommandLineParser &parser);
 int runReport(const QCommandLineParser &parser);
 int runTraffic(const QCommandLineParser &parser);
+int runSettings(const QCommandLineParser &parser);

@@ -1,7 +1,10 @@
 #include "commandsupport.h"
 
 #include "cli/cliconnection.h"
+#include "cli/console.h"
 #include "views/workspacetabs.h"
+
+#include <cstdio>
 
 std::optional<CliError> parseTarget(const QCommandLineParser &parser, bool moreAllowed, Target &out)
 {
@@ -54,4 +57,15 @@ std::optional<CliError> parseScreen(const QCommandLineParser &parser, int &index
     return CliError{
         CliExit::usage,
         QStringLiteral("no screen \"%1\"; the screens are %2").arg(wanted, names.join(QStringLiteral(", ")))};
+}
+
+bool confirmedOnTerminal(CliConnection &connection, const QString &question)
+{
+    std::fputs(qPrintable(question + QStringLiteral(" [y/N] ")), stdout);
+    std::fflush(stdout);
+    const TypedLine answer;
+    while (!answer.finished() && !connection.lost())
+        connection.runUntil([&answer] { return answer.finished(); }, 60'000);
+    const QByteArray word = answer.text().trimmed().toLower();
+    return word == "y" || word == "yes";
 }

@@ -23,5 +23,8 @@ std::optional<CliError> connectTarget(const QCommandLineParser &parser, CliConne
                                       QStringList *rest = nullptr);
 // The screen index of --screen (the overview when not given).
 std::optional<CliError> parseScreen(const QCommandLineParser &parser, int &index);
+// Asks a yes/no question on the terminal, keeping the event loop (and so the link) running
+// while it waits; true for "y" or "yes".
+bool confirmedOnTerminal(CliConnection &connection, const QString &question);
 // "Overview" -> "overview", "VHF diagnostics" -> "vhf-diagnostics".
 QString screenOptionName(const char *title);

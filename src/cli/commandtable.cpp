@@ -120,6 +120,28 @@ const std::vector<Command> &commands()
           screenOption("Poll the unit as this screen of the window does"),
           {QStringLiteral("raw"), QStringLiteral("Print each frame's bytes below its line.")}},
          runTraffic},
+        {"settings",
+         "save|compare|apply PORT FILE",
+         "Save a unit's settings to a file, compare a file with a unit, apply a file to a unit.",
+         "save reads the unit's settings afresh and writes them to FILE (JSON, one value a line). compare "
+         "prints, for every setting of FILE, the unit's value, the file's and whether applying would change it. "
+         "apply checks every value of FILE against this unit's own bounds before anything is written, prints "
+         "the comparison, asks (unless --yes), writes only what differs (the name last, after which the unit "
+         "restarts), reads every written setting back and prints per setting: unchanged, written and read "
+         "back, refused by the unit, or not read back. A file from another family is refused; the name and "
+         "the beacon's major and minor are left out when the unit's serial number is not the file's.",
+         {demoOption(),
+          {QStringLiteral("json"), QStringLiteral("compare: print the comparison as one JSON array.")},
+          {QStringLiteral("dry-run"), QStringLiteral("apply: print the comparison and write nothing.")},
+          {QStringLiteral("yes"), QStringLiteral("apply: write without asking for confirmation.")},
+          {QStringLiteral("include-unit-specific"),
+           QStringLiteral("apply: also write the name and the beacon's major and minor to another unit.")},
+          {QStringLiteral("allow-other-family"),
+           QStringLiteral("apply: take a file of another family; settings this unit lacks are skipped.")},
+          {QStringLiteral("timeout"),
+           QStringLiteral("apply: seconds to wait for the unit to come back after a restart (default 15)."),
+           QStringLiteral("SECONDS"), QStringLiteral("15")}},
+         runSettings},
     };
     return kCommands;
 }

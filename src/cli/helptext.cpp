@@ -2,7 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/commandline.h"
-#include "cli/settingwrites.h"
+#include "settings/settingwrites.h"
 
 #include <QStringList>
 
@@ -75,7 +75,8 @@ QString commandHelp(const Command &command)
             QString name = QStringLiteral("--") + option.names().constLast();
             if (!option.valueName().isEmpty())
                 name += QLatin1Char(' ') + option.valueName();
-            lines << QStringLiteral("  ") + name.leftJustified(15) + QLatin1Char(' ') + option.description();
+            // A long option name keeps two spaces before its description.
+            lines << QStringLiteral("  ") + (name + QStringLiteral("  ")).leftJustified(16) + option.description();
         }
     }
     lines << QString() << QString::fromUtf8(kExitCodes);

@@ -155,18 +155,6 @@ std::optional<CliError> transfer(CliConnection &connection)
     return std::nullopt;
 }
 
-// Asks on the terminal, keeping the event loop (and so the link) running while it waits.
-bool confirmed(CliConnection &connection, const char *question)
-{
-    std::fputs(question, stdout);
-    std::fflush(stdout);
-    const TypedLine answer;
-    while (!answer.finished() && !connection.lost())
-        connection.runUntil([&answer] { return answer.finished(); }, 60'000);
-    const QByteArray word = answer.text().trimmed().toLower();
-    return word == "y" || word == "yes";
-}
-
 } // namespace
 
 int runUpgrade(const QCommandLineParser &parser)
@@ -219,7 +207,7 @@ int runUpgrade(const QCommandLineParser &parser)
 
     if (const auto mismatch = imageTargetMismatch(state)) {
         printLine(imageTargetMismatchText(*mismatch));
-        if (!yes && !confirmed(connection, "Send it anyway? [y/N] ")) {
+        if (!yes && !confirmedOnTerminal(connection, QStringLiteral("Send it anyway?"))) {
             if (connection.lost())
                 return reportError(connection.lostError());
             printLine(QStringLiteral("Not sent; the installed firmware is unchanged."));
@@ -238,7 +226,9 @@ int runUpgrade(const QCommandLineParser &parser)
         return reportError(
             {CliExit::refused, QStringLiteral("the unit's partition check failed (%1); nothing was applied")
                                    .arg(check.rows.front().second)});
-    if (!yes && !confirmed(connection, "Apply the upgrade now? The unit restarts with the new firmware. [y/N] ")) {
+    if (!yes
+        && !confirmedOnTerminal(connection,
+                                QStringLiteral("Apply the upgrade now? The unit restarts with the new firmware."))) {
         if (connection.lost())
             return reportError(connection.lostError());
         printLine(QStringLiteral("Not applied; the installed firmware is unchanged."));

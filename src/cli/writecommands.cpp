@@ -4,7 +4,7 @@
 #include "cli/cliconnection.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
-#include "cli/settingwrites.h"
+#include "settings/settingwrites.h"
 #include "session/devicesession.h"
 
 namespace {
@@ -51,7 +51,7 @@ std::optional<CliError> applyChange(CliConnection &connection, const Change &cha
 {
     const SettingWrite &setting = *change.setting;
     DeviceState &state = connection.state();
-    if (auto error = readAll(connection, setting.reads))
+    if (auto error = readBlocks(connection, setting.blocks))
         return error;
     if (auto message = setting.check(state, change.value))
         return CliError{CliExit::usage,
@@ -62,9 +62,9 @@ std::optional<CliError> applyChange(CliConnection &connection, const Change &cha
         [&](DeviceSession::Done done) { session.write(setting.write, std::move(done)); });
     if (result != TwModelControllerError::noError)
         return writeError(connection, change, result);
-    if (auto error = readAll(connection, setting.reads))
+    if (auto error = readBlocks(connection, setting.blocks))
         return error;
-    printLine(QString::fromUtf8(setting.name) + QStringLiteral(" = ") + setting.readBack(state));
+    printLine(QString::fromUtf8(setting.name) + QStringLiteral(" = ") + currentText(setting, state));
     return std::nullopt;
 }
 

@@ -225,14 +225,16 @@ private slots:
         c.decode(r.values, state); // throws on anything the tool would reject
     }
 
-    void firmwareVersionAndNameAreOptions()
+    void firmwareVersionNameAndSerialAreOptions()
     {
-        UnitSimulator sim(UnitFamily::mx2, UnitOptions{QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1});
+        UnitSimulator sim(UnitFamily::mx2, UnitOptions{QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1,
+                                                       QStringLiteral("MX24039999")});
         DeviceState state;
         decodeIdentity(readFullIdentity(sim), IdentityRead::full, state);
         decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);
         QCOMPARE(state.unit.identity.firmwareVersion, QStringLiteral("2.3.3"));
         QCOMPARE(state.unit.identity.deviceName, QStringLiteral("Test bench"));
+        QCOMPARE(state.unit.identity.serialNumber, QStringLiteral("MX24039999"));
     }
 
     // A technician can save a unit's name unchanged: the default names pass the Name check.

@@ -3,7 +3,7 @@
 // the tool lists the socket as a serial port.
 //
 //   tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware 2.3.3] [--name <text>]
-//                    [--no-pacing] [--seed <n>] [--exit-with-parent]
+//                    [--serial <text>] [--no-pacing] [--seed <n>] [--exit-with-parent]
 
 #include "simcommands.h"
 #include "simserver.h"
@@ -97,27 +97,29 @@ int main(int argc, char **argv)
                                       QStringLiteral("version"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name at start."),
                                   QStringLiteral("text"));
+    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number (10 characters)."),
+                                    QStringLiteral("text"));
     const QCommandLineOption noPacing(QStringLiteral("no-pacing"),
                                       QStringLiteral("Answer at once instead of at 115200 baud."));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the wandering values."),
                                   QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             QStringLiteral("End when the process that started it ends (for tests)."));
-    parser.addOptions({family, socket, firmware, name, noPacing, seed, exitWithParent});
+    parser.addOptions({family, socket, firmware, name, serial, noPacing, seed, exitWithParent});
     parser.process(app);
 
     const auto unitFamily = parseUnitFamily(parser.value(family));
     if (!unitFamily || !parser.isSet(socket)) {
         std::fputs("usage: tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware <version>] "
-                   "[--name <text>] [--no-pacing] [--seed <n>] [--exit-with-parent]\n",
+                   "[--name <text>] [--serial <text>] [--no-pacing] [--seed <n>] [--exit-with-parent]\n",
                    stderr);
         return 2;
     }
     const QString path = QFileInfo(parser.value(socket)).absoluteFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
 
-    UnitSimulator sim(*unitFamily,
-                      UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt()});
+    UnitSimulator sim(*unitFamily, UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt(),
+                                               parser.value(serial)});
     // What the unit drops or refuses, for the person watching it.
     sim.log().setSink([](const QString &line) {
         std::fprintf(stderr, "tarnwell-unitsim: %s\n", qPrintable(line));

@@ -20,6 +20,8 @@ UnitProfile profileFor(UnitFamily family, const UnitOptions &options)
         p.firmwareVersion = options.firmwareVersion;
     if (!options.deviceName.isEmpty())
         p.deviceName = options.deviceName;
+    if (!options.serialNumber.isEmpty())
+        p.serialNumber = options.serialNumber;
     return p;
 }
 } // namespace

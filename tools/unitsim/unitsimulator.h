@@ -26,6 +26,7 @@ struct UnitOptions
     QString firmwareVersion; // empty: the family's current version
     QString deviceName;      // empty: the family's default name
     quint32 seed = 1;        // the wandering values and the garbage bytes are repeatable
+    QString serialNumber;    // empty: the family's own (a second unit of a family needs another)
 };
 
 // The application channels, by the first byte of a message.

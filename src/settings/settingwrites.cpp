@@ -1,16 +1,15 @@
 #include "settingwrites.h"
 
 #include "model/devicestate.h"
+#include "model/screenindex.h"
 #include "model/vhfchannel.h"
+#include "views/devicevalues.h"
 
 #include <QStringList>
 
 namespace {
 
-BlockRead block(PolledBlock b)
-{
-    return [b](ModelController &controller, ModelController::ReadDone done) { controller.read(b, std::move(done)); };
-}
+using P = PolledBlock;
 
 std::optional<bool> switchValue(const QString &text)
 {
@@ -64,102 +63,144 @@ ValidationMessage checkBeaconTxPower(const DeviceState &, const QString &text)
     return QStringLiteral("one of %1 (dBm)").arg(codes.join(QStringLiteral(", ")));
 }
 
-template <typename T>
-QString text(const std::optional<T> &value)
+// The value at a path of the device value table.
+template <const char *path>
+std::optional<QJsonValue> tableValue(const DeviceState &state)
 {
-    if (!value)
-        return QStringLiteral("-");
-    if constexpr (std::is_same_v<T, bool>)
-        return *value ? QStringLiteral("on") : QStringLiteral("off");
-    else if constexpr (std::is_same_v<T, double>)
-        return shortestRealText(*value);
-    else if constexpr (std::is_same_v<T, int>)
-        return QString::number(*value);
-    else
-        return *value;
+    static const DeviceValue &value = deviceValue(QString::fromLatin1(path));
+    return jsonValue(value.get(state));
 }
+
+// The pilot as the row shows it: its frequency in MHz, not its channel, which means another
+// frequency on a unit with another base.
+std::optional<QJsonValue> pilotFrequency(const DeviceState &state)
+{
+    const auto mhz = channelFrequencyMhz(state.network.vhf.uplinkBaseFrequency, state.network.vhf.pilotChannel);
+    if (!mhz)
+        return std::nullopt;
+    return QJsonValue(*mhz);
+}
+
+constexpr char kGainFloor[] = "amplifier.gainControl.downlink.gainFloor";
+constexpr char kTxPower[] = "network.vhf.txPower";
+constexpr char kPilot[] = "network.vhf.pilotEnabled";
+constexpr char kName[] = "unit.identity.deviceName";
+constexpr char kMinor[] = "network.ble.beacon.minor";
+constexpr char kMajor[] = "network.ble.beacon.major";
+constexpr char kInterval[] = "network.ble.beacon.advertisingInterval";
+constexpr char kAdvertising[] = "network.ble.beacon.advertisingEnabled";
+constexpr char kBeaconTxPower[] = "network.ble.beaconTxPower";
 
 } // namespace
 
 const std::vector<SettingWrite> &settingWrites()
 {
     using S = ModelController;
+    using K = SettingKind;
     static const std::vector<SettingWrite> kSettings = {
         {"gain-floor",
          "downlink gain floor, dB",
-         {block(PolledBlock::gainSettings)},
+         K::real,
+         TabIndex::amplifier,
+         false,
+         {P::gainSettings},
          [](const DeviceState &, const QString &t) { return validateGainFloor(t); },
          [](DeviceState &s, const QString &t) { s.amplifier.gainControl.downlink.pendingGainFloor = t.toDouble(); },
          &S::writeGainFloor,
-         [](const DeviceState &s) { return text(s.amplifier.gainControl.downlink.gainFloor); }},
+         tableValue<kGainFloor>},
         {"vhf-tx-power",
          "VHF TX power, dBm, within the unit's bounds",
-         {block(PolledBlock::vhfStatus), block(PolledBlock::vhfSettings)},
+         K::real,
+         TabIndex::vhfDiagnostics,
+         false,
+         {P::vhfStatus, P::vhfSettings},
          checkTxPower,
          [](DeviceState &s, const QString &t) { s.network.vhf.pendingTxPower = t.toDouble(); },
          &S::writeVhfTxPower,
-         [](const DeviceState &s) { return text(s.network.vhf.txPower); }},
+         tableValue<kTxPower>},
         {"pilot",
          "VHF pilot, on or off",
-         {block(PolledBlock::vhfSettings)},
+         K::flag,
+         TabIndex::vhfDiagnostics,
+         false,
+         {P::vhfSettings},
          checkSwitch,
          [](DeviceState &s, const QString &t) { s.network.vhf.pendingPilotEnabled = switchValue(t); },
          &S::writePilot,
-         [](const DeviceState &s) { return text(s.network.vhf.pilotEnabled); }},
+         tableValue<kPilot>},
         {"pilot-frequency",
          "VHF pilot frequency, MHz on the 12.5 kHz raster",
-         {block(PolledBlock::vhfFrequencies), block(PolledBlock::vhfSettings)},
+         K::real,
+         TabIndex::vhfDiagnostics,
+         false,
+         {P::vhfFrequencies, P::vhfSettings},
          checkPilotFrequency,
          [](DeviceState &s, const QString &t) {
              s.network.vhf.pendingPilotChannel = rasterChannel(t.toDouble(),
                                                                s.network.vhf.uplinkBaseFrequency.value_or(0));
          },
          &S::writePilot,
-         [](const DeviceState &s) {
-             return text(channelFrequencyMhz(s.network.vhf.uplinkBaseFrequency, s.network.vhf.pilotChannel));
-         }},
+         pilotFrequency},
         {"name",
          "device name, up to 20 of A-Z a-z 0-9 - _",
-         {block(PolledBlock::deviceName)},
+         K::text,
+         TabIndex::maintenance,
+         true,
+         {P::deviceName},
          [](const DeviceState &, const QString &t) { return validateDeviceName(t); },
          [](DeviceState &s, const QString &t) { s.unit.identity.pendingDeviceName = t; },
          &S::writeDeviceName,
-         [](const DeviceState &s) { return text(s.unit.identity.deviceName); }},
+         tableValue<kName>},
         {"beacon-minor",
          "beacon minor, 0 to 65535",
-         {block(PolledBlock::beaconSettings)},
+         K::integer,
+         TabIndex::bluetooth,
+         true,
+         {P::beaconSettings},
          [](const DeviceState &, const QString &t) { return validateInteger0To65535(t); },
          [](DeviceState &s, const QString &t) { s.network.ble.beacon.pendingMinor = t.toInt(); },
          &S::writeBeaconMinor,
-         [](const DeviceState &s) { return text(s.network.ble.beacon.minor); }},
+         tableValue<kMinor>},
         {"beacon-major",
          "beacon major, 0 to 65535",
-         {block(PolledBlock::beaconSettings)},
+         K::integer,
+         TabIndex::bluetooth,
+         true,
+         {P::beaconSettings},
          [](const DeviceState &, const QString &t) { return validateInteger0To65535(t); },
          [](DeviceState &s, const QString &t) { s.network.ble.beacon.pendingMajor = t.toInt(); },
          &S::writeBeaconMajor,
-         [](const DeviceState &s) { return text(s.network.ble.beacon.major); }},
+         tableValue<kMajor>},
         {"beacon-interval",
          "beacon advertising interval, 100 to 5000 ms",
-         {block(PolledBlock::beaconSettings)},
+         K::integer,
+         TabIndex::bluetooth,
+         false,
+         {P::beaconSettings},
          [](const DeviceState &, const QString &t) { return validateInteger100To5000(t); },
          [](DeviceState &s, const QString &t) { s.network.ble.beacon.pendingAdvertisingInterval = t.toInt(); },
          &S::writeBeaconAdvertising,
-         [](const DeviceState &s) { return text(s.network.ble.beacon.advertisingInterval); }},
+         tableValue<kInterval>},
         {"beacon-enabled",
          "beacon advertising, on or off",
-         {block(PolledBlock::beaconSettings)},
+         K::flag,
+         TabIndex::bluetooth,
+         false,
+         {P::beaconSettings},
          checkSwitch,
          [](DeviceState &s, const QString &t) { s.network.ble.beacon.pendingAdvertisingEnabled = switchValue(t); },
          &S::writeBeaconAdvertising,
-         [](const DeviceState &s) { return text(s.network.ble.beacon.advertisingEnabled); }},
+         tableValue<kAdvertising>},
         {"beacon-tx-power",
          "beacon TX power, dBm: 0, -5, -10, -15, -20 or -25",
-         {block(PolledBlock::beaconSettings)},
+         K::integer,
+         TabIndex::bluetooth,
+         false,
+         {P::beaconSettings},
          checkBeaconTxPower,
          [](DeviceState &s, const QString &t) { s.network.ble.pendingBeaconTxPower = t.trimmed().toInt(); },
          &S::writeBeaconTxPower,
-         [](const DeviceState &s) { return text(s.network.ble.beaconTxPower); }},
+         tableValue<kBeaconTxPower>},
     };
     return kSettings;
 }
@@ -171,4 +212,26 @@ const SettingWrite *findSetting(const QString &name)
             return &setting;
     }
     return nullptr;
+}
+
+QString settingText(SettingKind kind, const std::optional<QJsonValue> &value)
+{
+    if (!value || value->isNull() || value->isUndefined())
+        return QStringLiteral("-");
+    switch (kind) {
+    case SettingKind::real:
+        return shortestRealText(value->toDouble());
+    case SettingKind::integer:
+        return QString::number(qint64(value->toDouble()));
+    case SettingKind::flag:
+        return value->toBool() ? QStringLiteral("on") : QStringLiteral("off");
+    case SettingKind::text:
+        return value->toString();
+    }
+    return QStringLiteral("-");
+}
+
+QString currentText(const SettingWrite &setting, const DeviceState &state)
+{
+    return settingText(setting.kind, setting.current(state));
 }
