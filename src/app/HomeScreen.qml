@@ -66,7 +66,7 @@ Page {
             clip: true
             spacing: 8
             model: home.entries
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ViewScrollBar {}
             delegate: DeviceCard {
                 required property var modelData
                 width: list.width - 24
