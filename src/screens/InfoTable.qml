@@ -35,12 +35,17 @@ GridLayout {
             bottomPadding: 3
             leftPadding: column === 0 ? PageMetrics.labelPadding : 0
             rightPadding: column === 1 ? PageMetrics.valuePadding : 0
-            background: Rectangle { color: !striped ? Theme.none : table.dark ? Theme.stripeDark : Theme.stripe }
+            // The label's stripe runs under the whole row, whatever the widths of its cells.
+            background: Rectangle {
+                visible: column === 0 && striped
+                width: table.width
+                height: parent.height
+                color: table.dark ? Theme.stripeDark : Theme.stripe
+            }
             Layout.fillWidth: column === 0
             Layout.minimumWidth: column === 1 ? 72 : 0
             Layout.preferredWidth: column === 2 ? PageMetrics.trailingWidth + PageMetrics.valueSpacing : -1
-            Layout.fillHeight: true
-            Layout.alignment: Qt.AlignVCenter
+            Layout.alignment: column === 1 ? (Qt.AlignRight | Qt.AlignVCenter) : (Qt.AlignLeft | Qt.AlignVCenter)
             Layout.bottomMargin: table.gap
         }
     }

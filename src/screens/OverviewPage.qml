@@ -123,6 +123,7 @@ Item {
 
                 StatusRow {
                     width: parent.width
+                    labelInset: 0
                     chipName: "gainChip"
                     text: presenter.gainChipText
                     colour: presenter.gainChipColour
@@ -179,6 +180,7 @@ Item {
 
                 StatusRow {
                     width: parent.width
+                    labelInset: 0
                     chipName: "vhfChip"
                     text: presenter.vhfChipText
                     colour: presenter.vhfChipColour

@@ -8,6 +8,8 @@ Item {
     property alias chipName: chip.objectName
     property alias text: chip.text
     property alias colour: chip.colour
+    // Where "Status " starts: as a row label inside a section; a card's rows start at its edge.
+    property real labelInset: PageMetrics.inset + PageMetrics.labelPadding
 
     implicitHeight: 40
     implicitWidth: label.implicitWidth + chip.width + PageMetrics.valueSpacing
@@ -15,7 +17,7 @@ Item {
     Label {
         id: label
         anchors.left: parent.left
-        anchors.leftMargin: PageMetrics.inset
+        anchors.leftMargin: row.labelInset
         anchors.verticalCenter: parent.verticalCenter
         text: "Status "
         font.bold: true
@@ -23,7 +25,9 @@ Item {
     StatusChip {
         id: chip
         anchors.right: parent.right
+        // The chip ends where the values' text ends.
         anchors.rightMargin: PageMetrics.inset + PageMetrics.trailingWidth + PageMetrics.valueSpacing
+                             + PageMetrics.valuePadding
         anchors.verticalCenter: parent.verticalCenter
     }
 }

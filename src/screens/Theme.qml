@@ -42,7 +42,7 @@ QtObject {
     readonly property color none: "transparent"
 
     // The page behind everything and the text on it, as the Material style draws them.
-    readonly property color page: "#FFFFFF"
+    readonly property color page: "#FAFAFA"
     readonly property color pageDark: "#303030"
     readonly property color pageText: "#DD000000"
     readonly property color pageTextDark: "#FFFFFF"

@@ -7,6 +7,9 @@
 #include "model/devicestate.h"
 #include "session/modelcontroller.h"
 
+#include <QPointer>
+#include <QSignalSpy>
+
 class TestGuiSettings : public GuiFixture
 {
     Q_OBJECT
@@ -63,14 +66,20 @@ private slots:
         m_app->home()->selectSource(1);
         WorkspacePresenter *ws = connectTo(QStringLiteral("Coaxer"));
         QVERIFY(ws);
+        // The workspace picks its first screen once the identified unit has been drawn; then
+        // the Amplifier tab.
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(frames.count() >= 2);
         ws->selectTab(1);
         QTRY_VERIFY(findItem(QStringLiteral("amplifierPage")));
         // Showing the tab starts its history afresh.
-        QQuickItem *waiting = findItem(QStringLiteral("chartWaiting"));
+        QPointer<QQuickItem> waiting = findItem(QStringLiteral("chartWaiting"));
         QVERIFY(waiting && waiting->isVisible());
         QCOMPARE(waiting->property("text").toString(), QStringLiteral("Collecting readings..."));
         shoot(QStringLiteral("amplifier-collecting"));
-        QTRY_VERIFY_WITH_TIMEOUT(!waiting->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(waiting && !waiting->isVisible(), 10000);
+        QVERIFY(findItem(QStringLiteral("amplifierPage")));
 
         const QString gainFloor = QStringLiteral("gainFloorRow");
         QTRY_COMPARE(rowValue(gainFloor), QStringLiteral("-30.0"));
