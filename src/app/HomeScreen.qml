@@ -68,7 +68,7 @@ Page {
             clip: true
             spacing: 8
             model: page.home.entries
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ViewScrollBar {}
             // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
             // qmllint disable unqualified
             delegate: DeviceCard {

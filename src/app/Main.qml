@@ -28,6 +28,9 @@ ApplicationWindow {
         id: stack
         objectName: "stack"
         anchors.fill: parent
+        // A message at the bottom of the window takes its own room: it never covers the
+        // control that caused it, such as the source bar or a setting row just saved.
+        anchors.bottomMargin: transientBar.height + transientBar.anchors.bottomMargin
         initialItem: HomeScreen {
             id: homeScreen
             home: window.home
@@ -67,6 +70,7 @@ ApplicationWindow {
     }
 
     TransientBar {
+        id: transientBar
         message: window.messages
     }
 }

@@ -57,6 +57,20 @@ Page {
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: page.ws.disconnectWhileLoading()
             }
+            // A running recording stays in sight while the drawer is closed; pressing it opens
+            // the drawer, where it is stopped.
+            ToolButton {
+                id: recordingIndicator
+                objectName: "recordingIndicator"
+                readonly property var report: page.route ? page.route.report : null
+                visible: page.ready && !!report && report.recording
+                Accessible.name: report ? report.recordDetail : ""
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: Accessible.name
+                contentItem: TintedIcon { name: "record"; color: Theme.alarm }
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: drawer.open()
+            }
             AlarmIndicator {
                 visible: page.ready && page.ws.alarmShown
                 iconName: page.ws ? page.ws.alarmIcon : ""

@@ -23,18 +23,15 @@ Item {
         font.pixelSize: 16
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         visible: !presenter.noAlarms
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
-            width: Math.min(flick.width - 32, 760)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 12
 

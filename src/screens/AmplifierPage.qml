@@ -17,17 +17,14 @@ Item {
         session: page.route && page.route.session ? page.route.session : null
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
-            width: Math.min(flick.width - 32, 640)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 12
 
@@ -35,21 +32,11 @@ Item {
                 width: column.width
                 title: "Gain Control"
 
-                Row {
-                    x: 8
-                    spacing: 8
-                    height: 40
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Status "
-                        font.bold: true
-                    }
-                    StatusChip {
-                        objectName: "gainChip"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: presenter.gainChipText
-                        colour: presenter.gainChipColour
-                    }
+                StatusRow {
+                    width: column.width
+                    chipName: "gainChip"
+                    text: presenter.gainChipText
+                    colour: presenter.gainChipColour
                 }
                 InfoTable {
                     objectName: "gainTable"

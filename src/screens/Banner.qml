@@ -6,7 +6,7 @@ import QtQuick.Layouts
 AbstractButton {
     id: banner
     property color colour
-    property color textColour: Theme.brandText
+    property color textColour: Theme.onStateColour
     property string iconName
 
     implicitWidth: 400

@@ -41,7 +41,7 @@ Item {
         anchors.bottomMargin: 8
         model: presenter.tags
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ViewScrollBar {}
 
         delegate: Item {
             id: item
@@ -62,7 +62,7 @@ Item {
 
             Rectangle {
                 visible: item.index > 0
-                width: Math.min(parent.width - 32, 760)
+                width: PageMetrics.columnWidth(parent.width)
                 x: (parent.width - width) / 2
                 height: 1
                 color: Material.dividerColor
@@ -70,7 +70,7 @@ Item {
             BleTagCard {
                 id: tagCard
                 y: 1
-                width: Math.min(parent.width - 32, 760)
+                width: PageMetrics.columnWidth(parent.width)
                 x: (parent.width - width) / 2
                 badgeImage: item.badgeImage
                 badgeTinted: item.badgeTinted

@@ -20,18 +20,15 @@ Item {
         anchors.centerIn: parent
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         visible: page.presenter !== null && page.presenter.ready
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
-            width: Math.min(flick.width - 32, 640)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 12
             spacing: 8

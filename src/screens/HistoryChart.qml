@@ -14,6 +14,7 @@ Item {
     readonly property bool dark: Material.theme === Material.Dark
     readonly property color textColour: Material.secondaryTextColor
     readonly property color gridColour: dark ? Theme.gridDark : Theme.grid
+    readonly property bool waiting: !!source && source.waitingText !== ""
 
     implicitHeight: 150
     Accessible.role: Accessible.Chart
@@ -82,7 +83,8 @@ Item {
         }
 
         Repeater {
-            model: chart.source ? chart.source.lines.length : 0
+            // A single reading would be a lone dot at the edge: the waiting text stands instead.
+            model: chart.source && !chart.waiting ? chart.source.lines.length : 0
             // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
             // qmllint disable unqualified
             delegate: Shape {
@@ -146,6 +148,15 @@ Item {
                 border.color: Theme.pointRing
             }
         }
+    }
+
+    Label {
+        objectName: "chartWaiting"
+        visible: chart.waiting
+        x: plot.x + (plot.width - width) / 2
+        y: plot.y + (plot.height - height) / 2
+        text: chart.source ? chart.source.waitingText : ""
+        color: chart.dark ? Theme.quietTextDark : Theme.quietText
     }
 
     Repeater {

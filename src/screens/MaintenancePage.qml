@@ -17,17 +17,14 @@ Item {
         session: page.route && page.route.session ? page.route.session : null
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
-            width: Math.min(flick.width - 32, 640)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 12
 

@@ -22,17 +22,14 @@ Item {
             page.route.workspace.goToScreen(tab)
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
-        contentWidth: width
         contentHeight: content.implicitHeight + 32
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: content
-            width: Math.min(flick.width - 32, 760)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 16
             spacing: 14
@@ -124,19 +121,12 @@ Item {
                 Layout.fillWidth: true
                 title: "Amplifier"
 
-                Row {
-                    spacing: 8
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 80
-                        text: "Status "
-                        font.bold: true
-                    }
-                    StatusChip {
-                        objectName: "gainChip"
-                        text: presenter.gainChipText
-                        colour: presenter.gainChipColour
-                    }
+                StatusRow {
+                    width: parent.width
+                    labelInset: 0
+                    chipName: "gainChip"
+                    text: presenter.gainChipText
+                    colour: presenter.gainChipColour
                 }
                 Row {
                     spacing: 8
@@ -188,19 +178,12 @@ Item {
                 Layout.fillWidth: true
                 title: "VHF Diagnostics"
 
-                Row {
-                    spacing: 8
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 80
-                        text: "Status "
-                        font.bold: true
-                    }
-                    StatusChip {
-                        objectName: "vhfChip"
-                        text: presenter.vhfChipText
-                        colour: presenter.vhfChipColour
-                    }
+                StatusRow {
+                    width: parent.width
+                    labelInset: 0
+                    chipName: "vhfChip"
+                    text: presenter.vhfChipText
+                    colour: presenter.vhfChipColour
                 }
                 Item {
                     visible: presenter.beaconGaugeVisible

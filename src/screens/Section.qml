@@ -33,7 +33,8 @@ Column {
                 text: section.title.toUpperCase()
                 font.bold: true
                 font.pixelSize: 14
-                color: section.Material.accentColor
+                color: section.Material.theme === Material.Dark ? Theme.sectionHeaderDark : Theme.sectionHeader
+                Accessible.role: Accessible.Heading
                 elide: Text.ElideRight
             }
             TintedIcon {

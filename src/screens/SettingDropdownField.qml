@@ -10,19 +10,19 @@ import TarnwellConnect.Screens
 RowLayout {
     id: field
     property SettingDropdownRow row
-    spacing: 8
+    spacing: PageMetrics.valueSpacing
 
     Label {
         text: field.row.label
         font.bold: true
+        leftPadding: PageMetrics.labelPadding
         Layout.alignment: Qt.AlignVCenter
     }
 
-    Label {
-        objectName: "valueText"
+    SettingValue {
         visible: !field.row.editing
+        row: field.row
         text: field.row.saving ? field.row.pendingText : field.row.currentText
-        horizontalAlignment: Text.AlignRight
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
     }
@@ -50,5 +50,6 @@ RowLayout {
     SettingRowButtons {
         row: field.row
         Layout.alignment: Qt.AlignVCenter
+        Layout.preferredWidth: PageMetrics.trailingWidth
     }
 }

@@ -10,20 +10,21 @@ import TarnwellConnect.Screens
 RowLayout {
     id: field
     property SettingTextRow row
-    spacing: 8
+    spacing: PageMetrics.valueSpacing
+
+    readonly property bool dark: Material.theme === Material.Dark
 
     Label {
         text: field.row.label
         font.bold: true
+        leftPadding: PageMetrics.labelPadding
         Layout.alignment: Qt.AlignVCenter
     }
 
-    Label {
-        objectName: "valueText"
+    SettingValue {
         visible: !field.row.editing
+        row: field.row
         text: field.row.saving ? field.row.pendingText : field.row.currentText
-        horizontalAlignment: Text.AlignRight
-        elide: Text.ElideLeft
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
     }
@@ -67,7 +68,7 @@ RowLayout {
             objectName: "validatorMessage"
             visible: text !== ""
             text: field.row.message
-            color: Theme.alarm
+            color: field.dark ? Theme.alarmTextDark : Theme.alarmText
             font.pixelSize: 12
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
@@ -78,6 +79,7 @@ RowLayout {
     SettingRowButtons {
         row: field.row
         Layout.alignment: Qt.AlignVCenter
+        Layout.preferredWidth: PageMetrics.trailingWidth
     }
 
     // Entering the editor: focus in the box, cursor after the text.

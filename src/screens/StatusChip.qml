@@ -6,7 +6,7 @@ Rectangle {
     id: chip
     property string text
     property color colour: Theme.neutral
-    property color textColour: Theme.brandText
+    property color textColour: Theme.onStateColour
 
     width: 225
     height: 30

@@ -19,6 +19,11 @@ QtObject {
     readonly property color neutral: "#9E9E9E"
     readonly property color busy: "#009688"
     readonly property color marker: "#448AFF"
+    // Text and icons drawn on a state colour (chips, banners): white reads poorly on every one.
+    readonly property color onStateColour: "black"
+    // Red as a text colour on the page: the state red is too light for small text.
+    readonly property color alarmText: "#C62828"
+    readonly property color alarmTextDark: "#EF9A9A"
 
     // Icons: the tint of a plain icon, and as the tinted image provider takes it (hex, no #).
     readonly property color icon: "#444444"
@@ -35,6 +40,22 @@ QtObject {
     readonly property color grid: "#33000000"
     readonly property color gridDark: "#4DFFFFFF"
     readonly property color none: "transparent"
+
+    // The page behind everything and the text on it, as the Material style draws them.
+    readonly property color page: "#FAFAFA"
+    readonly property color pageDark: "#303030"
+    readonly property color pageText: "#DD000000"
+    readonly property color pageTextDark: "#FFFFFF"
+    // Text that explains rather than states (a lock's reason, an empty chart), and the edit icons,
+    // which stay quieter than the values they edit.
+    readonly property color quietText: "#6B6B6B"
+    readonly property color quietTextDark: "#BDBDBD"
+    // Section headers: small bold text, so darker than the accent.
+    readonly property color sectionHeader: "#1565C0"
+    readonly property color sectionHeaderDark: "#90CAF9"
+    // Every other row of a table, to lead the eye from label to value.
+    readonly property color stripe: "#0B000000"
+    readonly property color stripeDark: "#0FFFFFFF"
 
     // Cards: face, border and header band.
     readonly property color card: "#FFFFFF"

@@ -27,12 +27,47 @@ Item {
             spacing: 18
             Repeater {
                 model: page.presenter ? page.presenter.counters : []
+                // A counter of trouble gets the dot of its rows' colour; the text stays in the
+                // theme's text colour, which reads on either theme.
                 delegate: Label {
                     required property var modelData
                     objectName: "trafficCounter_" + modelData.label
                     text: modelData.label + ": " + modelData.value
-                    color: modelData.colour !== "" ? modelData.colour : Material.foreground
                     font.bold: modelData.colour !== ""
+                    leftPadding: modelData.colour !== "" ? 14 : 0
+                    Rectangle {
+                        visible: modelData.colour !== ""
+                        width: 10
+                        height: 10
+                        radius: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: modelData.colour !== "" ? modelData.colour : Theme.none
+                    }
+                }
+            }
+        }
+
+        // What the colour at the left of a row means.
+        Flow {
+            objectName: "trafficLegend"
+            Layout.fillWidth: true
+            spacing: 18
+            Repeater {
+                model: page.presenter ? page.presenter.legend : []
+                delegate: Row {
+                    required property var modelData
+                    objectName: "trafficLegend_" + modelData.label
+                    spacing: 6
+                    Rectangle {
+                        width: 6
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: modelData.colour
+                    }
+                    Label {
+                        text: modelData.label
+                        font.pixelSize: 12
+                    }
                 }
             }
         }
@@ -88,6 +123,29 @@ Item {
             color: Theme.none
             border.color: Material.dividerColor
 
+            // Column headers, above the list so that they never cover its top row.
+            RowLayout {
+                id: columnHeaders
+                objectName: "trafficHeaders"
+                x: 11
+                y: 1
+                width: parent.width - 16
+                height: 26
+                spacing: 10
+                Label { text: "Time"; Layout.preferredWidth: 70; horizontalAlignment: Text.AlignRight; font.bold: true }
+                Label { text: "Dir"; Layout.preferredWidth: 30; font.bold: true }
+                Label { text: "Seq"; Layout.preferredWidth: 40; font.bold: true }
+                Label { text: "Channel"; Layout.preferredWidth: 90; font.bold: true }
+                Label { text: "Message"; Layout.fillWidth: true; font.bold: true }
+            }
+            Rectangle {
+                anchors.top: columnHeaders.bottom
+                x: 1
+                width: parent.width - 2
+                height: 1
+                color: Material.dividerColor
+            }
+
             Label {
                 objectName: "trafficEmpty"
                 anchors.centerIn: parent
@@ -101,10 +159,11 @@ Item {
                 objectName: "trafficList"
                 anchors.fill: parent
                 anchors.margins: 1
+                anchors.topMargin: columnHeaders.height + 2
                 clip: true
                 model: page.presenter ? page.presenter.rows : null
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ViewScrollBar {}
                 // Follows the newest row until the user scrolls away from the bottom.
                 property bool following: true
                 onMovementEnded: following = list.atYEnd
@@ -124,15 +183,18 @@ Item {
                     required property string rawText
                     required property string markColour
                     required property bool selected
-                    readonly property color textColour: markColour !== "" ? markColour : Material.foreground
+                    // The mark shows as a bar and a tint, so the text keeps the theme's contrast.
+                    readonly property color textColour: Material.foreground
 
                     objectName: "trafficRow_" + index
                     width: ListView.view.width
                     height: rowColumn.implicitHeight + 4
-                    color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25) : Theme.none
+                    color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25)
+                                    : markColour !== "" ? Qt.rgba(markTint.r, markTint.g, markTint.b, 0.14) : Theme.none
+                    readonly property color markTint: markColour !== "" ? markColour : Theme.none
 
                     Rectangle {
-                        width: 4
+                        width: 6
                         height: parent.height
                         color: row.markColour !== "" ? row.markColour : Theme.none
                     }

@@ -18,17 +18,14 @@ Item {
         session: page.route && page.route.session ? page.route.session : null
     }
 
-    Flickable {
+    PageFlickable {
         id: flick
         anchors.fill: parent
-        contentWidth: width
         contentHeight: column.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: column
-            width: Math.min(flick.width - 32, 640)
+            width: PageMetrics.columnWidth(flick.width)
             x: (flick.width - width) / 2
             y: 12
 
@@ -36,23 +33,11 @@ Item {
                 width: column.width
                 title: "VHF network"
 
-                Item {
-                    x: 8
-                    width: column.width - 16
-                    height: 40
-                    Label {
-                        anchors.left: parent.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Status "
-                        font.bold: true
-                    }
-                    StatusChip {
-                        objectName: "vhfChip"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: presenter.statusText
-                        colour: presenter.statusColour
-                    }
+                StatusRow {
+                    width: column.width
+                    chipName: "vhfChip"
+                    text: presenter.statusText
+                    colour: presenter.statusColour
                 }
                 InfoTable {
                     x: 8

@@ -1,5 +1,6 @@
 #include "amplifierpresenter.h"
 
+#include "views/lockreasons.h"
 #include "session/devicesession.h"
 #include "session/modelcontroller.h"
 #include "screens/screencolours.h"
@@ -81,6 +82,10 @@ AmplifierView amplifierView(const DeviceState &state, bool beaconRowsHidden, boo
     v.gainFloorText = realText(gc.downlink.gainFloor, 1);
     v.pendingGainFloorText = gc.downlink.pendingGainFloor ? realText(gc.downlink.pendingGainFloor, 1) : QString();
     v.gainFloorLocked = applying || !state.gainSettingsWritable;
+    if (!state.gainSettingsWritable)
+        v.gainFloorLockReason = LockReason::demoUnit();
+    else if (applying)
+        v.gainFloorLockReason = LockReason::applying();
     return v;
 }
 
@@ -130,6 +135,7 @@ void AmplifierPresenter::rebuild(DeviceState &state)
     m_gainChart->setRecord(state.gainHistory, kGainChartMin, kGainChartMax);
     m_rfPowerChart->setRecord(state.rfPowerHistory, kRfChartMin, kRfChartMax);
     m_gainFloorRow->setValues(m_view.gainFloorText, m_view.pendingGainFloorText, m_view.gainFloorLocked || !session());
+    m_gainFloorRow->setLockReason(m_view.gainFloorLockReason);
 }
 
 void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completion done)

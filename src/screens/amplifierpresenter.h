@@ -20,6 +20,7 @@ struct AmplifierView
     QString gainFloorText;        // current, "-" when absent
     QString pendingGainFloorText; // empty when absent
     bool gainFloorLocked = true;
+    QString gainFloorLockReason; // why it is locked, or empty
 };
 
 AmplifierView amplifierView(const DeviceState &state, bool beaconRowsHidden, bool applying);

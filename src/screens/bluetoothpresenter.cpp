@@ -1,6 +1,7 @@
 #include "bluetoothpresenter.h"
 
 #include "link/devicelink.h"
+#include "views/lockreasons.h"
 #include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "views/networktext.h"
@@ -93,6 +94,9 @@ void BluetoothPresenter::rebuild(DeviceState &state)
     m_intervalRow->setValues(m_view.intervalText, m_view.pendingIntervalText, locked);
     m_majorRow->setValues(m_view.majorText, m_view.pendingMajorText, locked);
     m_minorRow->setValues(m_view.minorText, m_view.pendingMinorText, locked);
+    const QString reason = m_locked ? LockReason::restarting() : QString();
+    for (SettingRow *row : std::initializer_list<SettingRow *>{m_txPowerRow, m_intervalRow, m_majorRow, m_minorRow})
+        row->setLockReason(reason);
     if (!session())
         m_view.advertisingSwitchEnabled = false;
 }

@@ -115,3 +115,14 @@ std::vector<ChartValueAt> chartValuesAt(const ChartGeometry &geometry, double x)
     }
     return values;
 }
+
+bool chartHasLine(const ChartGeometry &geometry)
+{
+    for (const auto &series : geometry.series) {
+        for (const auto &run : series.runs) {
+            if (run.points.size() >= 2)
+                return true;
+        }
+    }
+    return false;
+}

@@ -61,6 +61,9 @@ double chartRound(double v);
 // first one inside it both hold values, the line is continued to the window's edge at -90.
 ChartGeometry chartGeometry(const HistoryRecord &record, double yMin, double yMax, const QColor &defaultColour);
 
+// Whether any series has a run of two readings or more: until then there is no line to draw.
+bool chartHasLine(const ChartGeometry &geometry);
+
 // One entry per series that was given a colour, in the order the colours were first given.
 std::vector<ChartLegendEntry> chartLegend(const HistoryRecord &record);
 

@@ -15,6 +15,11 @@ void HistoryChartModel::setRecord(const HistoryRecord &record, double yMin, doub
     update();
 }
 
+QString HistoryChartModel::waitingText() const
+{
+    return chartHasLine(m_geometry) ? QString() : QStringLiteral("Collecting readings...");
+}
+
 void HistoryChartModel::setPlotWidth(double w)
 {
     if (w == m_width)

@@ -24,6 +24,8 @@ class HistoryChartModel : public QObject
     Q_PROPERTY(QVariantList gridLines READ gridLines NOTIFY changed)
     // [{name, colour}]
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
+    // Shown instead of the lines while there is no line to draw yet; empty once there is.
+    Q_PROPERTY(QString waitingText READ waitingText NOTIFY changed)
 public:
     explicit HistoryChartModel(QObject *parent = nullptr);
 
@@ -39,6 +41,7 @@ public:
     QVariantList labels() const { return m_labels; }
     QVariantList gridLines() const { return m_gridLines; }
     QVariantList legend() const { return m_legend; }
+    QString waitingText() const;
     const ChartGeometry &geometry() const { return m_geometry; }
 
     // The tooltip at a pixel x: [{name, colour, text, y}] with y in pixels.

@@ -1,5 +1,6 @@
 #include "maintenancepresenter.h"
 
+#include "views/lockreasons.h"
 #include "session/devicesession.h"
 #include "model/productinfo.h"
 #include "views/screentext.h"
@@ -95,6 +96,7 @@ void MaintenancePresenter::rebuild(DeviceState &state)
 {
     m_view = maintenanceView(state);
     m_nameRow->setValues(m_view.nameText, m_view.pendingNameText, m_locked || !session());
+    m_nameRow->setLockReason(m_locked ? LockReason::restarting() : QString());
 }
 
 // After a restart's write has completed (whatever its result): the screen locks and the user

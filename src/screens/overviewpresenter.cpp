@@ -39,7 +39,7 @@ std::optional<OverviewBanner> alarmBanner(const AlarmSummary &alarms)
                               ScreenColour::red, ScreenColour::white, kAlarmsTab};
     if (alarms.majorPresent.value_or(false))
         return OverviewBanner{QStringLiteral("A major alarm has been detected"), QStringLiteral("error"),
-                              ScreenColour::orange, ScreenColour::white, kAlarmsTab};
+                              ScreenColour::orange, ScreenColour::black, kAlarmsTab};
     if (alarms.minorPresent.value_or(false))
         return OverviewBanner{QStringLiteral("A minor alarm has been detected"), QStringLiteral("warning"),
                               ScreenColour::amber, ScreenColour::black, kAlarmsTab};

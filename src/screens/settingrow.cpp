@@ -19,6 +19,14 @@ void SettingRow::setLocked(bool locked)
     emit changed();
 }
 
+void SettingRow::setLockReason(const QString &reason)
+{
+    if (reason == m_lockReason)
+        return;
+    m_lockReason = reason;
+    emit changed();
+}
+
 void SettingRow::editOrSave()
 {
     if (m_saving || m_locked)

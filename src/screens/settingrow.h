@@ -19,6 +19,8 @@ class SettingRow : public QObject
     QML_UNCREATABLE("owned by a screen presenter")
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
+    // Why the row is locked, shown beside its lock; empty when there is nothing to say.
+    Q_PROPERTY(QString lockReason READ lockReason NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     // "idle", "editing" or "saving".
@@ -31,11 +33,13 @@ public:
 
     QString label() const { return m_label; }
     bool locked() const { return m_locked; }
+    QString lockReason() const { return m_locked ? m_lockReason : QString(); }
     bool editing() const { return m_editing; }
     bool saving() const { return m_saving; }
     QString state() const;
 
     void setLocked(bool locked);
+    void setLockReason(const QString &reason);
 
     // The edit/save button: idle -> editing; editing -> save (when the entry is accepted).
     // Ignored while saving, and while locked.
@@ -60,6 +64,7 @@ protected:
 private:
     QString m_label;
     bool m_locked = false;
+    QString m_lockReason;
     bool m_editing = false;
     bool m_saving = false;
 };

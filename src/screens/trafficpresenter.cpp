@@ -3,6 +3,7 @@
 #include "session/channelrouter.h"
 #include "link/devicelink.h"
 #include "screens/screencolours.h"
+#include "screens/trafficcolours.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,6 +35,19 @@ TrafficPresenter::~TrafficPresenter()
 {
     m_batch.cancel();
     m_recorder.detach();
+}
+
+QVariantList TrafficPresenter::legend()
+{
+    const std::pair<TrafficMark, const char *> marks[] = {{TrafficMark::badFrame, "Bad frame"},
+                                                          {TrafficMark::exception, "Refused by the unit"},
+                                                          {TrafficMark::resend, "Resend"},
+                                                          {TrafficMark::timeout, "Time-out"}};
+    QVariantList entries;
+    for (const auto &[mark, label] : marks)
+        entries.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
+                                   {QStringLiteral("colour"), trafficMarkColour(mark)}});
+    return entries;
 }
 
 QVariantList TrafficPresenter::counters() const

@@ -24,6 +24,8 @@ class TrafficPresenter : public QObject
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(TrafficListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QVariantList counters READ counters NOTIFY changed) // [{label, value, colour}]
+    // What each colour of a marked row means: [{label, colour}]
+    Q_PROPERTY(QVariantList legend READ legend CONSTANT)
     Q_PROPERTY(QStringList channelFilters READ channelFilters CONSTANT)
     Q_PROPERTY(int filterIndex READ filterIndex WRITE setFilterIndex NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
@@ -42,6 +44,7 @@ public:
     QString title() const { return QStringLiteral("Traffic"); }
     TrafficListModel *rows() { return &m_rows; }
     QVariantList counters() const;
+    static QVariantList legend();
     QStringList channelFilters() const;
     int filterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index);

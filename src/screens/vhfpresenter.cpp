@@ -1,5 +1,6 @@
 #include "vhfpresenter.h"
 
+#include "views/lockreasons.h"
 #include "session/devicesession.h"
 #include "screens/overviewpresenter.h"
 #include "views/networktext.h"
@@ -29,6 +30,10 @@ VhfView vhfView(const DeviceState &state, bool busy)
                                       ? channelFrequencyText(vhf.uplinkBaseFrequency, vhf.pendingPilotChannel)
                                       : QString();
     v.rowsLocked = busy || !state.vhfSettingsWritable;
+    if (!state.vhfSettingsWritable)
+        v.rowsLockReason = LockReason::demoUnit();
+    else if (busy)
+        v.rowsLockReason = LockReason::applying();
     return v;
 }
 
@@ -68,6 +73,8 @@ void VhfPresenter::rebuild(DeviceState &state)
     m_pilotFrequencyRow->setValidator(
         [base = vhf.uplinkBaseFrequency](const QString &text) { return validateRasterFrequency(text, base); });
     m_pilotFrequencyRow->setValues(m_view.pilotFrequencyText, m_view.pendingPilotFrequencyText, locked);
+    m_txPowerRow->setLockReason(m_view.rowsLockReason);
+    m_pilotFrequencyRow->setLockReason(m_view.rowsLockReason);
     if (!session())
         m_view.pilotSwitchEnabled = false;
 }

@@ -27,6 +27,7 @@ struct VhfView
     QString pilotFrequencyText;
     QString pendingPilotFrequencyText;
     bool rowsLocked = true;
+    QString rowsLockReason; // why they are locked, or empty
 };
 
 VhfView vhfView(const DeviceState &state, bool busy);

@@ -6,8 +6,20 @@
 #include "session/devicesession.h"
 #include "session/modelcontroller.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QTemporaryDir>
+
+namespace {
+
+// What a screen reader reads for the item.
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+} // namespace
 
 class TestGuiReport : public GuiFixture
 {
@@ -70,11 +82,21 @@ private slots:
         QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Stop recording"));
         QCOMPARE(textOf(QStringLiteral("recordDetail")), QStringLiteral("Recording to night.csv"));
         QVERIFY(findItem(QStringLiteral("recordingDot"))->isVisible());
+        // The app bar shows the recording with the drawer closed, and names its file to a
+        // screen reader and in its tooltip.
+        QMetaObject::invokeMethod(drawer(), "close");
+        QTRY_COMPARE(drawer()->property("position").toReal(), 0.0);
+        QQuickItem *indicator = findItem(QStringLiteral("recordingIndicator"));
+        QTRY_VERIFY(indicator && indicator->isVisible());
+        QCOMPARE(accessibleName(indicator), QStringLiteral("Recording to night.csv"));
+        shoot(QStringLiteral("app-bar-recording"));
+        openDrawer();
         QTRY_VERIFY_WITH_TIMEOUT(fileText(csv).count(QLatin1String(",read,alarms,")) >= 2, 10000);
         shoot(QStringLiteral("drawer-recording"));
         click(findItem(QStringLiteral("drawerRecordValues")));
         QTRY_COMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
         QVERIFY(!findItem(QStringLiteral("recordingDot"))->isVisible());
+        QVERIFY(!findItem(QStringLiteral("recordingIndicator"))->isVisible());
         const QStringList rows = fileText(csv).trimmed().split(QLatin1Char('\n'));
         QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,")));
         QVERIFY(rows.at(1).contains(QLatin1String(",started,")));

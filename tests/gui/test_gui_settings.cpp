@@ -7,6 +7,9 @@
 #include "model/devicestate.h"
 #include "session/modelcontroller.h"
 
+#include <QPointer>
+#include <QSignalSpy>
+
 class TestGuiSettings : public GuiFixture
 {
     Q_OBJECT
@@ -52,6 +55,43 @@ private slots:
         QTRY_VERIFY(shownTexts(QStringLiteral("identityTable")).contains(QStringLiteral("DEMO1")));
         QVERIFY(findItem(QStringLiteral("rebootButton"))->isVisible());
         QVERIFY(!findItem(QStringLiteral("reloadDefaultsButton"))->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
+    // A demo cannot be written: its setting rows show a lock and say why. A chart whose history
+    // has just started says that it is collecting readings until it can draw a line.
+    void lockedRowsAndNewChartsSayWhy()
+    {
+        m_app->home()->selectSource(1);
+        WorkspacePresenter *ws = connectTo(QStringLiteral("Coaxer"));
+        QVERIFY(ws);
+        // The workspace picks its first screen once the identified unit has been drawn; then
+        // the Amplifier tab.
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(frames.count() >= 2);
+        ws->selectTab(1);
+        QTRY_VERIFY(findItem(QStringLiteral("amplifierPage")));
+        // Showing the tab starts its history afresh.
+        QPointer<QQuickItem> waiting = findItem(QStringLiteral("chartWaiting"));
+        QVERIFY(waiting && waiting->isVisible());
+        QCOMPARE(waiting->property("text").toString(), QStringLiteral("Collecting readings..."));
+        shoot(QStringLiteral("amplifier-collecting"));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting && !waiting->isVisible(), 10000);
+        QVERIFY(findItem(QStringLiteral("amplifierPage")));
+
+        const QString gainFloor = QStringLiteral("gainFloorRow");
+        QTRY_COMPARE(rowValue(gainFloor), QStringLiteral("-30.0"));
+        QVERIFY(!partOf(gainFloor, QStringLiteral("editButton"))->isVisible());
+        QVERIFY(partOf(gainFloor, QStringLiteral("lockIcon"))->isVisible());
+        QCOMPARE(partOf(gainFloor, QStringLiteral("lockReason"))->property("text").toString(),
+                 QStringLiteral("read-only on a demo unit"));
+        ws->selectTab(5);
+        QTRY_VERIFY(findItem(QStringLiteral("txPowerRow")));
+        QTRY_COMPARE(partOf(QStringLiteral("txPowerRow"), QStringLiteral("lockReason"))->property("text").toString(),
+                     QStringLiteral("read-only on a demo unit"));
+        QVERIFY(partOf(QStringLiteral("txPowerRow"), QStringLiteral("lockIcon"))->isVisible());
         checkNoQmlWarnings();
         leave(ws);
     }
@@ -149,6 +189,11 @@ private slots:
         QCOMPARE(m_route->state().amplifier.gainControl.downlink.gainFloor, std::optional(2.5));
         QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
                      QStringLiteral("Applying Changes..."));
+        // The message takes its own room at the bottom: the row just saved stays uncovered.
+        QQuickItem *bar = findItem(QStringLiteral("transientText"))->parentItem();
+        QQuickItem *savedRow = findItem(row);
+        QTRY_COMPARE(bar->mapToScene(QPointF(0, bar->height())).y(), qreal(m_window->height()));
+        QTRY_VERIFY(savedRow->mapToScene(QPointF(0, savedRow->height())).y() <= bar->mapToScene(QPointF(0, 0)).y());
         shoot(QStringLiteral("settings-applying-changes"));
 
         ws->selectTab(8);
@@ -165,6 +210,11 @@ private slots:
         QTRY_COMPARE(findItem(QStringLiteral("transientText"))->property("text").toString(),
                      QStringLiteral("Rebooting..."));
         QVERIFY(!findItem(QStringLiteral("rebootButton"))->isEnabled());
+        // The name can no longer be changed, and the row says why.
+        QVERIFY(!partOf(nameRow, QStringLiteral("editButton"))->isVisible());
+        QVERIFY(partOf(nameRow, QStringLiteral("lockIcon"))->isVisible());
+        QCOMPARE(partOf(nameRow, QStringLiteral("lockReason"))->property("text").toString(),
+                 QStringLiteral("unit restarting"));
         shoot(QStringLiteral("settings-rebooting"));
         QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);

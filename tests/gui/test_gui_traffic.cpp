@@ -45,6 +45,18 @@ private slots:
         QVERIFY(trafficCounter(QStringLiteral("Frames out")) > 0);
         QCOMPARE(trafficCounter(QStringLiteral("CRC failures")), 0);
 
+        // Columns are named above the list, not over its rows; every colour of a marked row
+        // is explained beside the counters.
+        QCOMPARE(shownTexts(QStringLiteral("trafficHeaders")),
+                 (QStringList{QStringLiteral("Time"), QStringLiteral("Dir"), QStringLiteral("Seq"),
+                              QStringLiteral("Channel"), QStringLiteral("Message")}));
+        QQuickItem *headers = findItem(QStringLiteral("trafficHeaders"));
+        QQuickItem *list = findItem(QStringLiteral("trafficList"));
+        QVERIFY(list->mapToScene(QPointF(0, 0)).y() >= headers->mapToScene(QPointF(0, headers->height())).y());
+        QQuickItem *refused = findItem(QStringLiteral("trafficLegend_Refused by the unit"));
+        QVERIFY(refused && refused->isVisible());
+        QCOMPARE(refused->childItems().value(0)->property("color").value<QColor>().name(), QStringLiteral("#ab47bc"));
+
         // Damaged answers: CRC failures, counted and in red; then refused requests.
         command(family, "garbage 2");
         QTRY_VERIFY_WITH_TIMEOUT(trafficCounter(QStringLiteral("CRC failures")) >= 2, 5000);

@@ -59,6 +59,8 @@ private slots:
     void styleDefaults();
     void tooltipTakesNearestReading();
     void pathsBreakAtGaps();
+    void waitsForALine_data();
+    void waitsForALine();
 };
 
 void TestChartGeometry::runs_data()
@@ -231,6 +233,31 @@ void TestChartGeometry::pathsBreakAtGaps()
     // x: -5 s -> 85 px; y: 30 -> 0 px at the top, 0 -> 30 px at the bottom.
     QCOMPARE(lines[0].toMap().value(QStringLiteral("path")).toString(),
              QStringLiteral("M 85.00 0.00 L 85.01 0.00 M 89.00 15.00 L 90.00 30.00"));
+}
+
+void TestChartGeometry::waitsForALine_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("nothing yet") << Samples{} << true;
+    QTest::newRow("one reading") << Samples{{0, 5.0}} << true;
+    QTest::newRow("only absent values") << Samples{{0, std::nullopt}, {2, std::nullopt}} << true;
+    // Two readings that a gap keeps apart are two dots, still no line.
+    QTest::newRow("two readings split by a gap") << Samples{{0, 5.0}, {2, std::nullopt}, {4, 6.0}} << true;
+    QTest::newRow("two readings") << Samples{{0, 5.0}, {2, 6.0}} << false;
+    QTest::newRow("a line after a lone reading") << Samples{{0, 5.0}, {2, std::nullopt}, {4, 6.0}, {6, 7.0}} << false;
+    // A reading before the window carries the line to its edge: that is a line.
+    QTest::newRow("line from the window's edge") << Samples{{0, 5.0}, {2, 6.0}, {200, 7.0}} << false;
+    QTest::newRow("old reading across a gap") << Samples{{0, 5.0}, {2, std::nullopt}, {200, 7.0}} << true;
+}
+
+void TestChartGeometry::waitsForALine()
+{
+    QFETCH(Samples, samples);
+    QFETCH(bool, waiting);
+    HistoryChartModel model;
+    model.setRecord(recordOf(samples), 0, 30);
+    QCOMPARE(model.waitingText(), waiting ? QStringLiteral("Collecting readings...") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestChartGeometry)

@@ -82,17 +82,23 @@ void TestOverviewPresenter::alarmBanner_data()
     QTest::addColumn<OptBool>("minor");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
+    // White on red is given; on orange and amber only dark text reads.
+    QTest::addColumn<QColor>("textColour");
     const OptBool absent;
-    QTest::newRow("nothing read") << absent << absent << absent << QString() << QColor();
-    QTest::newRow("all clear") << OptBool(false) << OptBool(false) << OptBool(false) << QString() << QColor();
+    QTest::newRow("nothing read") << absent << absent << absent << QString() << QColor() << QColor();
+    QTest::newRow("all clear") << OptBool(false) << OptBool(false) << OptBool(false) << QString() << QColor()
+                               << QColor();
     QTest::newRow("minor") << absent << absent << OptBool(true) << "A minor alarm has been detected"
-                           << ScreenColour::amber;
+                           << ScreenColour::amber << ScreenColour::black;
     QTest::newRow("major over minor") << OptBool(false) << OptBool(true) << OptBool(true)
-                                      << "A major alarm has been detected" << ScreenColour::orange;
+                                      << "A major alarm has been detected" << ScreenColour::orange
+                                      << ScreenColour::black;
     QTest::newRow("critical over minor") << OptBool(true) << OptBool(false) << OptBool(true)
-                                         << "A critical alarm has been detected" << ScreenColour::red;
+                                         << "A critical alarm has been detected" << ScreenColour::red
+                                         << ScreenColour::white;
     QTest::newRow("critical over all") << OptBool(true) << OptBool(true) << OptBool(true)
-                                       << "A critical alarm has been detected" << ScreenColour::red;
+                                       << "A critical alarm has been detected" << ScreenColour::red
+                                       << ScreenColour::white;
 }
 
 void TestOverviewPresenter::alarmBanner()
@@ -102,6 +108,7 @@ void TestOverviewPresenter::alarmBanner()
     QFETCH(OptBool, minor);
     QFETCH(QString, text);
     QFETCH(QColor, colour);
+    QFETCH(QColor, textColour);
     DeviceState s;
     s.unit.alarms.criticalPresent = critical;
     s.unit.alarms.majorPresent = major;
@@ -111,6 +118,7 @@ void TestOverviewPresenter::alarmBanner()
     if (v.alarmBanner) {
         QCOMPARE(v.alarmBanner->text, text);
         QCOMPARE(v.alarmBanner->background, colour);
+        QCOMPARE(v.alarmBanner->foreground, textColour);
         QCOMPARE(v.alarmBanner->targetTab, 4);
     }
 }

@@ -134,6 +134,23 @@ private slots:
         QVERIFY(saves.texts.isEmpty());
     }
 
+    // The reason shows only while the row is locked: a row that is free again says nothing.
+    void lockReasonOnlyWhileLocked()
+    {
+        Saves saves;
+        SettingTextRow row(QStringLiteral("Name"), validateDeviceName, saves.textAction());
+        QSignalSpy changes(&row, &SettingRow::changed);
+        row.setValues(QStringLiteral("Shaft"), QString(), true);
+        row.setLockReason(QStringLiteral("unit restarting"));
+        QCOMPARE(row.lockReason(), QStringLiteral("unit restarting"));
+        QVERIFY(!changes.isEmpty());
+        row.setValues(QStringLiteral("Shaft"), QString(), false);
+        QCOMPARE(row.lockReason(), QString());
+        row.setValues(QStringLiteral("Shaft"), QString(), true);
+        row.setLockReason(QString());
+        QCOMPARE(row.lockReason(), QString());
+    }
+
     void actionThatEndsAtOnce()
     {
         int calls = 0;

@@ -159,14 +159,15 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("pendingText");
         QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("reason");
         QTest::newRow("serial") << true << false << std::optional(7.0) << std::optional<double>() << "7.0"
-                                << "" << false;
+                                << "" << false << "";
         QTest::newRow("demo") << false << false << std::optional(-30.0) << std::optional<double>() << "-30.0"
-                              << "" << true;
+                              << "" << true << "read-only on a demo unit";
         QTest::newRow("applying") << true << true << std::optional(7.0) << std::optional(2.5) << "7.0"
-                                  << "2.5" << true;
+                                  << "2.5" << true << "applying changes";
         QTest::newRow("not read") << true << false << std::optional<double>() << std::optional<double>() << "-"
-                                  << "" << false;
+                                  << "" << false << "";
     }
     void gainFloorRow()
     {
@@ -177,6 +178,7 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QString, pendingText);
         QFETCH(bool, locked);
+        QFETCH(QString, reason);
         DeviceState s;
         s.gainSettingsWritable = writable;
         s.amplifier.gainControl.downlink.gainFloor = floor;
@@ -185,6 +187,7 @@ private slots:
         QCOMPARE(v.gainFloorText, current);
         QCOMPARE(v.pendingGainFloorText, pendingText);
         QCOMPARE(v.gainFloorLocked, locked);
+        QCOMPARE(v.gainFloorLockReason, reason);
     }
 
     void chartStylesAndBands()
@@ -506,10 +509,11 @@ private slots:
         QTest::addColumn<std::optional<bool>>("pilot");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("switchEnabled");
-        QTest::newRow("serial, idle") << true << false << std::optional(true) << false << true;
-        QTest::newRow("serial, busy") << true << true << std::optional(true) << true << false;
-        QTest::newRow("demo") << false << false << std::optional(false) << true << false;
-        QTest::newRow("pilot not read") << true << false << std::optional<bool>() << false << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("serial, idle") << true << false << std::optional(true) << false << true << "";
+        QTest::newRow("serial, busy") << true << true << std::optional(true) << true << false << "applying changes";
+        QTest::newRow("demo") << false << false << std::optional(false) << true << false << "read-only on a demo unit";
+        QTest::newRow("pilot not read") << true << false << std::optional<bool>() << false << false << "";
     }
     void settingsLockedAndSwitch()
     {
@@ -518,11 +522,13 @@ private slots:
         QFETCH(std::optional<bool>, pilot);
         QFETCH(bool, locked);
         QFETCH(bool, switchEnabled);
+        QFETCH(QString, reason);
         DeviceState s;
         s.vhfSettingsWritable = writable;
         s.network.vhf.pilotEnabled = pilot;
         const VhfView v = vhfView(s, busy);
         QCOMPARE(v.rowsLocked, locked);
+        QCOMPARE(v.rowsLockReason, reason);
         QCOMPARE(v.pilotSwitchEnabled, switchEnabled);
         QCOMPARE(v.pilotEnabled, pilot.value_or(false));
     }
