@@ -30,18 +30,19 @@ Item {
                 // A counter of trouble gets the dot of its rows' colour; the text stays in the
                 // theme's text colour, which reads on either theme.
                 delegate: Label {
+                    id: counter
                     required property var modelData
                     objectName: "trafficCounter_" + modelData.label
                     text: modelData.label + ": " + modelData.value
                     font.bold: modelData.colour !== ""
                     leftPadding: modelData.colour !== "" ? 14 : 0
                     Rectangle {
-                        visible: modelData.colour !== ""
+                        visible: counter.modelData.colour !== ""
                         width: 10
                         height: 10
                         radius: 5
                         anchors.verticalCenter: parent.verticalCenter
-                        color: modelData.colour !== "" ? modelData.colour : Theme.none
+                        color: counter.modelData.colour !== "" ? counter.modelData.colour : Theme.none
                     }
                 }
             }
@@ -55,6 +56,7 @@ Item {
             Repeater {
                 model: page.presenter ? page.presenter.legend : []
                 delegate: Row {
+                    id: legendEntry
                     required property var modelData
                     objectName: "trafficLegend_" + modelData.label
                     spacing: 6
@@ -62,10 +64,10 @@ Item {
                         width: 6
                         height: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        color: modelData.colour
+                        color: legendEntry.modelData.colour
                     }
                     Label {
-                        text: modelData.label
+                        text: legendEntry.modelData.label
                         font.pixelSize: 12
                     }
                 }
