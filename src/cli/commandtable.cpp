@@ -137,10 +137,7 @@ const std::vector<Command> &commands()
           {QStringLiteral("include-unit-specific"),
            QStringLiteral("apply: also write the name and the beacon's major and minor to another unit.")},
           {QStringLiteral("allow-other-family"),
-           QStringLiteral("apply: take a file of another family; settings this unit lacks are skipped.")},
-          {QStringLiteral("timeout"),
-           QStringLiteral("apply: seconds to wait for the unit to come back after a restart (default 15)."),
-           QStringLiteral("SECONDS"), QStringLiteral("15")}},
+           QStringLiteral("apply: take a file of another family; settings this unit lacks are skipped.")}},
          runSettings},
     };
     return kCommands;

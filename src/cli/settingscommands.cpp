@@ -201,8 +201,9 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
         return 0;
     }
     bool ok = false;
-    const int seconds = parser.value(QStringLiteral("timeout")).toInt(&ok);
-    const qint64 timeoutMs = qint64(ok && seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000;
+    // The same --timeout as identification: the unit identifies again after a restart.
+    const double seconds = parser.value(QStringLiteral("timeout")).toDouble(&ok);
+    const qint64 timeoutMs = qint64((ok && seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000);
     const QString serialNumber = connection.state().unit.identity.serialNumber.value_or(QString());
     std::vector<Outcome> outcomes;
     std::vector<const SettingWrite *> written;
