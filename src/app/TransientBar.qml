@@ -13,7 +13,8 @@ Rectangle {
     anchors.bottom: parent.bottom
     anchors.bottomMargin: message && message.shown ? 0 : -height
     height: Math.max(48, label.implicitHeight + 24)
-    color: Theme.snackbar
+    readonly property bool dark: Material.theme === Material.Dark
+    color: dark ? Theme.snackbarDark : Theme.snackbar
     visible: anchors.bottomMargin > -height
     z: 100
     Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
@@ -29,7 +30,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 16
         text: bar.message ? bar.message.text : ""
-        color: Theme.brandText
+        color: bar.dark ? Theme.tipText : Theme.brandText
         wrapMode: Text.Wrap
     }
 

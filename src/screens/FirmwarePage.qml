@@ -235,7 +235,8 @@ Item {
                             objectName: "firmwareCancel"
                             text: "Cancel"
                             enabled: page.presenter && page.presenter.cancelEnabled
-                            Material.background: Material.color(Material.Grey, Material.Shade300)
+                            Material.background: Theme.secondaryButton
+                            Material.foreground: Theme.pageText
                             Accessible.onPressAction: if (enabled) clicked()
                             onClicked: page.presenter.cancel()
                         }

@@ -67,6 +67,10 @@ QtObject {
 
     // The transient message bar; the chart's value tip, and the ring around a chart's point.
     readonly property color snackbar: "#323232"
+    // In the dark theme the notice is light, so that it stands out from the page.
+    readonly property color snackbarDark: "#E0E0E0"
+    // The grey of a secondary button, which keeps dark text in either theme.
+    readonly property color secondaryButton: "#E0E0E0"
     readonly property color tip: "white"
     readonly property color tipBorder: "#BDBDBD"
     readonly property color tipText: "#212121"

@@ -103,6 +103,8 @@ private slots:
         row("app bar title", "theme:brandText", theme("brand"));
         row("raised button, dark", "theme:brand", theme("brandText"));
         row("transient message", "theme:brandText", theme("snackbar"));
+        row("transient message, dark", "theme:tipText", theme("snackbarDark"));
+        row("secondary button", "theme:pageText", theme("secondaryButton"));
         row("chart tip", "theme:tipText", theme("tip"));
         // Chips and banners: the fill is a state colour, the text is ours.
         const std::pair<const char *, QColor> fills[] = {
