@@ -173,6 +173,12 @@ std::optional<CliError> checkFilePatterns(const Command &command, const QCommand
                                            "{port} or {name} in it")
                                 .arg(option)};
     }
+    // settings save PORT... FILE: the file is the last argument.
+    const QStringList positional = parser.positionalArguments();
+    if (qstrcmp(command.name, "settings") == 0 && positional.value(0) == QLatin1String("save")
+        && !namesAUnitValue(positional.constLast()))
+        return CliError{CliExit::usage, QStringLiteral("several units would write one file: give the settings "
+                                                       "file a name with {serial}, {port} or {name} in it")};
     return std::nullopt;
 }
 

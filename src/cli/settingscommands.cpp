@@ -267,11 +267,11 @@ int runSettings(const QCommandLineParser &parser)
         if (auto error = openAndRead(arguments, connection))
             return reportError(*error);
         const SettingsFile file = settingsOf(connection.state(), QDateTime::currentDateTimeUtc());
-        if (auto error = saveFile(arguments.file, settingsFileText(file)))
+        // A bench of units saves one file each: {serial}, {port} and {name} are filled from the unit.
+        const QString path = connection.filePath(arguments.file);
+        if (auto error = saveFile(path, settingsFileText(file)))
             return reportError(*error);
-        printLine(QStringLiteral("Saved %1 settings of %2 to %3")
-                      .arg(file.values.size())
-                      .arg(file.serialNumber, arguments.file));
+        printLine(QStringLiteral("Saved %1 settings of %2 to %3").arg(file.values.size()).arg(file.serialNumber, path));
         return 0;
     }
     // The file is read, and refused, before anything is sent to the unit.

@@ -374,6 +374,29 @@ private slots:
         QVERIFY(m_units[0]->lines().constLast().contains(QLatin1String(" modbus=0 ")));
     }
 
+    // settings save on a bench: one file per unit through the pattern; one name for all is refused.
+    void settingsSavedOnePerUnit()
+    {
+        const QString bda = startUnit(QStringLiteral("bda"));
+        const QString mx2 = startUnit(QStringLiteral("mx2"));
+        const QString single = m_dir.filePath(QStringLiteral("bench.json"));
+        const Run refused = cli({QStringLiteral("settings"), QStringLiteral("save"), bda, mx2, single});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QLatin1String("{serial}")), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(single));
+
+        const Run run = cli({QStringLiteral("settings"), QStringLiteral("save"), bda, mx2,
+                             m_dir.filePath(QStringLiteral("bench-{serial}.json"))});
+        QCOMPARE(run.exitCode, 0);
+        for (const QString &port : {bda, mx2}) {
+            const QString serial = summaryRow(run, port).value(2);
+            QVERIFY(!serial.isEmpty());
+            QFile file(m_dir.filePath(QStringLiteral("bench-%1.json").arg(serial)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QVERIFY(file.readAll().contains(serial.toUtf8()));
+        }
+    }
+
     // Ctrl+C ends every unit's recording with its "stopped" row, and the ports are let go.
     void ctrlCStopsEveryUnitCleanly()
     {
