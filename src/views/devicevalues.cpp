@@ -367,6 +367,9 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Inserts a JSON value at a path below `object`; a list of objects named on the way ("ports[2]")
 // is made with all its elements up to the one named, whether or not the value is present.
