@@ -443,6 +443,10 @@ private slots:
         line.session->write(&ModelController::writeDeviceName, [&](TwModelControllerError r) { got = r; });
         line.clock.advance(2500);
         QCOMPARE(got, std::optional(TwModelControllerError::noError));
+        // The unit restarts to take the new name; the name poll reads it once the unit is up.
+        QVERIFY(line.unit.restarting());
+        line.unit.tick(UnitSimulator::kRestartSeconds);
+        line.clock.advance(2500);
         QCOMPARE(line.state.unit.identity.deviceName, std::optional<QString>(QStringLiteral("Shaft-B_07")));
 
         line.session->showScreen(5);

@@ -289,8 +289,11 @@ private slots:
         const ModbusResponse r = request(sim, ModbusFunctionCodeEnum::writeMultipleRegisters, write);
         QVERIFY(isProperResponse(r, ModbusFunctionCodeEnum::writeMultipleRegisters));
         // The answer echoes start and quantity.
+        // A new name restarts the unit (see nameWriteRestartsTheUnit): it is read once the unit is up.
+        sim.tick(UnitSimulator::kRestartSeconds);
         QCOMPARE(askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters, write)),
                  (Bytes{0x10, 0, std::uint8_t(write.startAddress), 0, std::uint8_t(write.values.size())}));
+        sim.tick(UnitSimulator::kRestartSeconds);
         DeviceState state;
         readState(sim, state);
         QVERIFY(check(state));
@@ -313,6 +316,7 @@ private slots:
         UnitSimulator sim(UnitFamily::bda);
         sim.tick(100.0);
         QVERIFY(writeOk(sim, RegisterWrites::writeDeviceName(QStringLiteral("Renamed"))));
+        sim.tick(UnitSimulator::kRestartSeconds); // a new name restarts the unit
         QVERIFY(writeOk(sim, RegisterWrites::writeGainFloor(15.0)));
 
         // The reboot is answered; then the unit is silent while it restarts.
@@ -345,6 +349,90 @@ private slots:
         // The command registers read back as 0.
         QCOMPARE(readBlock(sim, RegisterBlocks::deviceName).at(0), quint16(0));
         QCOMPARE(readBlock(sim, RegisterBlocks::deviceName).at(1), quint16(0));
+    }
+
+    // A new name takes effect when the unit starts: the write is answered, then the unit is
+    // silent for its restart time and answers again from an uptime of 0, the name kept.
+    void nameWriteRestartsTheUnit_data()
+    {
+        QTest::addColumn<RegisterWriteRequest>("write");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("the tool's name write") << RegisterWrites::writeDeviceName(QStringLiteral("Pier_7")) << true;
+        QTest::newRow("the same name again")
+            << RegisterWrites::writeDeviceName(QStringLiteral("Tunnel_A_bay_3")) << true;
+        QTest::newRow("the last name word alone") << RegisterWriteRequest{12, {0x4142}} << true;
+        QTest::newRow("service port mode and the first name word") << RegisterWriteRequest{2, {1, 0x4142}} << true;
+        QTest::newRow("service port mode alone") << RegisterWriteRequest{2, {1}} << false;
+        QTest::newRow("a beacon setting") << RegisterWrites::writeBeaconMinor(3) << false;
+    }
+    void nameWriteRestartsTheUnit()
+    {
+        QFETCH(RegisterWriteRequest, write);
+        QFETCH(bool, restarts);
+        UnitSimulator sim(UnitFamily::bda);
+        sim.tick(100.0);
+        QVERIFY(writeOk(sim, write));
+        QCOMPARE(sim.restarting(), restarts);
+        const Bytes readAlarms = encodeRequest(
+            ModbusFunctionCodeEnum::readInputRegisters,
+            RegisterReadRequest{RegisterBlocks::alarms.start, RegisterBlocks::alarms.count});
+        QCOMPARE(askUnit(sim, readAlarms).empty(), restarts);
+        QCOMPARE(askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters,
+                                            RegisterWrites::writeBeaconMajor(9)))
+                     .empty(),
+                 restarts); // nor is a write heard
+        sim.tick(UnitSimulator::kRestartSeconds - 0.5);
+        QCOMPARE(sim.restarting(), restarts);
+        sim.tick(0.5);
+        QVERIFY(!sim.restarting());
+        QVERIFY(!askUnit(sim, readAlarms).empty());
+        DeviceState state;
+        readState(sim, state);
+        QCOMPARE(state.unit.uptime, qint64(restarts ? 0 : 104));
+        QCOMPARE(sim.holdingRegisters().read(write.startAddress, quint32(write.values.size())), write.values);
+        QCOMPARE(state.network.ble.beacon.major, std::optional<int>(restarts ? 100 : 9));
+        QCOMPARE(sim.rebootCount(), 0); // no reboot command was sent
+    }
+
+    // The unit takes a VHF TX power only within the bounds it reports (input 154 and 155); a
+    // write that carries one outside them is refused as a whole and changes nothing.
+    void vhfTxPowerOutsideTheUnitsBoundsIsRefused_data()
+    {
+        QTest::addColumn<RegisterWriteRequest>("write");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("txPower"); // what the unit holds afterwards
+        using W = RegisterWriteRequest;
+        QTest::newRow("the lower bound") << RegisterWrites::writeVhfTxPower(-10.0) << true << -10.0;
+        QTest::newRow("the upper bound") << RegisterWrites::writeVhfTxPower(20.0) << true << 20.0;
+        QTest::newRow("a tenth above") << RegisterWrites::writeVhfTxPower(20.1) << false << 10.0;
+        QTest::newRow("a tenth below") << RegisterWrites::writeVhfTxPower(-10.1) << false << 10.0;
+        QTest::newRow("-7.2 in 16-bit two's complement") << W{31, {0xFFB8}} << true << -7.2;
+        QTest::newRow("the largest 15-bit value") << W{31, {0x3FFF}} << false << 10.0;
+        QTest::newRow("the smallest 15-bit value") << W{31, {0x4000}} << false << 10.0;
+        QTest::newRow("the VHF block, power outside") << W{30, {0x1000, 210, 0x8001}} << false << 10.0;
+        QTest::newRow("the VHF block, power within") << W{30, {0x1000, 50, 0x8001}} << true << 5.0;
+        QTest::newRow("the pilot alone") << RegisterWrites::writePilot(true, 1) << true << 10.0;
+    }
+    void vhfTxPowerOutsideTheUnitsBoundsIsRefused()
+    {
+        QFETCH(RegisterWriteRequest, write);
+        QFETCH(bool, taken);
+        QFETCH(double, txPower);
+        UnitSimulator sim(UnitFamily::mx2);
+        DeviceState before;
+        readState(sim, before);
+        QCOMPARE(before.network.vhf.txPowerMinimum, std::optional(-10.0));
+        QCOMPARE(before.network.vhf.txPowerMaximum, std::optional(20.0));
+        const Bytes answer = askUnit(sim, encodeRequest(ModbusFunctionCodeEnum::writeMultipleRegisters, write));
+        const Bytes written{0x10, 0, std::uint8_t(write.startAddress), 0, std::uint8_t(write.values.size())};
+        QCOMPARE(answer, taken ? written : (Bytes{0x90, 3}));
+        QCOMPARE(sim.log().count(u"VHF TX power"), taken ? 0 : 1);
+        DeviceState after;
+        readState(sim, after);
+        QCOMPARE(after.network.vhf.txPower, std::optional(txPower));
+        const bool pilotWritten = taken && write.startAddress + write.values.size() > 32;
+        QCOMPARE(after.network.vhf.pilotChannel, std::optional(pilotWritten ? 1 : *before.network.vhf.pilotChannel));
+        QVERIFY(!sim.restarting());
     }
 
     void wrongCommandValuesAreRefused_data()

@@ -213,7 +213,7 @@ void encodeDefaultHoldingRegisters(const UnitProfile &p, RegisterSpace &h)
     putText(h, HoldingAddress::deviceName, HoldingAddress::deviceNameWords, p.deviceName);
 
     put(h, 30, field(p.scanListSize, 12, 4));
-    put(h, 31, s15(p.vhfTxPower, 10));
+    put(h, HoldingAddress::vhfTxPower, s15(p.vhfTxPower, 10));
     put(h, 32, flag(p.pilotEnabled, 15) | field(p.pilotChannel, 0, 12));
 
     put(h, 40, 0);
@@ -232,8 +232,12 @@ void encodeDefaultHoldingRegisters(const UnitProfile &p, RegisterSpace &h)
         put(h, quint32(70 + i), s15(p.rfThresholds[i], 10));
 }
 
+int signed15(quint16 word)
+{
+    return (word & 0x3FFF) - (word & 0x4000);
+}
+
 double gainFloorFromHolding(const RegisterSpace &holding)
 {
-    const int word = holding.word(HoldingAddress::gainFloor);
-    return ((word & 0x3FFF) - (word & 0x4000)) / 10.0;
+    return signed15(holding.word(HoldingAddress::gainFloor)) / 10.0;
 }

@@ -2,6 +2,7 @@
 
 #include "registerlayout.h"
 #include "ruppacket.h"
+#include "settingrefusals.h"
 
 #include <algorithm>
 #include <utility>
@@ -137,14 +138,23 @@ Bytes UnitSimulator::answerWrite(const Request &request)
         return exceptionAnswer(request.function, kIllegalDataValue);
     if (writesReload && request.values[HoldingAddress::reloadDefaults - request.start] != m_profile.reloadDefaultsKey)
         return exceptionAnswer(request.function, kIllegalDataValue);
+    if (const auto refusal = refusedSetting(m_profile, request.start, request.values)) {
+        m_log.write(QStringLiteral("modbus: setting out of bounds: %1").arg(*refusal));
+        return exceptionAnswer(request.function, kIllegalDataValue);
+    }
 
     m_holding.write(request.start, request.values);
     m_holding.setWord(HoldingAddress::reboot, 0);
     m_holding.setWord(HoldingAddress::reloadDefaults, 0);
+    // The firmware takes a new name at its start, so a name write restarts the unit as a reboot does.
+    const bool writesName = request.start < HoldingAddress::deviceName + HoldingAddress::deviceNameWords
+                            && end > HoldingAddress::deviceName;
     if (writesReload)
         reloadDefaults();
     else if (writesReboot)
         reboot();
+    else if (writesName)
+        startRestart();
     return writeMultipleAnswer(request.start, request.count);
 }
 

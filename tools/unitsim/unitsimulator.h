@@ -41,8 +41,9 @@ class UnitSimulator
 {
 public:
     using Request = ModbusServerPdu::Request;
-    // A reboot or a reload of the defaults: the unit answers the write, then is silent for
-    // this long (of its own clock, see tick) before it answers again from an uptime of 0.
+    // A reboot, a reload of the defaults or a new device name: the unit answers the write, then
+    // is silent for this long (of its own clock, see tick) before it answers again from an
+    // uptime of 0.
     static constexpr double kRestartSeconds = 4.0;
 
     explicit UnitSimulator(UnitFamily family, const UnitOptions &options = {});
