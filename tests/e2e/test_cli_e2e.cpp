@@ -1,5 +1,5 @@
 #include "imagewriter.h"
-#include "tools/unitprogram.h"
+#include "unitprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +21,7 @@ class TestCliEndToEnd : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     QTemporaryDir m_dir;
     std::unique_ptr<UnitProgram> m_unit;
@@ -37,18 +32,8 @@ class TestCliEndToEnd : public QObject
     {
         // A fresh name for each unit: the last one's socket may linger while it exits.
         m_port = m_dir.filePath(QStringLiteral("%1-%2.sock").arg(family).arg(++m_units));
-        m_unit = std::make_unique<UnitProgram>(
-            QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), m_port} + extra);
+        m_unit = startUnitProgram(m_port, family, extra);
         QTRY_VERIFY(QFileInfo::exists(m_port));
-    }
-
-    static void setUpEnvironment(QProcess &process, const QString &dir)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
-        env.insert(QStringLiteral("TW_VSERIAL_DIR"), dir);
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        process.setProcessEnvironment(env);
     }
 
     // A terminal for the tool's standard input, so that it may ask; what a person types goes in
@@ -96,10 +81,9 @@ class TestCliEndToEnd : public QObject
             const Terminal *terminal = nullptr)
     {
         QProcess process;
-        setUpEnvironment(process, m_dir.path());
         if (terminal)
             terminal->attachAsInput(process);
-        process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
+        startCli(process, m_dir.path(), arguments);
         if (!process.waitForStarted())
             return {};
         if (during) {
@@ -107,10 +91,7 @@ class TestCliEndToEnd : public QObject
                 process.waitForReadyRead(100);
             during(process);
         }
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return finishCli(process);
     }
 
     static QJsonObject parsed(const Run &run)
@@ -778,8 +759,7 @@ private slots:
     {
         startUnit(QStringLiteral("bda"));
         QProcess process;
-        setUpEnvironment(process, m_dir.path());
-        process.start(QStringLiteral(TW_CLI_PROGRAM), {QStringLiteral("traffic"), m_port, QStringLiteral("--raw")});
+        startCli(process, m_dir.path(), {QStringLiteral("traffic"), m_port, QStringLiteral("--raw")});
         QVERIFY(process.waitForStarted());
         QByteArray out;
         auto waitFor = [&](const char *text) {

@@ -3,6 +3,7 @@
 #include "model/devicestate.h"
 #include "screens/firmwarepresenter.h"
 #include "support/logcapture.h"
+#include "serialapp.h"
 #include "unitprocess.h"
 
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 #include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "support/logcapture.h"
+#include "serialapp.h"
 #include "unitprocess.h"
 
 #include <QTemporaryDir>

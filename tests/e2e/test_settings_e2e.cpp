@@ -1,4 +1,4 @@
-#include "tools/unitprogram.h"
+#include "unitprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +16,7 @@ class TestSettingsEndToEnd : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
 
     QTemporaryDir m_dir;
     std::unique_ptr<UnitProgram> m_source;
@@ -35,29 +30,10 @@ class TestSettingsEndToEnd : public QObject
     {
         // A fresh name for each unit: the last one's socket may linger while it exits.
         port = m_dir.filePath(QStringLiteral("mx2-%1.sock").arg(++m_units));
-        auto unit = std::make_unique<UnitProgram>(QStringList{QStringLiteral("--family"), QStringLiteral("mx2"),
-                                                              QStringLiteral("--socket"), port,
-                                                              QStringLiteral("--no-pacing")}
-                                                  + extra);
-        for (int waits = 0; waits < 100 && !QFileInfo::exists(port); ++waits)
-            QTest::qWait(50);
-        return unit;
+        return startUnitProgram(port, QStringLiteral("mx2"), QStringList{QStringLiteral("--no-pacing")} + extra);
     }
 
-    Run cli(const QStringList &arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
-        env.insert(QStringLiteral("TW_VSERIAL_DIR"), m_dir.path());
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
-        if (!process.waitForFinished(90000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    Run cli(const QStringList &arguments) { return runCli(m_dir.path(), arguments); }
 
     // The unit's settings as status --json reads them, each screen that holds some.
     QJsonObject settingsOnUnit(const QString &port)

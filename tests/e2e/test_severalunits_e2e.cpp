@@ -1,10 +1,9 @@
 // tarnwell-cli on several ports at once, as a child process, against simulated units in their
 // own processes through the vserial library, and a port whose device is not a unit.
 
-#include "tools/unitprogram.h"
+#include "unitprocess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,12 +23,7 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 // A device on a port that takes the connection as any port's device would, then never
 // answers as a unit: what a modem or another maker's adapter on the hub looks like.
@@ -95,45 +89,14 @@ class TestSeveralUnitsEndToEnd : public QObject
     QString startUnit(const QString &family, const QStringList &extra = {})
     {
         const QString port = m_dir.filePath(QStringLiteral("%1-%2.sock").arg(family).arg(++m_started));
-        m_units.push_back(std::make_unique<UnitProgram>(
-            QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), port} + extra));
-        for (int waits = 0; waits < 100 && !QFileInfo::exists(port); ++waits)
-            QTest::qWait(50);
+        m_units.push_back(startUnitProgram(port, family, extra));
         return port;
     }
 
-    QProcess *startCli(QProcess &process, const QStringList &arguments)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
-        env.insert(QStringLiteral("TW_VSERIAL_DIR"), m_dir.path());
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
-        process.waitForStarted();
-        return &process;
-    }
+    void startCli(QProcess &process, const QStringList &arguments) { ::startCli(process, m_dir.path(), arguments); }
 
-    // Runs to the end, keeping this thread's event loop going (the not-a-unit port is served here).
-    static Run finish(QProcess &process)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 90000)
-            QTest::qWait(20);
-        if (process.state() != QProcess::NotRunning)
-            process.kill();
-        process.waitForFinished();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    Run cli(const QStringList &arguments)
-    {
-        QProcess process;
-        startCli(process, arguments);
-        return finish(process);
-    }
+    // The not-a-unit port is served on this thread's event loop while the tool runs.
+    Run cli(const QStringList &arguments) { return runCli(m_dir.path(), arguments); }
 
     // The summary's row of a port: its columns.
     static QStringList summaryRow(const Run &run, const QString &port)
@@ -244,7 +207,7 @@ private slots:
         while (storedPackets(silent) < 60 && process.state() == QProcess::Running)
             QTest::qWait(100);
         QVERIFY(silent.command(QStringLiteral("silence on")));
-        const Run run = finish(process);
+        const Run run = finishCli(process);
 
         QCOMPARE(run.exitCode, 3);
         for (qsizetype i = 0; i < ports.size(); ++i) {
@@ -278,7 +241,7 @@ private slots:
         startCli(process, QStringList{QStringLiteral("upgrade")} + ports + QStringList{QStringLiteral("--yes")});
         QTRY_VERIFY_WITH_TIMEOUT(storedPackets(*m_units[0]) > 10 && storedPackets(*m_units[1]) > 10, 30000);
         ::kill(pid_t(process.processId()), SIGINT);
-        const Run run = finish(process);
+        const Run run = finishCli(process);
         QCOMPARE(run.exitCode, 1);
         for (std::size_t i = 0; i < 2; ++i) {
             QCOMPARE(summaryRow(run, ports[qsizetype(i)]).value(3), QStringLiteral("stopped"));
@@ -412,7 +375,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(rows(bda) > 2 && rows(mx2) > 2, 20000);
         ::kill(pid_t(process.processId()), SIGINT);
-        const Run run = finish(process);
+        const Run run = finishCli(process);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         for (const QString &port : {bda, mx2}) {

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/connectionmanager.h"
-#include "link/devicelink.h"
-#include "app/homepresenter.h"
-#include "app/sessionstate.h"
-#include "app/transientmessage.h"
-#include "app/workspaceroute.h"
-#include "base/qtscheduler.h"
-#include "link/seriallink.h"
+// Simulated units and tarnwell-cli as child processes, seeing each other through the vserial
+// library: its ports are the units' sockets in one folder.
 
+#include "tools/unitprogram.h"
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -84,27 +81,57 @@ private:
     QString m_port;
 };
 
-// The application-wide objects as the program makes them, with the given serial library.
-struct SerialApp
+// A simulated unit of the family in a process of its own, serving the socket port; waits (up to
+// 5 s) for the socket to appear.
+inline std::unique_ptr<UnitProgram> startUnitProgram(const QString &port, const QString &family,
+                                                     const QStringList &extra = {})
 {
-    explicit SerialApp(const QString &serialLibrary = QStringLiteral(TW_VSERIAL_LIBRARY)) : library(serialLibrary)
-    {
-        QObject::connect(&home, &HomePresenter::routeOpened, [this](WorkspaceRoute *r) { route = r; });
-        home.start();
-    }
+    auto unit = std::make_unique<UnitProgram>(
+        QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), port} + extra);
+    for (int waits = 0; waits < 100 && !QFileInfo::exists(port); ++waits)
+        QTest::qWait(50);
+    return unit;
+}
 
-    QString library;
-    QtScheduler scheduler;
-    SessionState session;
-    ConnectionManager manager{session, std::make_unique<SerialLink>(library)};
-    TransientMessage messages{scheduler};
-    HomePresenter home{session, manager, scheduler, messages};
-    WorkspaceRoute *route = nullptr;
-
-    bool lists(const QString &id) const
-    {
-        const QVariantList entries = home.entries();
-        return std::any_of(entries.begin(), entries.end(),
-                           [&](const QVariant &e) { return e.toMap().value(QStringLiteral("id")).toString() == id; });
-    }
+// A finished tarnwell-cli run: its exit code (-1 when it did not end by itself) and its output.
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
 };
+
+// Starts tarnwell-cli with the vserial library as its serial library, whose ports are the
+// sockets in portDir.
+inline void startCli(QProcess &process, const QString &portDir, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
+    env.insert(QStringLiteral("TW_VSERIAL_DIR"), portDir);
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
+    process.waitForStarted();
+}
+
+// Waits for the run to end, keeping this thread's event loop going (a port may be served
+// here); a run still going after 90 s is killed.
+inline CliRun finishCli(QProcess &process)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 90000)
+        QTest::qWait(20);
+    if (process.state() != QProcess::NotRunning)
+        process.kill();
+    process.waitForFinished();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+inline CliRun runCli(const QString &portDir, const QStringList &arguments)
+{
+    QProcess process;
+    startCli(process, portDir, arguments);
+    return finishCli(process);
+}
