@@ -6,23 +6,22 @@
 #include "screens/screencolours.h"
 #include "support/unitwords.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using OptReal = std::optional<double>;
 using OptBool = std::optional<bool>;
 using OptText = std::optional<QString>;
 using Thresholds = std::array<OptReal, 4>;
 using Bars = QList<std::pair<double, QColor>>;
+using Setup = std::function<void(DeviceState &)>;
 Q_DECLARE_METATYPE(OptReal)
-Q_DECLARE_METATYPE(OptBool)
-Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(Thresholds)
 Q_DECLARE_METATYPE(Bars)
+Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(TwProductFamilyEnum)
-Q_DECLARE_METATYPE(TwNbNetworkState)
-Q_DECLARE_METATYPE(TwGainCtrlAlgorithmEnum)
-Q_DECLARE_METATYPE(TwGainCtrlSwPosEnum)
 
 namespace {
 
@@ -49,22 +48,8 @@ class TestOverviewPresenter : public QObject
 {
     Q_OBJECT
 private slots:
-    void alarmBanner_data();
-    void alarmBanner();
-    void firmwareBanner_data();
-    void firmwareBanner();
-    void title_data();
-    void title();
-    void uptime_data();
-    void uptime();
-    void lineRow_data();
-    void lineRow();
-    void cards_data();
-    void cards();
-    void amplifierStatusAndMode_data();
-    void amplifierStatusAndMode();
-    void vhfStatus_data();
-    void vhfStatus();
+    void pageShowsTheRecord_data();
+    void pageShowsTheRecord();
     void rfPowerBars_data();
     void rfPowerBars();
     void bandsAndStylesKeptInHistories_data();
@@ -75,281 +60,244 @@ private slots:
     void everyTextFromTheUnitsWords();
 };
 
-void TestOverviewPresenter::alarmBanner_data()
+namespace {
+
+QString bannerLine(const QString &text, const QColor &background, int targetTab)
 {
-    QTest::addColumn<OptBool>("critical");
-    QTest::addColumn<OptBool>("major");
-    QTest::addColumn<OptBool>("minor");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
-    // White on red is given; on orange and amber only dark text reads.
-    QTest::addColumn<QColor>("textColour");
+    return QStringLiteral("%1 on %2, to tab %3").arg(text, background.name(QColor::HexArgb)).arg(targetTab);
+}
+
+// An alarm banner also names its text colour: white on red is given, on orange and amber only
+// dark text reads.
+QString alarmBannerLine(const QString &text, const QColor &background, const QColor &foreground, int targetTab)
+{
+    return bannerLine(text, background, targetTab) + QStringLiteral(", text ") + foreground.name(QColor::HexArgb);
+}
+
+QString chipLine(const QString &text, const QColor &colour)
+{
+    return text + QLatin1Char(' ') + colour.name(QColor::HexArgb);
+}
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// Every field of the page as one text each, for the rows to name the ones they look at.
+QMap<QString, QString> shownFields(const OverviewView &v)
+{
+    const QString none = QStringLiteral("none");
+    QMap<QString, QString> f;
+    f[QStringLiteral("alarm banner")] = v.alarmBanner
+                                            ? alarmBannerLine(v.alarmBanner->text, v.alarmBanner->background,
+                                                              v.alarmBanner->foreground, v.alarmBanner->targetTab)
+                                            : none;
+    f[QStringLiteral("firmware banner")] = v.firmwareBanner
+                                               ? bannerLine(v.firmwareBanner->text, v.firmwareBanner->background,
+                                                            v.firmwareBanner->targetTab)
+                                               : none;
+    f[QStringLiteral("title")] = v.title;
+    f[QStringLiteral("uptime")] = v.uptimeText;
+    f[QStringLiteral("line voltage")] = v.lineVoltageText;
+    f[QStringLiteral("line current")] = v.showLineCurrent ? v.lineCurrentText + QLatin1Char(' ') + v.lineCurrentArrow
+                                                          : none;
+    f[QStringLiteral("amplifier card")] = yesNo(v.showAmplifier);
+    f[QStringLiteral("VHF card")] = yesNo(v.showVhf);
+    f[QStringLiteral("gain chip")] = v.gainChip.text;
+    f[QStringLiteral("mode")] = v.modeText;
+    f[QStringLiteral("VHF chip")] = chipLine(v.vhfChip.text, v.vhfChip.colour);
+    f[QStringLiteral("beacon gauge")] = yesNo(v.showBeaconGauge);
+    return f;
+}
+
+Setup alarmsPresent(OptBool critical, OptBool major, OptBool minor)
+{
+    return [=](DeviceState &s) {
+        s.unit.alarms.criticalPresent = critical;
+        s.unit.alarms.majorPresent = major;
+        s.unit.alarms.minorPresent = minor;
+    };
+}
+
+// The unit's firmware version and that of the image the tool ships (absent: no image loaded).
+Setup versions(OptText unit, OptText shipped)
+{
+    return [=](DeviceState &s) {
+        s.unit.identity.firmwareVersion = unit;
+        if (shipped) {
+            FirmwareImageInfo info;
+            info.version = *shipped;
+            s.firmware.imageInfo = info;
+        }
+    };
+}
+
+Setup named(OptText deviceName, bool uniqueIdRead)
+{
+    return [=](DeviceState &s) {
+        s.unit.identity.deviceName = deviceName;
+        if (uniqueIdRead)
+            s.unit.identity.uniqueId = {1, 2, 171, 205, 239, 16};
+    };
+}
+
+Setup upFor(std::optional<qint64> seconds)
+{
+    return [=](DeviceState &s) { s.unit.uptime = seconds; };
+}
+
+Setup lineOf(TwProductFamilyEnum family, OptReal voltage, OptReal current)
+{
+    return [=](DeviceState &s) {
+        s.family = family;
+        s.unit.rails.lineVoltage = voltage;
+        s.unit.rails.passCurrent = current;
+    };
+}
+
+Setup fitted(TwProductFamilyEnum family, bool vhfPass)
+{
+    return [=](DeviceState &s) {
+        s.family = family;
+        if (vhfPass)
+            s.unit.identity.fittedOptions = {TwFittedOptions::poeCtrl, TwFittedOptions::vhfPass};
+    };
+}
+
+Setup gainControl(TwGainCtrlAlgorithmEnum algorithm, TwGainCtrlSwPosEnum position)
+{
+    return [=](DeviceState &s) {
+        makeCoaxer(s);
+        s.amplifier.gainControl.algorithm = algorithm;
+        s.amplifier.gainControl.switchPosition = position;
+        s.amplifier.gainControl.agcState = TwGainCtrlAgcStateEnum::signalMissing;
+    };
+}
+
+Setup vhfNetwork(OptBool pilot, OptBool connected, TwNbNetworkState state)
+{
+    return [=](DeviceState &s) {
+        makeCoaxer(s);
+        s.network.vhf.pilotEnabled = pilot;
+        s.network.vhf.connected = connected;
+        s.network.vhf.networkState = state;
+    };
+}
+
+} // namespace
+
+// Each row sets up a record and names the fields it looks at, "field: text".
+void TestOverviewPresenter::pageShowsTheRecord_data()
+{
+    namespace C = ScreenColour;
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("shown");
     const OptBool absent;
-    QTest::newRow("nothing read") << absent << absent << absent << QString() << QColor() << QColor();
-    QTest::newRow("all clear") << OptBool(false) << OptBool(false) << OptBool(false) << QString() << QColor()
-                               << QColor();
-    QTest::newRow("minor") << absent << absent << OptBool(true) << "A minor alarm has been detected"
-                           << ScreenColour::amber << ScreenColour::black;
-    QTest::newRow("major over minor") << OptBool(false) << OptBool(true) << OptBool(true)
-                                      << "A major alarm has been detected" << ScreenColour::orange
-                                      << ScreenColour::black;
-    QTest::newRow("critical over minor") << OptBool(true) << OptBool(false) << OptBool(true)
-                                         << "A critical alarm has been detected" << ScreenColour::red
-                                         << ScreenColour::white;
-    QTest::newRow("critical over all") << OptBool(true) << OptBool(true) << OptBool(true)
-                                       << "A critical alarm has been detected" << ScreenColour::red
-                                       << ScreenColour::white;
-}
+    const OptBool no(false), yes(true);
+    const auto alarm = [](const char *text, const QColor &background, const QColor &foreground) {
+        return QStringList{QStringLiteral("alarm banner: ")
+                           + alarmBannerLine(QString::fromLatin1(text), background, foreground, 4)};
+    };
+    const QStringList noAlarm{"alarm banner: none"};
+    QTest::newRow("alarm: nothing read") << alarmsPresent(absent, absent, absent) << noAlarm;
+    QTest::newRow("alarm: all clear") << alarmsPresent(no, no, no) << noAlarm;
+    QTest::newRow("alarm: minor") << alarmsPresent(absent, absent, yes)
+                                  << alarm("A minor alarm has been detected", C::amber, C::black);
+    QTest::newRow("alarm: major over minor")
+        << alarmsPresent(no, yes, yes) << alarm("A major alarm has been detected", C::orange, C::black);
+    QTest::newRow("alarm: critical over minor")
+        << alarmsPresent(yes, no, yes) << alarm("A critical alarm has been detected", C::red, C::white);
+    QTest::newRow("alarm: critical over all")
+        << alarmsPresent(yes, yes, yes) << alarm("A critical alarm has been detected", C::red, C::white);
 
-void TestOverviewPresenter::alarmBanner()
-{
-    QFETCH(OptBool, critical);
-    QFETCH(OptBool, major);
-    QFETCH(OptBool, minor);
-    QFETCH(QString, text);
-    QFETCH(QColor, colour);
-    QFETCH(QColor, textColour);
-    DeviceState s;
-    s.unit.alarms.criticalPresent = critical;
-    s.unit.alarms.majorPresent = major;
-    s.unit.alarms.minorPresent = minor;
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.alarmBanner.has_value(), !text.isEmpty());
-    if (v.alarmBanner) {
-        QCOMPARE(v.alarmBanner->text, text);
-        QCOMPARE(v.alarmBanner->background, colour);
-        QCOMPARE(v.alarmBanner->foreground, textColour);
-        QCOMPARE(v.alarmBanner->targetTab, 4);
-    }
-}
+    const QStringList upgrade{QStringLiteral("firmware banner: ")
+                              + bannerLine(QStringLiteral("FW upgrade available"), C::blue, 9)};
+    const QStringList noUpgrade{"firmware banner: none"};
+    QTest::newRow("firmware: same version") << versions(OptText("1.0.0"), OptText("1.0.0")) << noUpgrade;
+    QTest::newRow("firmware: unit newer") << versions(OptText("2.10.0"), OptText("2.3.4")) << noUpgrade;
+    QTest::newRow("firmware: unit older") << versions(OptText("2.3.4"), OptText("2.10.0")) << upgrade;
+    QTest::newRow("firmware: unit version absent") << versions(OptText(), OptText("1.0.0")) << upgrade;
+    QTest::newRow("firmware: no shipped image") << versions(OptText("1.0.0"), OptText()) << upgrade;
+    QTest::newRow("firmware: unit version unreadable") << versions(OptText("beta"), OptText("1.0.0")) << upgrade;
+    QTest::newRow("firmware: shipped version unreadable") << versions(OptText("1.0.0"), OptText("1.0")) << upgrade;
 
-void TestOverviewPresenter::firmwareBanner_data()
-{
-    QTest::addColumn<OptText>("unitVersion");
-    QTest::addColumn<OptText>("shippedVersion"); // absent: no image loaded
-    QTest::addColumn<bool>("banner");
-    QTest::newRow("same version") << OptText("1.0.0") << OptText("1.0.0") << false;
-    QTest::newRow("unit newer") << OptText("2.10.0") << OptText("2.3.4") << false;
-    QTest::newRow("unit older") << OptText("2.3.4") << OptText("2.10.0") << true;
-    QTest::newRow("unit version absent") << OptText() << OptText("1.0.0") << true;
-    QTest::newRow("no shipped image") << OptText("1.0.0") << OptText() << true;
-    QTest::newRow("unit version unreadable") << OptText("beta") << OptText("1.0.0") << true;
-    QTest::newRow("shipped version unreadable") << OptText("1.0.0") << OptText("1.0") << true;
-}
+    QTest::newRow("title: device name") << named(OptText("Hall 3"), true) << QStringList{"title: Hall 3"};
+    QTest::newRow("title: empty name, unique ID") << named(OptText(""), true) << QStringList{"title: 01-02-AB-CD-EF"};
+    QTest::newRow("title: absent name, unique ID") << named(OptText(), true) << QStringList{"title: 01-02-AB-CD-EF"};
+    QTest::newRow("title: unique ID not read") << named(OptText(), false) << QStringList{"title: -"};
 
-void TestOverviewPresenter::firmwareBanner()
-{
-    QFETCH(OptText, unitVersion);
-    QFETCH(OptText, shippedVersion);
-    QFETCH(bool, banner);
-    DeviceState s;
-    s.unit.identity.firmwareVersion = unitVersion;
-    if (shippedVersion) {
-        FirmwareImageInfo info;
-        info.version = *shippedVersion;
-        s.firmware.imageInfo = info;
-    }
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.firmwareBanner.has_value(), banner);
-    if (banner) {
-        QCOMPARE(v.firmwareBanner->text, QStringLiteral("FW upgrade available"));
-        QCOMPARE(v.firmwareBanner->background, ScreenColour::blue);
-        QCOMPARE(v.firmwareBanner->targetTab, 9);
-    }
-}
+    QTest::newRow("uptime: absent") << upFor(std::nullopt) << QStringList{"uptime: Uptime: -"};
+    QTest::newRow("uptime: 2h 5m 7s") << upFor(7507) << QStringList{"uptime: Uptime: 2h 05m 07s"};
+    QTest::newRow("uptime: 42 s") << upFor(42) << QStringList{"uptime: Uptime:   42s"};
 
-void TestOverviewPresenter::title_data()
-{
-    QTest::addColumn<OptText>("deviceName");
-    QTest::addColumn<bool>("idRead");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("device name") << OptText("Hall 3") << true << "Hall 3";
-    QTest::newRow("empty name: unique ID") << OptText("") << true << "01-02-AB-CD-EF";
-    QTest::newRow("absent name: unique ID") << OptText() << true << "01-02-AB-CD-EF";
-    QTest::newRow("unique ID not read") << OptText() << false << "-";
-}
-
-void TestOverviewPresenter::title()
-{
-    QFETCH(OptText, deviceName);
-    QFETCH(bool, idRead);
-    QFETCH(QString, title);
-    DeviceState s;
-    s.unit.identity.deviceName = deviceName;
-    if (idRead)
-        s.unit.identity.uniqueId = {1, 2, 171, 205, 239, 16};
-    QCOMPARE(overviewView(s).title, title);
-}
-
-void TestOverviewPresenter::uptime_data()
-{
-    QTest::addColumn<std::optional<qint64>>("uptime");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("absent") << std::optional<qint64>() << "Uptime: -";
-    QTest::newRow("2h 5m 7s") << std::optional<qint64>(7507) << "Uptime: 2h 05m 07s";
-    QTest::newRow("42 s") << std::optional<qint64>(42) << "Uptime:   42s";
-}
-
-void TestOverviewPresenter::uptime()
-{
-    QFETCH(std::optional<qint64>, uptime);
-    QFETCH(QString, text);
-    DeviceState s;
-    s.unit.uptime = uptime;
-    QCOMPARE(overviewView(s).uptimeText, text);
-}
-
-void TestOverviewPresenter::lineRow_data()
-{
-    QTest::addColumn<TwProductFamilyEnum>("family");
-    QTest::addColumn<OptReal>("voltage");
-    QTest::addColumn<OptReal>("current");
-    QTest::addColumn<QString>("voltageText");
-    QTest::addColumn<QString>("currentText"); // empty: no current and no arrow
-    QTest::addColumn<QString>("arrow");
     const auto bda = TwProductFamilyEnum::bda;
-    QTest::newRow("negative current") << bda << OptReal(48.04) << OptReal(-0.125) << "Line:   48.0 V"
-                                      << "  0.125 A"
-                                      << "arrow-right";
-    QTest::newRow("positive current") << bda << OptReal(47.0) << OptReal(0.5) << "Line:   47.0 V"
-                                      << "  0.500 A"
-                                      << "arrow-left";
-    QTest::newRow("zero current") << bda << OptReal(47.0) << OptReal(0.0) << "Line:   47.0 V"
-                                  << "  0.000 A"
-                                  << "arrow-right";
-    QTest::newRow("nothing read") << bda << OptReal() << OptReal() << "Line:   - V"
-                                  << "  - A"
-                                  << "arrow-right";
-    QTest::newRow("mx2 shows the current")
-        << TwProductFamilyEnum::mx2 << OptReal(40.0) << OptReal(1.0) << "Line:   40.0 V"
-        << "  1.000 A"
-        << "arrow-left";
-    QTest::newRow("tk2Sv2: voltage only")
-        << TwProductFamilyEnum::tk2Sv2 << OptReal(40.0) << OptReal(1.0) << "Line:   40.0 V" << QString() << QString();
-}
+    QTest::newRow("line: negative current")
+        << lineOf(bda, 48.04, -0.125)
+        << QStringList{"line voltage: Line:   48.0 V", "line current:   0.125 A arrow-right"};
+    QTest::newRow("line: positive current")
+        << lineOf(bda, 47.0, 0.5) << QStringList{"line voltage: Line:   47.0 V", "line current:   0.500 A arrow-left"};
+    QTest::newRow("line: zero current") << lineOf(
+        bda, 47.0, 0.0) << QStringList{"line voltage: Line:   47.0 V", "line current:   0.000 A arrow-right"};
+    QTest::newRow("line: nothing read") << lineOf(bda, OptReal(), OptReal())
+                                        << QStringList{"line voltage: Line:   - V", "line current:   - A arrow-right"};
+    QTest::newRow("line: mx2 shows the current")
+        << lineOf(TwProductFamilyEnum::mx2, 40.0, 1.0)
+        << QStringList{"line voltage: Line:   40.0 V", "line current:   1.000 A arrow-left"};
+    QTest::newRow("line: tk2Sv2, voltage only") << lineOf(TwProductFamilyEnum::tk2Sv2, 40.0, 1.0)
+                                                << QStringList{"line voltage: Line:   40.0 V", "line current: none"};
 
-void TestOverviewPresenter::lineRow()
-{
-    QFETCH(TwProductFamilyEnum, family);
-    QFETCH(OptReal, voltage);
-    QFETCH(OptReal, current);
-    QFETCH(QString, voltageText);
-    QFETCH(QString, currentText);
-    QFETCH(QString, arrow);
-    DeviceState s;
-    s.family = family;
-    s.unit.rails.lineVoltage = voltage;
-    s.unit.rails.passCurrent = current;
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.lineVoltageText, voltageText);
-    QCOMPARE(v.showLineCurrent, !currentText.isEmpty());
-    if (v.showLineCurrent) {
-        QCOMPARE(v.lineCurrentText, currentText);
-        QCOMPARE(v.lineCurrentArrow, arrow);
-    }
-}
+    QTest::newRow("cards: bda with VHF") << fitted(bda, true) << QStringList{"amplifier card: yes", "VHF card: yes"};
+    QTest::newRow("cards: mx2 without VHF")
+        << fitted(TwProductFamilyEnum::mx2, false) << QStringList{"amplifier card: yes", "VHF card: no"};
+    QTest::newRow("cards: tk2Sv2 with VHF")
+        << fitted(TwProductFamilyEnum::tk2Sv2, true) << QStringList{"amplifier card: no", "VHF card: yes"};
+    QTest::newRow("cards: unknown family")
+        << fitted(TwProductFamilyEnum::unknown, false) << QStringList{"amplifier card: no", "VHF card: no"};
 
-void TestOverviewPresenter::cards_data()
-{
-    QTest::addColumn<TwProductFamilyEnum>("family");
-    QTest::addColumn<bool>("vhfPass");
-    QTest::addColumn<bool>("amplifier");
-    QTest::addColumn<bool>("vhf");
-    QTest::newRow("bda with VHF") << TwProductFamilyEnum::bda << true << true << true;
-    QTest::newRow("mx2 without VHF") << TwProductFamilyEnum::mx2 << false << true << false;
-    QTest::newRow("tk2Sv2 with VHF") << TwProductFamilyEnum::tk2Sv2 << true << false << true;
-    QTest::newRow("unknown family") << TwProductFamilyEnum::unknown << false << false << false;
-}
-
-void TestOverviewPresenter::cards()
-{
-    QFETCH(TwProductFamilyEnum, family);
-    QFETCH(bool, vhfPass);
-    QFETCH(bool, amplifier);
-    QFETCH(bool, vhf);
-    DeviceState s;
-    s.family = family;
-    if (vhfPass)
-        s.unit.identity.fittedOptions = {TwFittedOptions::poeCtrl, TwFittedOptions::vhfPass};
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.showAmplifier, amplifier);
-    QCOMPARE(v.showVhf, vhf);
-}
-
-void TestOverviewPresenter::amplifierStatusAndMode_data()
-{
     using A = TwGainCtrlAlgorithmEnum;
     using P = TwGainCtrlSwPosEnum;
-    QTest::addColumn<A>("algorithm");
-    QTest::addColumn<P>("position");
-    QTest::addColumn<QString>("chip");
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("pilot fallback") << A::pilot << P::auto_ << "PXC & PILOT NOT FOUND"
-                                    << "Pilot (fallback)";
-    QTest::newRow("pilot by switch") << A::pilot << P::pilot << "PILOT NOT FOUND"
-                                     << "Pilot";
-    QTest::newRow("auto") << A::auto_ << P::auto_ << "PXC NOT FOUND"
-                          << "Auto";
-    QTest::newRow("manual") << A::manual << P::manual << "MANUAL"
-                            << "Manual";
-    QTest::newRow("shutdown") << A::shutdown << P::auto_ << "-"
-                              << "Shutdown";
-    QTest::newRow("unknown") << A::unknown << P::unknown << "-"
-                             << "Unknown";
-}
+    QTest::newRow("gain: pilot fallback")
+        << gainControl(A::pilot, P::auto_) << QStringList{"gain chip: PXC & PILOT NOT FOUND", "mode: Pilot (fallback)"};
+    QTest::newRow("gain: pilot by switch")
+        << gainControl(A::pilot, P::pilot) << QStringList{"gain chip: PILOT NOT FOUND", "mode: Pilot"};
+    QTest::newRow("gain: auto") << gainControl(A::auto_, P::auto_)
+                                << QStringList{"gain chip: PXC NOT FOUND", "mode: Auto"};
+    QTest::newRow("gain: manual") << gainControl(A::manual, P::manual)
+                                  << QStringList{"gain chip: MANUAL", "mode: Manual"};
+    QTest::newRow("gain: shutdown") << gainControl(A::shutdown, P::auto_)
+                                    << QStringList{"gain chip: -", "mode: Shutdown"};
+    QTest::newRow("gain: unknown") << gainControl(A::unknown, P::unknown)
+                                   << QStringList{"gain chip: -", "mode: Unknown"};
 
-void TestOverviewPresenter::amplifierStatusAndMode()
-{
-    QFETCH(TwGainCtrlAlgorithmEnum, algorithm);
-    QFETCH(TwGainCtrlSwPosEnum, position);
-    QFETCH(QString, chip);
-    QFETCH(QString, mode);
-    DeviceState s;
-    makeCoaxer(s);
-    s.amplifier.gainControl.algorithm = algorithm;
-    s.amplifier.gainControl.switchPosition = position;
-    s.amplifier.gainControl.agcState = TwGainCtrlAgcStateEnum::signalMissing;
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.gainChip.text, chip);
-    QCOMPARE(v.modeText, mode);
-}
-
-void TestOverviewPresenter::vhfStatus_data()
-{
-    QTest::addColumn<OptBool>("pilot");
-    QTest::addColumn<OptBool>("connected");
-    QTest::addColumn<TwNbNetworkState>("state");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
-    QTest::addColumn<bool>("beaconGauge");
     using N = TwNbNetworkState;
-    const OptBool no(false), yes(true), absent;
-    QTest::newRow("pilot first") << yes << yes << N::tracking << "UPLINK PILOT" << ScreenColour::blue << true;
-    QTest::newRow("connected") << no << yes << N::syncing << "CONNECTED" << ScreenColour::green << false;
-    QTest::newRow("syncing") << no << no << N::syncing << "SYNCING" << ScreenColour::orange << false;
-    QTest::newRow("scanning") << absent << absent << N::scanning << "PXC NOT FOUND" << ScreenColour::orange << false;
-    QTest::newRow("tracking") << no << no << N::tracking << "PXC FOUND" << ScreenColour::green << true;
-    QTest::newRow("idle") << no << no << N::idle << "INACTIVE" << ScreenColour::grey << false;
-    QTest::newRow("nothing read") << absent << absent << N::unknown << "UNKNOWN" << ScreenColour::grey << false;
+    const auto vhf = [](const char *text, const QColor &colour, bool beaconGauge) {
+        return QStringList{QStringLiteral("VHF chip: ") + chipLine(QString::fromLatin1(text), colour),
+                           QStringLiteral("beacon gauge: ") + yesNo(beaconGauge)};
+    };
+    QTest::newRow("VHF: pilot first") << vhfNetwork(yes, yes, N::tracking) << vhf("UPLINK PILOT", C::blue, true);
+    QTest::newRow("VHF: connected") << vhfNetwork(no, yes, N::syncing) << vhf("CONNECTED", C::green, false);
+    QTest::newRow("VHF: syncing") << vhfNetwork(no, no, N::syncing) << vhf("SYNCING", C::orange, false);
+    QTest::newRow("VHF: scanning") << vhfNetwork(absent, absent, N::scanning) << vhf("PXC NOT FOUND", C::orange, false);
+    QTest::newRow("VHF: tracking") << vhfNetwork(no, no, N::tracking) << vhf("PXC FOUND", C::green, true);
+    QTest::newRow("VHF: idle") << vhfNetwork(no, no, N::idle) << vhf("INACTIVE", C::grey, false);
+    QTest::newRow("VHF: nothing read") << vhfNetwork(absent, absent, N::unknown) << vhf("UNKNOWN", C::grey, false);
 }
 
-void TestOverviewPresenter::vhfStatus()
+void TestOverviewPresenter::pageShowsTheRecord()
 {
-    QFETCH(OptBool, pilot);
-    QFETCH(OptBool, connected);
-    QFETCH(TwNbNetworkState, state);
-    QFETCH(QString, text);
-    QFETCH(QColor, colour);
-    QFETCH(bool, beaconGauge);
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, shown);
     DeviceState s;
-    makeCoaxer(s);
-    s.network.vhf.pilotEnabled = pilot;
-    s.network.vhf.connected = connected;
-    s.network.vhf.networkState = state;
-    const OverviewView v = overviewView(s);
-    QCOMPARE(v.vhfChip.text, text);
-    QCOMPARE(v.vhfChip.colour, colour);
-    QCOMPARE(v.showBeaconGauge, beaconGauge);
+    setup(s);
+    const QMap<QString, QString> fields = shownFields(overviewView(s));
+    QStringList got;
+    for (const QString &line : shown) {
+        const QString field = line.section(QStringLiteral(": "), 0, 0);
+        QVERIFY2(fields.contains(field), qPrintable(field));
+        got << field + QStringLiteral(": ") + fields.value(field);
+    }
+    QCOMPARE(got, shown);
 }
 
 void TestOverviewPresenter::rfPowerBars_data()
