@@ -17,7 +17,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent ? Math.min(820, parent.width - 40) : 600
-    height: parent ? parent.height - 40 : 480
+    // As tall as its rows, up to the window's height.
+    height: parent ? Math.min(parent.height - 40, implicitHeight) : 480
     modal: true
     // Escape closes it as Close does, but not while the unit is read or written.
     closePolicy: wanted && settings.canClose ? Popup.CloseOnEscape : Popup.NoAutoClose
@@ -115,6 +116,7 @@ Dialog {
             objectName: "settingsRows"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
             clip: true
             model: page.settings ? page.settings.rows : []
             ScrollBar.vertical: ScrollBar {}
