@@ -20,17 +20,17 @@ ColumnLayout {
         id: entry
         property string iconName
         property string detail
+        property color iconColour
         // Reached with Tab like any button (a delegate is not, by default).
         focusPolicy: Qt.StrongFocus
         Layout.fillWidth: true
-        enabled: entries.settings && !entries.settings.busy
         Accessible.name: text
         Accessible.onPressAction: if (enabled) clicked()
         contentItem: RowLayout {
             spacing: 16
             TintedIcon {
                 name: entry.iconName
-                color: entries.iconColour
+                color: entry.iconColour
                 opacity: entry.enabled ? 1 : 0.4
             }
             ColumnLayout {
@@ -55,6 +55,8 @@ ColumnLayout {
     Entry {
         objectName: "drawerSaveSettings"
         iconName: "settings-save"
+        iconColour: entries.iconColour
+        enabled: !!entries.settings && !entries.settings.busy
         text: entries.settings ? entries.settings.saveText : ""
         detail: entries.settings ? entries.settings.saveDetail : ""
         onClicked: {
@@ -67,6 +69,8 @@ ColumnLayout {
     Entry {
         objectName: "drawerApplySettings"
         iconName: "settings-apply"
+        iconColour: entries.iconColour
+        enabled: !!entries.settings && !entries.settings.busy
         text: entries.settings ? entries.settings.applyText : ""
         onClicked: {
             entries.dialogOpening()
