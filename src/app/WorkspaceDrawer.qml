@@ -129,6 +129,12 @@ Drawer {
             onDialogOpening: drawer.close()
         }
 
+        SettingsFileEntries {
+            Layout.fillWidth: true
+            settings: drawer.route ? drawer.route.settingsFile : null
+            onDialogOpening: drawer.close()
+        }
+
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 56

@@ -23,6 +23,7 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_report = new ReportPresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
+    m_settingsFile = new SettingsFilePresenter(*m_screenSession, this);
 }
 
 WorkspaceRoute::~WorkspaceRoute()
@@ -30,6 +31,7 @@ WorkspaceRoute::~WorkspaceRoute()
     // Presenters go first: they listen to the record and the link. The recording ends first,
     // with its last row, while the session still runs.
     delete m_report;
+    delete m_settingsFile;
     delete m_workspace;
     delete m_screenSession;
     delete m_firmware;

@@ -6,6 +6,7 @@
 #include "screens/screensession.h"
 #include "screens/firmwarepresenter.h"
 #include "screens/reportpresenter.h"
+#include "screens/settingsfilepresenter.h"
 #include "screens/trafficpresenter.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(FirmwarePresenter *firmware READ firmware CONSTANT)
     // The drawer's value recording and commissioning report.
     Q_PROPERTY(ReportPresenter *report READ report CONSTANT)
+    // The drawer's settings files: save, and apply with its page.
+    Q_PROPERTY(SettingsFilePresenter *settingsFile READ settingsFile CONSTANT)
     // The traffic view; null for a connection without a cable (the demo).
     Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
 public:
@@ -47,6 +50,7 @@ public:
     ScreenSession *screenSession() const { return m_screenSession; }
     FirmwarePresenter *firmware() const { return m_firmware; }
     ReportPresenter *report() const { return m_report; }
+    SettingsFilePresenter *settingsFile() const { return m_settingsFile; }
     TrafficPresenter *traffic() const { return m_traffic; }
 
 private:
@@ -57,5 +61,6 @@ private:
     ScreenSession *m_screenSession = nullptr;
     FirmwarePresenter *m_firmware = nullptr;
     ReportPresenter *m_report = nullptr;
+    SettingsFilePresenter *m_settingsFile = nullptr;
     TrafficPresenter *m_traffic = nullptr;
 };

@@ -7,22 +7,17 @@
 #include "cli/console.h"
 #include "base/enuminfo.h"
 #include "model/devicestate.h"
-#include "model/visiblescreens.h"
+#include "settings/settingsapply.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsplan.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <algorithm>
 
 namespace {
 
-// A settings file is a few hundred bytes; anything far larger is not one.
-constexpr qint64 kMaxFileBytes = 1 << 20;
 constexpr int kDefaultTimeoutSeconds = 15;
 
 struct SettingsArguments
@@ -54,22 +49,6 @@ std::optional<CliError> parseArguments(const QCommandLineParser &parser, Setting
     return std::nullopt;
 }
 
-// The blocks that hold the settings of the screens the unit offers.
-std::vector<PolledBlock> settingsBlocks(const DeviceState &state)
-{
-    const std::vector<int> tabs = visibleTabs(state);
-    std::vector<PolledBlock> blocks;
-    for (const SettingWrite &setting : settingWrites()) {
-        if (std::find(tabs.begin(), tabs.end(), setting.tab) == tabs.end())
-            continue;
-        for (PolledBlock block : setting.blocks) {
-            if (std::find(blocks.begin(), blocks.end(), block) == blocks.end())
-                blocks.push_back(block);
-        }
-    }
-    return blocks;
-}
-
 std::optional<CliError> readSettings(CliConnection &connection)
 {
     return readBlocks(connection, settingsBlocks(connection.state()));
@@ -77,35 +56,11 @@ std::optional<CliError> readSettings(CliConnection &connection)
 
 std::optional<CliError> loadFile(const QString &path, SettingsFile &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return CliError{CliExit::usage, QStringLiteral("%1: could not be read: %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
-        return CliError{CliExit::usage, QStringLiteral("%1: too large for a settings file").arg(path)};
-    auto read = readSettingsFile(path, bytes);
+    auto read = loadSettingsFile(path);
     if (auto *message = std::get_if<QString>(&read))
         return CliError{CliExit::usage, *message};
     out = std::get<SettingsFile>(std::move(read));
     return std::nullopt;
-}
-
-// Written through a temporary file beside path, renamed over it only when complete.
-std::optional<CliError> saveFile(const QString &path, const QByteArray &text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return CliError{CliExit::refused, QStringLiteral("%1: could not be written: %2").arg(path, file.errorString())};
-    return std::nullopt;
-}
-
-QString rowAction(const PlanRow &row)
-{
-    if (row.action == PlanAction::write && !row.differs)
-        return QStringLiteral("written with the setting it goes with");
-    if (row.action == PlanAction::refused)
-        return QStringLiteral("refused: ") + row.refusal;
-    return actionText(row.action);
 }
 
 void printComparison(const SettingsPlan &plan)
@@ -114,7 +69,7 @@ void printComparison(const SettingsPlan &plan)
               + QStringLiteral("FILE").leftJustified(22) + QStringLiteral("APPLYING"));
     for (const PlanRow &row : plan.rows)
         printLine(QString::fromLatin1(row.setting->name).leftJustified(18) + row.unitText.leftJustified(21) + u' '
-                  + row.fileText.leftJustified(21) + u' ' + rowAction(row));
+                  + row.fileText.leftJustified(21) + u' ' + rowActionText(row));
 }
 
 QJsonArray comparisonJson(const SettingsPlan &plan)
@@ -125,7 +80,7 @@ QJsonArray comparisonJson(const SettingsPlan &plan)
                            {QStringLiteral("unit"), row.unitText},
                            {QStringLiteral("file"), row.fileText},
                            {QStringLiteral("changes"), row.action == PlanAction::write},
-                           {QStringLiteral("action"), rowAction(row)}};
+                           {QStringLiteral("action"), rowActionText(row)}};
         rows.append(object);
     }
     return rows;
@@ -143,37 +98,30 @@ std::optional<CliError> openAndRead(const SettingsArguments &arguments, CliConne
     return readSettings(connection);
 }
 
-// Runs one write; nullopt: the link fell or the unit gave no answer in time.
-std::optional<TwModelControllerError> runWrite(CliConnection &connection, const PlannedWrite &write)
+// The error of an apply that stopped early; none when it ran to its end.
+std::optional<CliError> stopError(CliConnection &connection, SettingsApply::Stop stop)
 {
-    setPending(connection.state(), write);
-    DeviceSession &session = connection.session();
-    return connection.run([&](DeviceSession::Done done) { session.write(write.write, std::move(done)); });
-}
-
-// After a restart: waits until the unit answers again as the same unit, then reads its settings.
-bool backAfterRestart(CliConnection &connection, const QString &serialNumber, qint64 deadline)
-{
-    static constexpr PolledBlock kIdentity[] = {PolledBlock::identity};
-    while (QDateTime::currentMSecsSinceEpoch() < deadline && !connection.lost()) {
-        if (!readBlocks(connection, kIdentity)
-            && connection.state().unit.identity.serialNumber.value_or(QString()) == serialNumber)
-            return !readSettings(connection);
-        connection.runUntil([] { return false; }, 500);
+    switch (stop) {
+    case SettingsApply::Stop::none:
+        return std::nullopt;
+    case SettingsApply::Stop::writeUnanswered:
+        if (connection.lost())
+            return connection.lostError();
+        return CliError{CliExit::noAnswer, QStringLiteral("no answer from the unit")};
+    case SettingsApply::Stop::notBackAfterRestart:
+        return CliError{CliExit::noAnswer, QStringLiteral("the unit did not come back after its restart")};
+    case SettingsApply::Stop::readFailed:
+        return readsError(connection, DeviceSession::ReadsOutcome{true, false});
+    case SettingsApply::Stop::readUndecodable:
+        return readsError(connection, DeviceSession::ReadsOutcome{false, true});
     }
-    return false;
+    return std::nullopt;
 }
 
-struct Outcome
-{
-    const SettingWrite *setting;
-    SettingResult result;
-};
-
-int printResults(const std::vector<Outcome> &outcomes, const std::optional<CliError> &lost)
+int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std::optional<CliError> &lost)
 {
     int code = 0;
-    for (const Outcome &outcome : outcomes) {
+    for (const SettingsApply::Outcome &outcome : outcomes) {
         printLine(QString::fromLatin1(outcome.setting->name).leftJustified(18) + resultText(outcome.result));
         if (outcome.result == SettingResult::refused || outcome.result == SettingResult::notReadBack)
             code = int(CliExit::refused);
@@ -204,55 +152,21 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     // The same --timeout as identification: the unit identifies again after a restart.
     const double seconds = parser.value(QStringLiteral("timeout")).toDouble(&ok);
     const qint64 timeoutMs = qint64((ok && seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000);
-    const QString serialNumber = connection.state().unit.identity.serialNumber.value_or(QString());
-    std::vector<Outcome> outcomes;
-    std::vector<const SettingWrite *> written;
-    std::optional<CliError> lost;
-    bool readAfterRestart = false;
-    for (const PlannedWrite &write : plan.writes) {
-        const auto result = runWrite(connection, write);
-        if (!result || connection.lost()) {
-            lost = connection.lost() ? connection.lostError()
-                                     : CliError{CliExit::noAnswer, QStringLiteral("no answer from the unit")};
-            break;
-        }
-        for (const auto &[setting, text] : write.values) {
-            if (*result == TwModelControllerError::noError)
-                written.push_back(setting);
-            else
-                outcomes.push_back({setting, SettingResult::refused});
-        }
-        if (write.restartsUnit && *result == TwModelControllerError::noError) {
-            if (!backAfterRestart(connection, serialNumber, QDateTime::currentMSecsSinceEpoch() + timeoutMs)) {
-                lost = CliError{CliExit::noAnswer, QStringLiteral("the unit did not come back after its restart")};
-                break;
-            }
-            readAfterRestart = true;
-        }
-    }
-    // Read back what was written; after a restart it has just been read.
-    if (!lost && !written.empty() && !readAfterRestart) {
-        if (auto error = readSettings(connection))
-            lost = error;
-    }
-    for (const PlanRow &row : plan.rows) {
-        if (row.action == PlanAction::unchanged)
-            outcomes.push_back({row.setting, SettingResult::unchanged});
-        else if (row.action != PlanAction::write)
-            continue;
-        else if (std::find(written.begin(), written.end(), row.setting) != written.end())
-            outcomes.push_back({row.setting, !lost && holdsValue(*row.setting, connection.state(), row.fileText)
-                                                 ? SettingResult::readBack
-                                                 : SettingResult::notReadBack});
-        else if (std::none_of(outcomes.begin(), outcomes.end(),
-                              [&row](const Outcome &o) { return o.setting == row.setting; }))
-            outcomes.push_back({row.setting, SettingResult::notReadBack}); // never sent: the unit fell silent first
-    }
-    std::stable_sort(outcomes.begin(), outcomes.end(), [](const Outcome &a, const Outcome &b) {
-        const auto &table = settingWrites();
-        return a.setting - table.data() < b.setting - table.data();
-    });
-    return printResults(outcomes, lost);
+    // The command line waits for a restarted unit and reads its settings back.
+    SettingsApply::Options options;
+    options.awaitRestart = true;
+    options.restartTimeoutMs = int(timeoutMs);
+    options.answerTimeoutMs = CliConnection::kOperationMs;
+    SettingsApply applying(connection.session(), connection.scheduler(), plan, options);
+    std::optional<SettingsApply::Result> result;
+    applying.start([&result](const SettingsApply::Result &ended) { result = ended; });
+    // The apply times each of its steps; this wait ends before it only for a link that fell or
+    // Ctrl+C, and bounds the whole in case a step's timer is lost with its loop.
+    const auto bound = int((plan.writes.size() + 2) * CliConnection::kOperationMs + timeoutMs);
+    if (!connection.runUntil([&result] { return result.has_value(); }, bound) && !result)
+        applying.abandon();
+    const std::optional<CliError> lost = stopError(connection, result->stop);
+    return printResults(result->outcomes, lost);
 }
 
 } // namespace
@@ -269,8 +183,8 @@ int runSettings(const QCommandLineParser &parser)
         const SettingsFile file = settingsOf(connection.state(), QDateTime::currentDateTimeUtc());
         // A bench of units saves one file each: {serial}, {port} and {name} are filled from the unit.
         const QString path = connection.filePath(arguments.file);
-        if (auto error = saveFile(path, settingsFileText(file)))
-            return reportError(*error);
+        if (auto error = saveSettingsFile(path, file))
+            return reportError({CliExit::refused, *error});
         printLine(QStringLiteral("Saved %1 settings of %2 to %3").arg(file.values.size()).arg(file.serialNumber, path));
         return 0;
     }
@@ -296,8 +210,12 @@ int runSettings(const QCommandLineParser &parser)
     }
     const SettingsPlan plan = planSettings(file, arguments.file, connection.state(), planOptions(parser));
     printComparison(plan);
-    if (!plan.refusal.isEmpty())
-        return reportError({CliExit::usage, plan.refusal + QStringLiteral("; nothing was written")});
+    if (!plan.refusal.isEmpty()) {
+        const QString hint = plan.otherFamily
+                                 ? QStringLiteral(" (--allow-other-family applies what it has of the file)")
+                                 : QString();
+        return reportError({CliExit::usage, plan.refusal + hint + QStringLiteral("; nothing was written")});
+    }
     if (parser.isSet(QStringLiteral("dry-run")))
         return 0;
     return apply(parser, connection, plan);

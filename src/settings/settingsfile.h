@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,3 +43,10 @@ QByteArray settingsFileText(const SettingsFile &file);
 // The file read from bytes; or one message that names the file (fileName), the key and, for a
 // text that is not JSON, the line and column.
 std::variant<SettingsFile, QString> readSettingsFile(const QString &fileName, const QByteArray &bytes);
+
+// The file at path, read and checked; or the one message that says why it is refused.
+std::variant<SettingsFile, QString> loadSettingsFile(const QString &path);
+
+// Writes the file's text through a temporary file beside path, renamed over it only when
+// complete; the message when it could not be written.
+std::optional<QString> saveSettingsFile(const QString &path, const SettingsFile &file);

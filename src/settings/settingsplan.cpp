@@ -34,8 +34,7 @@ QString familyRefusal(const SettingsFile &file, const QString &fileName, const D
     const QString family = enumName(target.family);
     if (file.family == family || options.allowOtherFamily)
         return QString();
-    return QStringLiteral("%1: saved from a unit of the family %2; this unit is of the family %3 "
-                          "(--allow-other-family applies what it has of the file)")
+    return QStringLiteral("%1: saved from a unit of the family %2; this unit is of the family %3")
         .arg(fileName, file.family, family);
 }
 
@@ -82,6 +81,7 @@ SettingsPlan planSettings(const SettingsFile &file, const QString &fileName, con
 {
     SettingsPlan plan;
     plan.refusal = familyRefusal(file, fileName, target, options);
+    plan.otherFamily = !plan.refusal.isEmpty();
     const std::vector<int> tabs = visibleTabs(target);
     const bool sameUnit = target.unit.identity.serialNumber.value_or(QString()) == file.serialNumber;
     QStringList refused;
@@ -133,6 +133,15 @@ QString actionText(PlanAction action)
     return QString();
 }
 
+QString rowActionText(const PlanRow &row)
+{
+    if (row.action == PlanAction::write && !row.differs)
+        return QStringLiteral("written with the setting it goes with");
+    if (row.action == PlanAction::refused)
+        return QStringLiteral("refused: ") + row.refusal;
+    return actionText(row.action);
+}
+
 void setPending(DeviceState &state, const PlannedWrite &write)
 {
     for (const SettingWrite &setting : settingWrites()) {
@@ -157,6 +166,8 @@ QString resultText(SettingResult result)
         return QStringLiteral("refused by the unit");
     case SettingResult::notReadBack:
         return QStringLiteral("not read back");
+    case SettingResult::restarting:
+        return QStringLiteral("written; the unit restarts");
     }
     return QString();
 }

@@ -49,6 +49,7 @@ struct SettingsPlan
     std::vector<PlanRow> rows;
     // Why nothing may be written: another family, a value the target refuses. Empty: none.
     QString refusal;
+    bool otherFamily = false; // refused as a file of another family
     // The writes of the settings that change, restarting ones last.
     std::vector<PlannedWrite> writes;
 };
@@ -67,6 +68,7 @@ enum class SettingResult {
     readBack,    // written, and the unit holds it afterwards
     refused,     // the unit refused the write
     notReadBack, // written, but the unit does not hold it afterwards
+    restarting,  // written, and the unit restarts with it before it can be read back
 };
 QString resultText(SettingResult result);
 
@@ -76,3 +78,6 @@ bool holdsValue(const SettingWrite &setting, const DeviceState &state, const QSt
 
 // The row's name of an action: "unchanged", "change", "left out: unit-specific", ...
 QString actionText(PlanAction action);
+// What applying does to the row, as a comparison shows it: its action, the value that a written
+// setting carries along, or why a value is refused.
+QString rowActionText(const PlanRow &row);

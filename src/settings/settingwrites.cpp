@@ -3,9 +3,11 @@
 #include "model/devicestate.h"
 #include "model/screenindex.h"
 #include "model/vhfchannel.h"
+#include "model/visiblescreens.h"
 #include "views/devicevalues.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -234,4 +236,19 @@ QString settingText(SettingKind kind, const std::optional<QJsonValue> &value)
 QString currentText(const SettingWrite &setting, const DeviceState &state)
 {
     return settingText(setting.kind, setting.current(state));
+}
+
+std::vector<PolledBlock> settingsBlocks(const DeviceState &state)
+{
+    const std::vector<int> tabs = visibleTabs(state);
+    std::vector<PolledBlock> blocks;
+    for (const SettingWrite &setting : settingWrites()) {
+        if (std::find(tabs.begin(), tabs.end(), setting.tab) == tabs.end())
+            continue;
+        for (PolledBlock block : setting.blocks) {
+            if (std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+                blocks.push_back(block);
+        }
+    }
+    return blocks;
 }

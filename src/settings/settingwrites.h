@@ -39,6 +39,10 @@ struct SettingWrite
 const std::vector<SettingWrite> &settingWrites();
 const SettingWrite *findSetting(const QString &name);
 
+// The blocks that hold the settings of the screens the unit offers: what a settings file is
+// saved from and checked against.
+std::vector<PolledBlock> settingsBlocks(const DeviceState &state);
+
 // A value as the validators and the pending-value makers take it: "150.0125", "-5", "on",
 // "Bay_3"; "-" when absent.
 QString settingText(SettingKind kind, const std::optional<QJsonValue> &value);

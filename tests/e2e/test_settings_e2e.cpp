@@ -193,7 +193,9 @@ private slots:
             << "vhf-tx-power = 25.0 is refused for this unit (-10.0 .. 20.0); nothing was written";
         QTest::newRow("another family") << QByteArray("\"family\": \"mx2\"") << QByteArray("\"family\": \"bda\"")
                                         << QStringList{} << 2
-                                        << "saved from a unit of the family bda; this unit is of the family mx2";
+                                        << "saved from a unit of the family bda; this unit is of the family mx2 "
+                                           "(--allow-other-family applies what it has of the file); nothing was "
+                                           "written";
         QTest::newRow("broken JSON") << QByteArray("\"pilot\": true,") << QByteArray("\"pilot\": true") << QStringList{}
                                      << 2 << "line 16, column 6: not JSON";
         QTest::newRow("newer version") << QByteArray("\"version\": 1") << QByteArray("\"version\": 2") << QStringList{}

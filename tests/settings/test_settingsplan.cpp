@@ -109,7 +109,7 @@ private slots:
         QTest::newRow("another family") << QStringList{"gain-floor=8.5"} << QStringList{"tk2Sv2"} << false << false
                                         << QStringList{"gain-floor:absent"} << none
                                         << "s.json: saved from a unit of the family mx2; this unit is of the family "
-                                           "tk2Sv2 (--allow-other-family applies what it has of the file)";
+                                           "tk2Sv2";
         QTest::newRow("another family, allowed: what it lacks is skipped")
             << QStringList{"gain-floor=8.5", "vhf-tx-power=12.0"} << QStringList{"tk2Sv2"} << false << true
             << QStringList{"gain-floor:absent", "vhf-tx-power:write"} << QStringList{"vhf-tx-power"} << "";
