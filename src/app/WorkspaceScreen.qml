@@ -96,12 +96,28 @@ Page {
         }
     }
 
-    Label {
-        objectName: "reasonText"
+    // The reason the connection ended, on a card like the pages' own, centred on the page.
+    Rectangle {
+        objectName: "reasonCard"
+        readonly property bool dark: Material.theme === Material.Dark
         visible: page.ending
         anchors.centerIn: parent
-        text: page.ws ? page.ws.reasonText : ""
-        font.pixelSize: 18
+        width: Math.min(parent.width - 2 * PageMetrics.margin, 480)
+        height: reasonText.implicitHeight + 64
+        radius: 5
+        color: dark ? Theme.cardDark : Theme.card
+        border.color: dark ? Theme.cardBorderDark : Theme.cardBorder
+
+        Label {
+            id: reasonText
+            objectName: "reasonText"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.ws ? page.ws.reasonText : ""
+            font.pixelSize: 18
+        }
     }
 
     TwBusyIndicator {
@@ -133,5 +149,7 @@ Page {
         route: page.route
         interactive: page.ready
         traffic: page.route ? page.route.traffic : null
+        // The style's veil is light in the dark theme: the page behind must darken in both.
+        Overlay.modal: ModalDim {}
     }
 }

@@ -266,6 +266,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 40 : 480)
         modal: true
+        Overlay.modal: ModalDim {}
         title: "Image for other hardware"
         footer: DialogButtonBox {
             Button {

@@ -96,7 +96,7 @@ void GuiFixture::initTestCase()
     qputenv("TW_VSERIAL_DIR", m_ports.path().toLocal8Bit());
     for (const char *family : {"bda", "tk2Sv2", "mx2"})
         startUnit(QString::fromLatin1(family));
-    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)));
+    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)), m_clock);
     connect(m_app->home(), &HomePresenter::routeOpened, this, [this](WorkspaceRoute *r) { m_route = r; });
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -197,6 +197,8 @@ void GuiFixture::shoot(const QString &name)
 {
     if (!m_shooting)
         return;
+    // The state stays while its pictures are taken: the next one starts when they are done.
+    const ClockHold hold(m_clock);
     QTest::qWait(350); // let animations (drawer, transitions) settle
     saveInBothThemes(name);
     // At the window's default size, the smallest size a technician's laptop gives it too.
