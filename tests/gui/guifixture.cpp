@@ -9,6 +9,7 @@
 #include "unitprofile.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QQmlExpression>
 #include <QQuickStyle>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <algorithm>
@@ -111,6 +113,9 @@ void GuiFixture::initTestCase()
         // No window manager gives it the keyboard: it asks for it itself, as keys go to it.
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The server's pointer starts in the middle of its screen, over the window: parked
+        // outside it, it leaves no hover (a chart's tip, a lit button) in the pictures.
+        QCursor::setPos(m_window->screen(), m_window->screen()->geometry().bottomRight());
     }
 }
 

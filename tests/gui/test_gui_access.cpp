@@ -64,6 +64,15 @@ private slots:
             QTRY_VERIFY(!drawer()->property("visible").toBool());
             QTRY_COMPARE(ws->title(), title);
             checkTabPage(ws->selectedIndex());
+            // The page just opened: a scroll bar is drawn where its view overflows, and only there.
+            QTest::qWait(400);
+            QList<QQuickItem *> bars;
+            collect(findItem(QStringLiteral("tabLoader")), "minimumSize", bars);
+            for (QQuickItem *pageBar : bars) {
+                QQuickItem *view = pageBar->parentItem();
+                QCOMPARE(pageBar->property("contentItem").value<QQuickItem *>()->opacity() > 0,
+                         view->property("contentHeight").toReal() > view->height() + 1);
+            }
         }
         click(findItem(QStringLiteral("menuButton")));
         QTRY_VERIFY(drawer()->property("opened").toBool());

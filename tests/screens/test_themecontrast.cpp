@@ -3,6 +3,7 @@
 // by the product's definition are listed apart: they are checked to be those colours, and their
 // contrast is not judged.
 
+#include "screens/firmwareview.h"
 #include "screens/screencolours.h"
 #include "screens/trafficcolours.h"
 
@@ -120,9 +121,13 @@ private slots:
         row("brand-blue chart line, dark", brandLineDark.name(), theme("cardDark"), true);
         row("brand-blue chart line, dark page", brandLineDark.name(), pageDark, true);
         // Chips and banners: the fill is a state colour, the text is ours.
-        const std::pair<const char *, QColor> fills[] = {
-            {"on red", ScreenColour::red},     {"on orange", ScreenColour::orange}, {"on amber", ScreenColour::amber},
-            {"on green", ScreenColour::green}, {"on grey", ScreenColour::grey},     {"on blue", ScreenColour::blue}};
+        const std::pair<const char *, QColor> fills[] = {{"on red", ScreenColour::red},
+                                                         {"on orange", ScreenColour::orange},
+                                                         {"on amber", ScreenColour::amber},
+                                                         {"on green", ScreenColour::green},
+                                                         {"on grey", ScreenColour::grey},
+                                                         {"on blue", ScreenColour::blue},
+                                                         {"on the firmware offer", FirmwareColour::offerBox}};
         for (const auto &[name, fill] : fills)
             row(name, "theme:onStateColour", fill);
         // A marked traffic row: a light tint of the mark under the theme's text.
