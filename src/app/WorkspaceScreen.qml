@@ -29,6 +29,9 @@ Page {
         visible: !!page.ws && !page.ending
         Material.background: Theme.brand
         Material.foreground: Theme.brandText
+        // The bar is dark in either theme: its buttons' hover and keyboard-focus highlight must be
+        // light to show on it.
+        Material.theme: Material.Dark
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: page.ready ? 0 : 16
