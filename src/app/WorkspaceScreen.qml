@@ -35,6 +35,8 @@ Page {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: page.ready ? 0 : 16
+            // The loading bar's Disconnect keeps off the window's edge, as its title does.
+            anchors.rightMargin: page.ready ? 0 : 8
             ToolButton {
                 objectName: "menuButton"
                 visible: page.ready

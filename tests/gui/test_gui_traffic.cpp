@@ -14,8 +14,9 @@ class TestGuiTraffic : public GuiFixture
 {
     Q_OBJECT
 
-    // Whether every row the list draws in its view lies whole inside it, and it draws some.
-    bool rowsDrawnWhole()
+    // Whether no row the list draws is cut by its top edge, and it draws some. (The newest row
+    // may be cut at the bottom for the moment before the list moves to it.)
+    bool topRowWhole()
     {
         QQuickItem *list = findItem(QStringLiteral("trafficList"));
         if (!list)
@@ -27,7 +28,7 @@ class TestGuiTraffic : public GuiFixture
             const QRectF at = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
             if (row->opacity() == 0 || at.bottom() <= 0 || at.top() >= list->height())
                 continue;
-            if (!wholeIn(row, list))
+            if (at.top() < -0.5)
                 return false;
             ++drawn;
         }
@@ -91,11 +92,11 @@ private slots:
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
         QTRY_VERIFY(findItem(QStringLiteral("trafficRawText"))
                     && findItem(QStringLiteral("trafficRawText"))->isVisible());
-        // Rows of every height: the list, following the newest, shows each row it draws whole,
-        // whichever row the newest has pushed to the top.
+        // Rows of every height: the list, following the newest, never shows a row cut by its
+        // top edge, whichever row the newest has pushed there.
         for (int look = 0; look < 8; ++look) {
             QTest::qWait(150);
-            QVERIFY(rowsDrawnWhole());
+            QVERIFY(topRowWhole());
         }
         shoot(QStringLiteral("traffic-sim-raw"));
         findItem(QStringLiteral("trafficRaw"))->setProperty("checked", false);
