@@ -14,6 +14,9 @@ Page {
     header: ToolBar {
         Material.background: Theme.brand
         Material.foreground: Theme.brandText
+        // The bar is dark in either theme: its buttons' hover and keyboard-focus highlight must be
+        // light to show on it.
+        Material.theme: Material.Dark
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16

@@ -29,9 +29,14 @@ Page {
         visible: !!page.ws && !page.ending
         Material.background: Theme.brand
         Material.foreground: Theme.brandText
+        // The bar is dark in either theme: its buttons' hover and keyboard-focus highlight must be
+        // light to show on it.
+        Material.theme: Material.Dark
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: page.ready ? 0 : 16
+            // The loading bar's Disconnect keeps off the window's edge, as its title does.
+            anchors.rightMargin: page.ready ? 0 : 8
             ToolButton {
                 objectName: "menuButton"
                 visible: page.ready
@@ -96,12 +101,28 @@ Page {
         }
     }
 
-    Label {
-        objectName: "reasonText"
+    // The reason the connection ended, on a card like the pages' own, centred on the page.
+    Rectangle {
+        objectName: "reasonCard"
+        readonly property bool dark: Material.theme === Material.Dark
         visible: page.ending
         anchors.centerIn: parent
-        text: page.ws ? page.ws.reasonText : ""
-        font.pixelSize: 18
+        width: Math.min(parent.width - 2 * PageMetrics.margin, 480)
+        height: reasonText.implicitHeight + 64
+        radius: 5
+        color: dark ? Theme.cardDark : Theme.card
+        border.color: dark ? Theme.cardBorderDark : Theme.cardBorder
+
+        Label {
+            id: reasonText
+            objectName: "reasonText"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.ws ? page.ws.reasonText : ""
+            font.pixelSize: 18
+        }
     }
 
     TwBusyIndicator {
@@ -133,5 +154,7 @@ Page {
         route: page.route
         interactive: page.ready
         traffic: page.route ? page.route.traffic : null
+        // The style's veil is light in the dark theme: the page behind must darken in both.
+        Overlay.modal: ModalDim {}
     }
 }

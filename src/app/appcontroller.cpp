@@ -8,10 +8,22 @@
 #include "link/uartconnector.h"
 
 AppController::AppController(std::unique_ptr<UartConnector> uart, QObject *parent)
-    : QObject(parent), m_scheduler(new QtScheduler(this)), m_session(std::make_unique<SessionState>()),
+    : AppController(std::move(uart), std::make_unique<QtScheduler>(), nullptr, parent)
+{
+}
+
+AppController::AppController(std::unique_ptr<UartConnector> uart, Scheduler &scheduler, QObject *parent)
+    : AppController(std::move(uart), nullptr, &scheduler, parent)
+{
+}
+
+AppController::AppController(std::unique_ptr<UartConnector> uart, std::unique_ptr<QtScheduler> own, Scheduler *given,
+                             QObject *parent)
+    : QObject(parent), m_ownScheduler(std::move(own)), m_scheduler(given ? *given : *m_ownScheduler),
+      m_session(std::make_unique<SessionState>()),
       m_manager(std::make_unique<ConnectionManager>(*m_session, std::move(uart))),
-      m_messages(new TransientMessage(*m_scheduler, this)),
-      m_home(new HomePresenter(*m_session, *m_manager, *m_scheduler, *m_messages, this))
+      m_messages(new TransientMessage(m_scheduler, this)),
+      m_home(new HomePresenter(*m_session, *m_manager, m_scheduler, *m_messages, this))
 {
 }
 

@@ -6,6 +6,7 @@
 class ConnectionManager;
 class HomePresenter;
 class QtScheduler;
+class Scheduler;
 class SessionState;
 class TransientMessage;
 class UartConnector;
@@ -15,7 +16,10 @@ class AppController : public QObject
 {
     Q_OBJECT
 public:
+    // On the program's own clock.
     explicit AppController(std::unique_ptr<UartConnector> uart, QObject *parent = nullptr);
+    // On a clock the caller owns and keeps alive longer than this.
+    AppController(std::unique_ptr<UartConnector> uart, Scheduler &scheduler, QObject *parent = nullptr);
     ~AppController() override;
 
     HomePresenter *home() const { return m_home; }
@@ -23,7 +27,11 @@ public:
     SessionState &session() { return *m_session; }
 
 private:
-    QtScheduler *m_scheduler;
+    AppController(std::unique_ptr<UartConnector> uart, std::unique_ptr<QtScheduler> own, Scheduler *given,
+                  QObject *parent);
+
+    std::unique_ptr<QtScheduler> m_ownScheduler;
+    Scheduler &m_scheduler;
     std::unique_ptr<SessionState> m_session;
     std::unique_ptr<ConnectionManager> m_manager;
     TransientMessage *m_messages;

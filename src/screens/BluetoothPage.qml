@@ -51,6 +51,8 @@ Item {
                         text: "Enabled"
                         font.bold: true
                         Layout.fillWidth: true
+                        // Starts where the labels of the setting rows below start.
+                        Layout.leftMargin: PageMetrics.labelPadding
                     }
                     TwSwitch {
                         objectName: "advertisingSwitch"

@@ -95,12 +95,13 @@ Item {
                             anchors.fill: parent
                             anchors.margins: 10
                             spacing: 10
-                            TintedIcon { name: "upgrade"; color: Theme.brandText; size: 22 }
+                            // Dark on the orange: white on it is hard to read.
+                            TintedIcon { name: "upgrade"; color: Theme.onStateColour; size: 22 }
                             Label {
                                 objectName: "firmwareOfferText"
                                 Layout.fillWidth: true
                                 text: page.presenter ? page.presenter.offerText : ""
-                                color: Theme.brandText
+                                color: Theme.onStateColour
                                 font.bold: true
                                 wrapMode: Text.Wrap
                             }
@@ -266,6 +267,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 40 : 480)
         modal: true
+        Overlay.modal: ModalDim {}
         title: "Image for other hardware"
         footer: DialogButtonBox {
             Button {

@@ -92,7 +92,7 @@ Item {
                 readonly property var line: chart.source.lines[index]
                 anchors.fill: parent
                 ShapePath {
-                    strokeColor: line ? line.colour : Theme.none
+                    strokeColor: line ? Theme.seriesColour(line.colour, chart.dark) : Theme.none
                     strokeWidth: line ? line.width : 0
                     fillColor: Theme.none
                     capStyle: ShapePath.RoundCap
@@ -103,40 +103,50 @@ Item {
             // qmllint enable unqualified
         }
 
+        // The tip shows the readings under the pointer while it hovers or holds the plot, and
+        // goes with it: a click ends the hold, leaving the plot or losing the press to the page's
+        // scrolling ends the hover. The values are cleared too, so that nothing keeps the tip
+        // up once the pointer has gone.
         MouseArea {
             id: touch
             anchors.fill: parent
             hoverEnabled: true
             property var values: []
             property real touchX: 0
+            readonly property bool tipShown: values.length > 0 && (containsMouse || pressed)
             function show(x) {
                 touchX = x
                 values = chart.source ? chart.source.valuesAt(x) : []
             }
+            function hide() {
+                values = []
+            }
             onPressed: (mouse) => show(mouse.x)
             onPositionChanged: (mouse) => show(mouse.x)
-            onExited: values = []
-            onReleased: if (!containsMouse) values = []
+            onReleased: hide()
+            onCanceled: hide()
+            // Entering may come without a move inside: the tip shows from the first position.
+            onContainsMouseChanged: containsMouse ? show(mouseX) : hide()
         }
         // A shown tooltip follows the data as it moves under the finger.
         Connections {
             target: chart.source
             function onChanged() {
-                if (touch.values.length > 0)
+                if (touch.tipShown)
                     touch.show(touch.touchX)
             }
         }
 
         // The readings shown in the tooltip: a guide line at the first one and a dot on each.
         Rectangle {
-            visible: touch.values.length > 0
+            visible: touch.tipShown
             x: touch.values.length > 0 ? touch.values[0].x : 0
             width: 1
             height: plot.height
             color: chart.textColour
         }
         Repeater {
-            model: touch.values
+            model: touch.tipShown ? touch.values : []
             delegate: Rectangle {
                 required property var modelData
                 x: modelData.x - width / 2
@@ -144,7 +154,7 @@ Item {
                 width: 8
                 height: 8
                 radius: 4
-                color: modelData.colour
+                color: Theme.seriesColour(modelData.colour, chart.dark)
                 border.color: Theme.pointRing
             }
         }
@@ -176,7 +186,8 @@ Item {
 
     Rectangle {
         id: tooltip
-        visible: touch.values.length > 0
+        objectName: "chartTip"
+        visible: touch.tipShown
         color: Theme.tip
         radius: 4
         border.color: Theme.tipBorder

@@ -33,7 +33,7 @@ Flow {
                     width: 12
                     height: 12
                     radius: 6
-                    color: modelData.colour
+                    color: Theme.seriesColour(modelData.colour, legend.Material.theme === Material.Dark)
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {

@@ -75,4 +75,15 @@ QtObject {
     readonly property color tipBorder: "#BDBDBD"
     readonly property color tipText: "#212121"
     readonly property color pointRing: "white"
+
+    // The veil behind a modal dialog or the open drawer: in both themes it darkens the page.
+    // The light one is the style's own.
+    readonly property color dim: "#99303030"
+    readonly property color dimDark: "#B3000000"
+
+    // A chart series in the brand's dark blue is lost on the dark page: there it is drawn in
+    // the brand's light blue.
+    function seriesColour(colour, dark) {
+        return dark && Qt.colorEqual(colour, brand) ? brandOnDark : colour
+    }
 }

@@ -191,6 +191,9 @@ Item {
                     objectName: "trafficRow_" + index
                     width: ListView.view.width
                     height: rowColumn.implicitHeight + 4
+                    // While the list follows the newest row, it ends on a whole row at the
+                    // bottom; the row cut by the top edge is left out rather than shown half.
+                    opacity: list.following && y < list.contentY - 0.5 ? 0 : 1
                     color: selected ? Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.25)
                                     : markColour !== "" ? Qt.rgba(markTint.r, markTint.g, markTint.b, 0.14) : Theme.none
                     readonly property color markTint: markColour !== "" ? markColour : Theme.none
@@ -204,7 +207,8 @@ Item {
                         id: rowColumn
                         x: 10
                         y: 2
-                        width: parent.width - 14
+                        // Clear of the scroll bar, which lies over the right edge.
+                        width: parent.width - 14 - (list.ScrollBar.vertical ? list.ScrollBar.vertical.width : 0)
                         spacing: 0
                         RowLayout {
                             spacing: 10

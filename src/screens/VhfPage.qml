@@ -76,6 +76,8 @@ Item {
                         text: "Pilot enabled"
                         font.bold: true
                         Layout.fillWidth: true
+                        // Starts where the labels of the setting rows around it start.
+                        Layout.leftMargin: PageMetrics.labelPadding
                     }
                     TwSwitch {
                         id: pilotSwitch

@@ -9,6 +9,7 @@
 #include "unitprofile.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QQmlExpression>
 #include <QQuickStyle>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <algorithm>
@@ -96,7 +98,7 @@ void GuiFixture::initTestCase()
     qputenv("TW_VSERIAL_DIR", m_ports.path().toLocal8Bit());
     for (const char *family : {"bda", "tk2Sv2", "mx2"})
         startUnit(QString::fromLatin1(family));
-    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)));
+    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)), m_clock);
     connect(m_app->home(), &HomePresenter::routeOpened, this, [this](WorkspaceRoute *r) { m_route = r; });
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -111,6 +113,9 @@ void GuiFixture::initTestCase()
         // No window manager gives it the keyboard: it asks for it itself, as keys go to it.
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // The server's pointer starts in the middle of its screen, over the window: parked
+        // outside it, it leaves no hover (a chart's tip, a lit button) in the pictures.
+        QCursor::setPos(m_window->screen(), m_window->screen()->geometry().bottomRight());
     }
 }
 
@@ -197,6 +202,8 @@ void GuiFixture::shoot(const QString &name)
 {
     if (!m_shooting)
         return;
+    // The state stays while its pictures are taken: the next one starts when they are done.
+    const ClockHold hold(m_clock);
     QTest::qWait(350); // let animations (drawer, transitions) settle
     saveInBothThemes(name);
     // At the window's default size, the smallest size a technician's laptop gives it too.

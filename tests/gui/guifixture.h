@@ -10,6 +10,7 @@
 #include "app/homepresenter.h"
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
+#include "holdableclock.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -31,6 +32,9 @@ class GuiFixture : public QObject
     Q_OBJECT
 
 protected:
+    // The program's timers: held while pictures are taken, so that a state that times out is
+    // still on screen in the last of them.
+    HoldableClock m_clock;
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;

@@ -7,11 +7,30 @@
 #include "model/devicestate.h"
 #include "session/modelcontroller.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <cstdlib>
 
 class TestGuiAccess : public GuiFixture
 {
     Q_OBJECT
+
+    // The share of the pixels of two pictures of one place that differ to the eye.
+    static double shareChanged(const QImage &before, const QImage &after)
+    {
+        if (before.size() != after.size() || before.isNull())
+            return 0.0;
+        qsizetype changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const QColor a = before.pixelColor(x, y);
+                const QColor b = after.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                    ++changed;
+            }
+        }
+        return double(changed) / double(before.width() * before.height());
+    }
 
 private slots:
     // Every drawer entry opened as a person does on a serial unit with the most tabs, at the
@@ -64,6 +83,15 @@ private slots:
             QTRY_VERIFY(!drawer()->property("visible").toBool());
             QTRY_COMPARE(ws->title(), title);
             checkTabPage(ws->selectedIndex());
+            // The page just opened: a scroll bar is drawn where its view overflows, and only there.
+            QTest::qWait(400);
+            QList<QQuickItem *> bars;
+            collect(findItem(QStringLiteral("tabLoader")), "minimumSize", bars);
+            for (QQuickItem *pageBar : bars) {
+                QQuickItem *view = pageBar->parentItem();
+                QCOMPARE(pageBar->property("contentItem").value<QQuickItem *>()->opacity() > 0,
+                         view->property("contentHeight").toReal() > view->height() + 1);
+            }
         }
         click(findItem(QStringLiteral("menuButton")));
         QTRY_VERIFY(drawer()->property("opened").toBool());
@@ -146,7 +174,16 @@ private slots:
                 QTest::keyClick(m_window, Qt::Key_Tab);
             return target && m_window->activeFocusItem() == target;
         };
-        QVERIFY2(tabTo(findItem(QStringLiteral("menuButton"))), qPrintable(focused()));
+        // The button with the keyboard focus shows it: drawn otherwise than without the focus.
+        // Only a real window draws the highlight (the offscreen platform leaves it out).
+        QQuickItem *menu = findItem(QStringLiteral("menuButton"));
+        const QRect menuRect = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height())).toRect();
+        const QImage unfocused = m_window->grabWindow().copy(menuRect);
+        QVERIFY2(tabTo(menu), qPrintable(focused()));
+        if (inRealWindow()) {
+            auto changed = [&] { return shareChanged(unfocused, m_window->grabWindow().copy(menuRect)); };
+            QTRY_VERIFY2(changed() > 0.2, qPrintable(QStringLiteral("%1 of the button changed").arg(changed())));
+        }
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_VERIFY(drawer()->property("opened").toBool());
         QTest::keyClick(m_window, Qt::Key_Escape);

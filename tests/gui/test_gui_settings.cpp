@@ -96,6 +96,59 @@ private slots:
         leave(ws);
     }
 
+    // A chart's tip shows the readings under the pointer while it hovers over the plot or holds
+    // it, and goes when the pointer leaves, the button is let go or a click ends.
+    void chartTipGoesWithThePointer()
+    {
+        m_app->home()->selectSource(1);
+        WorkspacePresenter *ws = connectTo(QStringLiteral("Coaxer"));
+        QVERIFY(ws);
+        QTRY_VERIFY(m_route->state().network.ble.blePresent.has_value());
+        ws->selectTab(1);
+        QTRY_VERIFY(findItem(QStringLiteral("amplifierPage")));
+        QPointer<QQuickItem> waiting = findItem(QStringLiteral("chartWaiting"));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting && !waiting->isVisible(), 10000);
+        QQuickItem *tip = findItem(QStringLiteral("chartTip"));
+        QVERIFY(tip);
+        QQuickItem *chart = tip->parentItem();
+        scrollIntoView(chart);
+        QTest::qWait(50);
+        // In the plot, right of the axis and its labels; and well outside the chart.
+        auto at = [chart](qreal fx, qreal fy) {
+            return chart->mapToScene(QPointF(chart->width() * fx, chart->height() * fy)).toPoint();
+        };
+        const QPoint inPlot = at(0.6, 0.5);
+        const QPoint nearby = at(0.62, 0.5);
+        const QPoint outside = at(0.6, -0.5);
+        auto tipText = [tip] {
+            QStringList texts;
+            textsIn(tip, texts);
+            return texts.join(QLatin1Char('|'));
+        };
+
+        QTest::mouseMove(m_window, inPlot);
+        QTRY_VERIFY(tip->isVisible());
+        QVERIFY2(tipText().contains(QLatin1String("Downlink")), qPrintable(tipText()));
+        QTest::mouseMove(m_window, outside);
+        QTRY_VERIFY(!tip->isVisible());
+
+        QTest::mouseMove(m_window, inPlot);
+        QTRY_VERIFY(tip->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, inPlot);
+        QTRY_VERIFY(!tip->isVisible());
+        QTest::mouseMove(m_window, nearby);
+        QTRY_VERIFY(tip->isVisible());
+
+        // Held, dragged off the chart and let go there.
+        QTest::mousePress(m_window, Qt::LeftButton, {}, inPlot);
+        QTRY_VERIFY(tip->isVisible());
+        QTest::mouseMove(m_window, outside);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, outside);
+        QTRY_VERIFY(!tip->isVisible());
+        checkNoQmlWarnings();
+        leave(ws);
+    }
+
     void settingsScreensOfSimulatedUnits_data()
     {
         QTest::addColumn<QString>("family");

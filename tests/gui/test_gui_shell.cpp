@@ -5,6 +5,7 @@
 
 #include "guifixture.h"
 
+#include "app/transientmessage.h"
 #include "link/devicelink.h"
 #include "link/seriallink.h"
 #include "session/devicesession.h"
@@ -30,6 +31,7 @@ private slots:
         QVERIFY(!m_route);
         otherProgram.currentLink()->close();
         shoot(QStringLiteral("home-connect-failed"));
+        QVERIFY(m_app->messages()->isShown()); // its last picture, too, has it on screen
         m_app->home()->showVersion();
         shoot(QStringLiteral("home-version"));
         m_app->home()->selectSource(1);
@@ -91,6 +93,7 @@ private slots:
         ws->disconnectFromDrawer();
         QTRY_COMPARE(ws->page(), QStringLiteral("ending"));
         shoot(QStringLiteral("workspace-ending-") + tag);
+        QCOMPARE(ws->page(), QStringLiteral("ending")); // its last picture, too, has it on screen
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         QCOMPARE(m_app->home()->entries().size(), 3);
         checkNoQmlWarnings();
@@ -135,6 +138,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 10000);
         QCOMPARE(ws->reasonText(), reason);
         shoot(QStringLiteral("workspace-ending-sim-") + family);
+        QCOMPARE(ws->page(), QStringLiteral("ending"));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         command(family, "plug");
         checkNoQmlWarnings();

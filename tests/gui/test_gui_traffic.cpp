@@ -14,6 +14,27 @@ class TestGuiTraffic : public GuiFixture
 {
     Q_OBJECT
 
+    // Whether no row the list draws is cut by its top edge, and it draws some. (The newest row
+    // may be cut at the bottom for the moment before the list moves to it.)
+    bool topRowWhole()
+    {
+        QQuickItem *list = findItem(QStringLiteral("trafficList"));
+        if (!list)
+            return false;
+        QList<QQuickItem *> rows;
+        collect(list, "markColour", rows);
+        int drawn = 0;
+        for (QQuickItem *row : rows) {
+            const QRectF at = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            if (row->opacity() == 0 || at.bottom() <= 0 || at.top() >= list->height())
+                continue;
+            if (at.top() < -0.5)
+                return false;
+            ++drawn;
+        }
+        return drawn > 0;
+    }
+
 private slots:
     // A simulated unit's traffic as the view shows it, with the unit's faults standing out;
     // pause, filter and clear; the view listens only while it is open.
@@ -71,6 +92,12 @@ private slots:
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");
         QTRY_VERIFY(findItem(QStringLiteral("trafficRawText"))
                     && findItem(QStringLiteral("trafficRawText"))->isVisible());
+        // Rows of every height: the list, following the newest, never shows a row cut by its
+        // top edge, whichever row the newest has pushed there.
+        for (int look = 0; look < 8; ++look) {
+            QTest::qWait(150);
+            QVERIFY(topRowWhole());
+        }
         shoot(QStringLiteral("traffic-sim-raw"));
         findItem(QStringLiteral("trafficRaw"))->setProperty("checked", false);
         QMetaObject::invokeMethod(findItem(QStringLiteral("trafficRaw")), "toggled");

@@ -3,6 +3,7 @@
 // by the product's definition are listed apart: they are checked to be those colours, and their
 // contrast is not judged.
 
+#include "screens/firmwareview.h"
 #include "screens/screencolours.h"
 #include "screens/trafficcolours.h"
 
@@ -55,6 +56,15 @@ class TestThemeContrast : public QObject
             qFatal("the theme has no colour %s", name);
         return value.value<QColor>();
     }
+    // The colour a chart draws a series of the given colour in.
+    QColor seriesColour(const QColor &colour, bool dark)
+    {
+        QVariant shown;
+        if (!QMetaObject::invokeMethod(m_theme, "seriesColour", Q_RETURN_ARG(QVariant, shown),
+                                       Q_ARG(QVariant, QVariant::fromValue(colour)), Q_ARG(QVariant, dark)))
+            qFatal("the theme has no series colour");
+        return shown.value<QColor>();
+    }
     // A colour given as "theme:name", or any colour name QColor reads.
     QColor colour(const QString &spec)
     {
@@ -106,10 +116,18 @@ private slots:
         row("transient message, dark", "theme:tipText", theme("snackbarDark"));
         row("secondary button", "theme:pageText", theme("secondaryButton"));
         row("chart tip", "theme:tipText", theme("tip"));
+        // Chart lines are not text: like large text they need 3:1 against the card they are on.
+        const QColor brandLineDark = seriesColour(theme("brand"), true);
+        row("brand-blue chart line, dark", brandLineDark.name(), theme("cardDark"), true);
+        row("brand-blue chart line, dark page", brandLineDark.name(), pageDark, true);
         // Chips and banners: the fill is a state colour, the text is ours.
-        const std::pair<const char *, QColor> fills[] = {
-            {"on red", ScreenColour::red},     {"on orange", ScreenColour::orange}, {"on amber", ScreenColour::amber},
-            {"on green", ScreenColour::green}, {"on grey", ScreenColour::grey},     {"on blue", ScreenColour::blue}};
+        const std::pair<const char *, QColor> fills[] = {{"on red", ScreenColour::red},
+                                                         {"on orange", ScreenColour::orange},
+                                                         {"on amber", ScreenColour::amber},
+                                                         {"on green", ScreenColour::green},
+                                                         {"on grey", ScreenColour::grey},
+                                                         {"on blue", ScreenColour::blue},
+                                                         {"on the firmware offer", FirmwareColour::offerBox}};
         for (const auto &[name, fill] : fills)
             row(name, "theme:onStateColour", fill);
         // A marked traffic row: a light tint of the mark under the theme's text.
@@ -156,6 +174,52 @@ private slots:
         QFETCH(QString, use);
         QFETCH(QColor, expected);
         QCOMPARE(colour(use), expected);
+    }
+
+    // The series colours are prescribed for the light theme; the dark theme draws only the
+    // brand's dark blue lighter.
+    void seriesColours_data()
+    {
+        QTest::addColumn<QColor>("series");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("drawn");
+        const QColor brand(0x00, 0x2D, 0x72);
+        const QColor red(0xF4, 0x43, 0x36);
+        const QColor cyan(0x00, 0xBC, 0xD4);
+        QTest::newRow("brand blue, light") << brand << false << brand;
+        QTest::newRow("brand blue, dark") << brand << true << theme("brandOnDark");
+        QTest::newRow("red, light") << red << false << red;
+        QTest::newRow("red, dark") << red << true << red;
+        QTest::newRow("cyan, dark") << cyan << true << cyan;
+    }
+    void seriesColours()
+    {
+        QFETCH(QColor, series);
+        QFETCH(bool, dark);
+        QFETCH(QColor, drawn);
+        QCOMPARE(seriesColour(series, dark), drawn);
+    }
+
+    // The veil behind a modal dialog or the open drawer pushes the page back in both themes:
+    // the page seen through it is darker than the page.
+    void modalVeilDarkens_data()
+    {
+        QTest::addColumn<QString>("veil");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("light") << "theme:dim"
+                               << "theme:page";
+        QTest::newRow("dark") << "theme:dimDark"
+                              << "theme:pageDark";
+    }
+    void modalVeilDarkens()
+    {
+        QFETCH(QString, veil);
+        QFETCH(QString, page);
+        const double through = luminance(over(colour(veil), colour(page)));
+        QVERIFY2(through < luminance(colour(page)) / 2,
+                 qPrintable(QStringLiteral("%1 over %2: %3 of the page's luminance")
+                                .arg(veil, page)
+                                .arg(through / luminance(colour(page)), 0, 'f', 2)));
     }
 
     // The measure itself, on pairs whose ratios are known.
