@@ -143,6 +143,7 @@ ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(480, parent ? parent.width - 40 : 480)
         modal: true
+        Overlay.modal: ModalDim {}
         title: entries.report ? entries.report.noteDialogTitle : ""
         // The dialog's own buttons, so that a screen reader's Press works them too.
         footer: DialogButtonBox {

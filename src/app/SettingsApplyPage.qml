@@ -20,6 +20,7 @@ Dialog {
     // As tall as its rows, up to the window's height.
     height: parent ? Math.min(parent.height - 40, implicitHeight) : 480
     modal: true
+    Overlay.modal: ModalDim {}
     // Escape closes it as Close does, but not while the unit is read or written.
     closePolicy: wanted && settings.canClose ? Popup.CloseOnEscape : Popup.NoAutoClose
     title: settings ? settings.pageTitle : ""

@@ -630,6 +630,19 @@ void GuiFixture::setTheme(bool dark)
     QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
 }
 
+bool GuiFixture::tabTo(QQuickItem *target)
+{
+    // At most twice round the window's focus chain.
+    for (int i = 0; i < 60 && target && m_window->activeFocusItem() != target; ++i)
+        QTest::keyClick(m_window, Qt::Key_Tab);
+    return target && m_window->activeFocusItem() == target;
+}
+
+QString GuiFixture::focusedName() const
+{
+    return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString();
+}
+
 void GuiFixture::pressAccessibly(QQuickItem *item)
 {
     QVERIFY(item && item->isVisible());

@@ -85,6 +85,10 @@ protected:
     static void scrollIntoView(QQuickItem *item);
     // Keys into whatever has the focus, one at a time.
     void typeText(const QString &text);
+    // Tabs along the focus chain until the item has the keyboard focus; false if it never gets it.
+    bool tabTo(QQuickItem *target);
+    // The object name of what has the keyboard focus, for a failure's message.
+    QString focusedName() const;
     // Presses an item through its accessibility interface, as a screen reader does.
     void pressAccessibly(QQuickItem *item);
     void pressAccessibly(const char *name) { pressAccessibly(findItem(QString::fromLatin1(name))); }

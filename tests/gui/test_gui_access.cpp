@@ -165,21 +165,12 @@ private slots:
         QVERIFY(ws);
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
 
-        auto focused = [this] {
-            return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString();
-        };
-        // Tabs along the focus chain until the item has the focus, at most twice round.
-        auto tabTo = [this](QQuickItem *target) {
-            for (int i = 0; i < 40 && target && m_window->activeFocusItem() != target; ++i)
-                QTest::keyClick(m_window, Qt::Key_Tab);
-            return target && m_window->activeFocusItem() == target;
-        };
         // The button with the keyboard focus shows it: drawn otherwise than without the focus.
         // Only a real window draws the highlight (the offscreen platform leaves it out).
         QQuickItem *menu = findItem(QStringLiteral("menuButton"));
         const QRect menuRect = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height())).toRect();
         const QImage unfocused = m_window->grabWindow().copy(menuRect);
-        QVERIFY2(tabTo(menu), qPrintable(focused()));
+        QVERIFY2(tabTo(menu), qPrintable(focusedName()));
         if (inRealWindow()) {
             auto changed = [&] { return shareChanged(unfocused, m_window->grabWindow().copy(menuRect)); };
             QTRY_VERIFY2(changed() > 0.2, qPrintable(QStringLiteral("%1 of the button changed").arg(changed())));
@@ -192,9 +183,9 @@ private slots:
 
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        QVERIFY2(tabTo(drawerEntry(QStringLiteral("Firmware"))), qPrintable(focused()));
+        QVERIFY2(tabTo(drawerEntry(QStringLiteral("Firmware"))), qPrintable(focusedName()));
         QVERIFY(wholeIn(drawerEntry(QStringLiteral("Firmware")), findItem(QStringLiteral("drawerTabs"))));
-        QVERIFY2(tabTo(drawerEntry(QStringLiteral("Amplifier"))), qPrintable(focused()));
+        QVERIFY2(tabTo(drawerEntry(QStringLiteral("Amplifier"))), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!drawer()->property("visible").toBool());
         QTRY_VERIFY(findItem(QStringLiteral("amplifierPage")));
@@ -202,14 +193,14 @@ private slots:
         const QString row = QStringLiteral("gainFloorRow");
         QTRY_COMPARE_WITH_TIMEOUT(rowValue(row), QStringLiteral("10.0"), 5000);
         QQuickItem *edit = partOf(row, QStringLiteral("editButton"));
-        QVERIFY2(tabTo(edit), qPrintable(focused()));
+        QVERIFY2(tabTo(edit), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Space);
         QQuickItem *editor = partOf(row, QStringLiteral("editor"));
         QTRY_VERIFY(editor->isVisible() && editor->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(rowValue(row), QStringLiteral("10.0"));
         QVERIFY(findItem(QStringLiteral("workspaceScreen")));
-        QVERIFY2(tabTo(edit), qPrintable(focused()));
+        QVERIFY2(tabTo(edit), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(editor->isVisible() && editor->hasActiveFocus());
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);

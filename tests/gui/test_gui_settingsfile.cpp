@@ -326,23 +326,15 @@ private slots:
         const QByteArray saved = m_bdaSaved;
         QVERIFY(!saved.isEmpty());
         const QString path = writeFile(QStringLiteral("keys.json"), withGainFloor(saved, "4.5"));
-        auto focused = [this] {
-            return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString();
-        };
-        auto tabTo = [this](QQuickItem *target) {
-            for (int i = 0; i < 60 && target && m_window->activeFocusItem() != target; ++i)
-                QTest::keyClick(m_window, Qt::Key_Tab);
-            return target && m_window->activeFocusItem() == target;
-        };
-        QVERIFY2(tabTo(findItem(QStringLiteral("menuButton"))), qPrintable(focused()));
+        QVERIFY2(tabTo(findItem(QStringLiteral("menuButton"))), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        QVERIFY2(tabTo(findItem(QStringLiteral("drawerApplySettings"))), qPrintable(focused()));
+        QVERIFY2(tabTo(findItem(QStringLiteral("drawerApplySettings"))), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Return);
         chooseInOpenDialog(path);
         QTRY_VERIFY(pageOpened());
         QTRY_VERIFY_WITH_TIMEOUT(applyButton(), 10000);
-        QVERIFY2(tabTo(applyButton()), qPrintable(focused()));
+        QVERIFY2(tabTo(applyButton()), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Every change was written and read back."), 10000);
         QTest::keyClick(m_window, Qt::Key_Escape);
