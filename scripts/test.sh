@@ -10,11 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-# ccache, where it is installed, so a rerun compiles only what changed.
-launcher=()
-if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-# configure_and_build PRESET: configures and builds one preset.
+# configure_and_build PRESET: configures and builds one preset, through ccache where it is installed
+# (looked up here, after the install stage, so the first run on a new machine fills the cache).
 configure_and_build() {
+  local launcher=()
+  if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
   cmake --preset "$1" "${launcher[@]}"
   cmake --build --preset "$1" -j"$jobs"
 }
