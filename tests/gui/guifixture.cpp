@@ -191,7 +191,7 @@ void GuiFixture::visitEveryTab(WorkspacePresenter *ws, const QString &tag, int s
         ws->selectTab(t[QStringLiteral("index")].toInt());
         QTRY_COMPARE(ws->title(), prefix + t[QStringLiteral("title")].toString());
         checkTabPage(t[QStringLiteral("index")].toInt());
-        QTest::qWait(settleMs); // a serial unit's screen fills with its first polls
+        settleForPictures(settleMs); // a serial unit's screen fills with its first polls
         shoot(QStringLiteral("tab-%1-%2")
                   .arg(tag, t[QStringLiteral("title")].toString().replace(QLatin1Char(' '), QLatin1Char('_'))));
         checkNoQmlWarnings();
@@ -214,6 +214,12 @@ void GuiFixture::shoot(const QString &name)
     saveInBothThemes(name + QStringLiteral("-%1x%2").arg(kSmallWindowSize.width()).arg(kSmallWindowSize.height()));
     resizeWindow(kDefaultWindowSize.width(), kDefaultWindowSize.height());
     QTest::qWait(350);
+}
+
+void GuiFixture::settleForPictures(int ms)
+{
+    if (m_shooting)
+        QTest::qWait(ms);
 }
 
 bool GuiFixture::inRealWindow()

@@ -99,6 +99,10 @@ protected:
     // Saves pictures of the window for review, when TW_SCREENSHOT_DIR asks for them: in the light
     // and the dark theme, and from the default size also at the small size.
     void shoot(const QString &name);
+    // Lets a screen fill with its first polls before its pictures are taken. Only a run that takes
+    // pictures waits: every check waits for what it reads itself (QTRY), so the run without
+    // pictures goes straight on.
+    void settleForPictures(int ms);
     // Whether this run draws in a real window (xcb), where keyboard focus follows the window
     // manager that Xvfb does not have.
     static bool inRealWindow();

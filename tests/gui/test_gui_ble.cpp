@@ -87,7 +87,7 @@ private slots:
         QVERIFY2(forklift.contains(QLatin1String("Name: Forklift 7")), qPrintable(forklift));
         const QString lamp = cardText(QStringLiteral("tagCard_D0:4B:1C:72:05:10"));
         QVERIFY2(lamp.contains(QLatin1String("Name: Lamp B2-14")), qPrintable(lamp));
-        QTest::qWait(1500);
+        settleForPictures(1500);
         shoot(QStringLiteral("bletags-sim-") + family);
         QCOMPARE(m_route->state().network.ble.tags.size(), std::size_t(6));
         // The TLM shares the UID's MAC: both cards are there, the telemetry in the second.

@@ -128,7 +128,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         ws->selectTab(0);
-        QTest::qWait(1200);
+        settleForPictures(1200);
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
         shoot(QStringLiteral("drawer-sim-") + family);
         QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
@@ -157,7 +157,7 @@ private slots:
         for (const QVariant &tab : ws->drawerTabs())
             titles << tab.toMap()[QStringLiteral("title")].toString();
         QCOMPARE(titles, (QStringList{"Alarms", "Maintenance", "Firmware"}));
-        QTest::qWait(1200);
+        settleForPictures(1200);
         QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
         shoot(QStringLiteral("drawer-sim-mx2-usb"));
         QObject *drawer = findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace WordEncode;
+using WordEncode::field;
+using WordEncode::flag;
+using WordEncode::kNotAvailable;
+using WordEncode::s15;
+using WordEncode::s9;
+using WordEncode::u32High;
+using WordEncode::u32Low;
 
 RegisterSpace makeInputSpace()
 {

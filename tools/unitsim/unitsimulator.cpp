@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <utility>
 
-using namespace ModbusServerPdu;
-
 namespace {
 // A frame longer than any the tool sends: the rest of the stream is noise, start afresh.
 constexpr std::size_t kMaxFrameBytes = 4096;
@@ -67,7 +65,7 @@ std::vector<Bytes> UnitSimulator::handleMessage(std::span<const std::uint8_t> me
 
 std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu)
 {
-    const auto request = parseRequest(pdu);
+    const auto request = ModbusServerPdu::parseRequest(pdu);
     if (!request)
         return {};
     m_requests.push_back(*request);
@@ -83,8 +81,9 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
     if (m_silent || restarting())
         return {};
 
-    Bytes answer = m_exceptionAnswers ? exceptionAnswer(request->function, kSlaveDeviceFailure)
-                                      : answerModbus(*request);
+    Bytes answer = m_exceptionAnswers
+                       ? ModbusServerPdu::exceptionAnswer(request->function, ModbusServerPdu::kSlaveDeviceFailure)
+                       : answerModbus(*request);
     if (m_undecodableAnswers)
         answer.pop_back(); // one byte short: wrong length for every answer kind
     Bytes message{UnitChannel::modbus};
@@ -92,7 +91,7 @@ std::vector<Bytes> UnitSimulator::handleModbus(std::span<const std::uint8_t> pdu
     return {message};
 }
 
-Bytes UnitSimulator::answerModbus(const Request &request)
+Bytes UnitSimulator::answerModbus(const ModbusServerPdu::Request &request)
 {
     Bytes answer = modbusAnswer(request);
     if (answer.size() == 2 && (answer[0] & 0x80))
@@ -104,43 +103,43 @@ Bytes UnitSimulator::answerModbus(const Request &request)
     return answer;
 }
 
-Bytes UnitSimulator::modbusAnswer(const Request &request)
+Bytes UnitSimulator::modbusAnswer(const ModbusServerPdu::Request &request)
 {
     switch (request.function) {
-    case kReadInput:
-    case kReadHolding: {
-        if (request.count == 0 || request.count > kMaxReadCount)
-            return exceptionAnswer(request.function, kIllegalDataValue);
-        const RegisterSpace &space = request.function == kReadInput ? m_input : m_holding;
+    case ModbusServerPdu::kReadInput:
+    case ModbusServerPdu::kReadHolding: {
+        if (request.count == 0 || request.count > ModbusServerPdu::kMaxReadCount)
+            return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataValue);
+        const RegisterSpace &space = request.function == ModbusServerPdu::kReadInput ? m_input : m_holding;
         if (!space.covers(request.start, request.count))
-            return exceptionAnswer(request.function, kIllegalDataAddress);
-        return readAnswer(request.function, space.read(request.start, request.count));
+            return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataAddress);
+        return ModbusServerPdu::readAnswer(request.function, space.read(request.start, request.count));
     }
-    case kWriteMultiple:
+    case ModbusServerPdu::kWriteMultiple:
         return answerWrite(request);
     default:
-        return exceptionAnswer(request.function, kIllegalFunction);
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalFunction);
     }
 }
 
-Bytes UnitSimulator::answerWrite(const Request &request)
+Bytes UnitSimulator::answerWrite(const ModbusServerPdu::Request &request)
 {
-    if (request.count == 0 || request.count > kMaxWriteCount)
-        return exceptionAnswer(request.function, kIllegalDataValue);
+    if (request.count == 0 || request.count > ModbusServerPdu::kMaxWriteCount)
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataValue);
     if (!m_holding.covers(request.start, request.count))
-        return exceptionAnswer(request.function, kIllegalDataAddress);
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataAddress);
 
     // The command registers act and read back as 0; everything else keeps what was written.
     const quint32 end = quint32(request.start) + request.count;
     const bool writesReboot = request.start <= HoldingAddress::reboot && end > HoldingAddress::reboot;
     const bool writesReload = request.start <= HoldingAddress::reloadDefaults && end > HoldingAddress::reloadDefaults;
     if (writesReboot && request.values[HoldingAddress::reboot - request.start] != 1)
-        return exceptionAnswer(request.function, kIllegalDataValue);
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataValue);
     if (writesReload && request.values[HoldingAddress::reloadDefaults - request.start] != m_profile.reloadDefaultsKey)
-        return exceptionAnswer(request.function, kIllegalDataValue);
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataValue);
     if (const auto refusal = refusedSetting(m_profile, request.start, request.values)) {
         m_log.write(QStringLiteral("modbus: setting out of bounds: %1").arg(*refusal));
-        return exceptionAnswer(request.function, kIllegalDataValue);
+        return ModbusServerPdu::exceptionAnswer(request.function, ModbusServerPdu::kIllegalDataValue);
     }
 
     m_holding.write(request.start, request.values);
@@ -155,7 +154,7 @@ Bytes UnitSimulator::answerWrite(const Request &request)
         reboot();
     else if (writesName)
         startRestart();
-    return writeMultipleAnswer(request.start, request.count);
+    return ModbusServerPdu::writeMultipleAnswer(request.start, request.count);
 }
 
 std::vector<Bytes> UnitSimulator::handleFirmware(std::span<const std::uint8_t> data)
@@ -296,14 +295,15 @@ std::vector<Bytes> UnitSimulator::onBleTagChannel(std::vector<Bytes> replies) co
 
 int UnitSimulator::requestCount(quint8 function) const
 {
-    return int(
-        std::count_if(m_requests.begin(), m_requests.end(), [&](const Request &r) { return r.function == function; }));
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const ModbusServerPdu::Request &r) { return r.function == function; }));
 }
 
 int UnitSimulator::requestCount(quint8 function, quint16 start) const
 {
-    return int(std::count_if(m_requests.begin(), m_requests.end(),
-                             [&](const Request &r) { return r.function == function && r.start == start; }));
+    return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const ModbusServerPdu::Request &r) {
+        return r.function == function && r.start == start;
+    }));
 }
 
 int UnitSimulator::messageCount(std::uint8_t channel) const
