@@ -52,7 +52,8 @@ beside() {
   (
     start=$SECONDS
     status=0
-    nice -n 19 "$@" > "$beside_log" 2>&1 || status=$?
+    renice -n 19 -p "$BASHPID" > /dev/null
+    "$@" > "$beside_log" 2>&1 || status=$?
     echo "$((SECONDS - start))" >> "$beside_log.took"
     exit "$status"
   ) &
