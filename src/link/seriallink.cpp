@@ -138,7 +138,7 @@ bool SerialLink::openPort(const QString &name)
         if (m_link)
             m_link->close();
     };
-    m_reader = std::make_unique<SerialReader>(*m_api, m_port, this, std::move(sink));
+    m_reader = std::make_unique<SerialReader>(*m_api, m_port, std::move(sink));
     m_reader->start();
 
     m_link->setOutgoingListener([this](const Bytes &message) { transmit(message); });

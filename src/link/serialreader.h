@@ -3,12 +3,11 @@
 #include "base/bytes.h"
 #include "link/serialportapi.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
-class QObject;
+class SerialReaderInbox;
 
 // An open port shared by the link and its reader: closed and released when the last one
 // lets go, so the reader never waits on a port that is gone.
@@ -28,9 +27,12 @@ private:
 };
 
 // Reads one open port on a background thread: waits up to 500 ms for input, reads exactly
-// what is waiting and posts it to the event loop of `context` as one chunk. A failing port
-// posts an error and ends the thread. Nothing arrives after stop(). The context must outlive
-// the thread (its owner destroys the reader, which joins, before itself).
+// what is waiting and hands it, as one chunk, to the event loop of the thread that made the
+// reader. A failing port hands over an error and ends the thread. Nothing arrives after stop().
+//
+// The hand-off is a queue under a mutex of the reader's own, and a queued call that carries
+// nothing (the event loop then takes what waits). So every byte crosses the threads under a
+// lock that the thread sanitizer sees, not only under the event queue's, inside Qt.
 class SerialReader
 {
 public:
@@ -42,7 +44,8 @@ public:
         std::function<void(const SerialError &error)> error;
     };
 
-    SerialReader(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port, QObject *context, Sink sink);
+    // Made on the thread whose event loop gets the chunks; destroyed there too.
+    SerialReader(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port, Sink sink);
     // Stops and waits for the thread (at most one wait period).
     ~SerialReader();
     SerialReader(const SerialReader &) = delete;
@@ -51,21 +54,19 @@ public:
     void start();
     // Asks the thread to end and drops everything it would still post; does not wait.
     void stop();
-    bool finished() const { return m_shared->finished.load(); }
+    bool finished() const;
+
+    // Between the reader's thread and the event loop; defined with the reader.
+    struct Shared;
 
 private:
-    struct Shared
-    {
-        std::atomic<bool> stopping{false};
-        std::atomic<bool> finished{false};
-    };
     static void run(const SerialPortApi &api, std::shared_ptr<SerialPortHandle> port, std::shared_ptr<Shared> shared,
-                    QObject *context, std::shared_ptr<Sink> sink);
+                    SerialReaderInbox *inbox);
 
     const SerialPortApi &m_api;
     std::shared_ptr<SerialPortHandle> m_port;
-    QObject *m_context;
-    std::shared_ptr<Sink> m_sink;
-    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    std::shared_ptr<Shared> m_shared;
+    // Lives on the event loop's thread, from before the thread starts until after it is joined.
+    std::unique_ptr<SerialReaderInbox> m_inbox;
     std::thread m_thread;
 };
