@@ -7,19 +7,15 @@
 #include <mutex>
 #include <optional>
 
-namespace {
-
-// One thing the reader hands to the event loop: a chunk, or the port's error.
-struct Delivery
-{
-    Bytes chunk;
-    std::optional<SerialError> error;
-};
-
-} // namespace
-
 struct SerialReader::Shared
 {
+    // One thing the reader hands to the event loop: a chunk, or the port's error.
+    struct Delivery
+    {
+        Bytes chunk;
+        std::optional<SerialError> error;
+    };
+
     std::atomic<bool> stopping{false};
     std::atomic<bool> finished{false};
 
@@ -48,13 +44,13 @@ public:
         // first, so the loop below ends without touching either again).
         const std::shared_ptr<SerialReader::Shared> shared = m_shared;
         const std::shared_ptr<SerialReader::Sink> sink = m_sink;
-        std::deque<Delivery> items;
+        std::deque<SerialReader::Shared::Delivery> items;
         {
             const std::lock_guard lock(shared->mutex);
             items.swap(shared->waiting);
             shared->announced = false;
         }
-        for (const Delivery &item : items) {
+        for (const SerialReader::Shared::Delivery &item : items) {
             if (shared->stopping || !sink)
                 return;
             if (item.error)
@@ -110,7 +106,7 @@ void SerialReader::run(const SerialPortApi &api, std::shared_ptr<SerialPortHandl
                        SerialReaderInbox *inbox)
 {
     // Queues the item and, unless a call is already on its way, asks the event loop to take it.
-    auto post = [&](Delivery item) {
+    auto post = [&](Shared::Delivery item) {
         bool announce = false;
         {
             const std::lock_guard lock(shared->mutex);
