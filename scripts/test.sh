@@ -101,12 +101,7 @@ test_asan() { ctest --preset asan -j"$jobs"; }
 # threads, with die_after_fork=0 as the tests start simulated units as child processes.
 build_tsan() { configure_and_build tsan; }
 test_tsan() { ctest --preset tsan -j"$jobs"; }
-build_fuzz() {
-  local launcher=()
-  if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  cmake --preset fuzz "${launcher[@]}" > /dev/null
-  cmake --build --preset fuzz -j"$jobs"
-}
+build_fuzz() { configure_and_build fuzz; }
 
 # The package is made from the optimised build the suite ran (-O2 with debug information, which
 # cpack strips, as distributions build and strip their own packages), not from a build of its own.
