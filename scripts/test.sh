@@ -8,9 +8,11 @@
 # sanitizer, the Debian package with lintian, a 2-minute soak, and a short run of each fuzz target.
 # Each build is one of the presets in CMakePresets.json.
 #
-# The tests spend much of their time waiting on simulated units, processes and windows, and
-# pass on a busy machine; so the next build runs beside each test stage, at the lowest priority,
-# where it takes only the time the tests leave free. Each stage's time is its own.
+# The tests spend most of their time waiting on simulated units, processes and windows, and pass
+# on a busy machine; so they run several to a core, and the later builds (sanitizers, thread
+# sanitizer, fuzz targets) run one after the other beside the test stages, at the lowest
+# priority, where they take only the time the tests leave free. Each test stage waits only for
+# the build it runs. Each stage's time is its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache caches a file compiled with the precompiled header only when told that its macros and
@@ -39,54 +41,95 @@ stage() {
   echo "== $name: ${took} s"
 }
 
-# beside "<name>" <command...>: starts a stage in the background at the lowest priority; its
-# output goes to a log, shown when it fails. joined: waits for it and records its time.
-beside_name=""
-beside_pid=0
-beside_log=""
-beside() {
-  beside_name=$1
-  shift
-  beside_log=$(mktemp)
-  echo "== $beside_name (beside the next stage; its output is shown if it fails)"
+# The builds beside the tests: run in the background one after the other, each at the lowest
+# priority, its output in a log that is shown if it fails. await_build NAME waits for one of them
+# and records its time.
+builds_dir=$(mktemp -d)
+builds_pid=0
+builds_beside() {
+  echo "== Builds beside the tests, in turn: $* (their output is shown if one fails)"
   (
-    start=$SECONDS
-    status=0
     renice -n 19 -p "$BASHPID" > /dev/null
-    "$@" > "$beside_log" 2>&1 || status=$?
-    echo "$((SECONDS - start))" >> "$beside_log.took"
-    exit "$status"
+    for name in "$@"; do
+      start=$SECONDS
+      if "build_$name" > "$builds_dir/$name.log" 2>&1; then
+        echo "$((SECONDS - start))" > "$builds_dir/$name.took"
+      else
+        touch "$builds_dir/$name.failed"
+        exit 1
+      fi
+    done
   ) &
-  beside_pid=$!
+  builds_pid=$!
 }
-# A failing stage ends the run: the stage beside it is stopped with everything it started.
+# A failing stage ends the run: the builds and the soak beside it are stopped with everything they
+# started.
 kill_tree() {
   local child
   for child in $(pgrep -P "$1"); do kill_tree "$child"; done
   kill "$1" 2> /dev/null || true
 }
-trap '[ "$beside_pid" -eq 0 ] || kill_tree "$beside_pid"' EXIT
-joined() {
-  local status=0
-  wait "$beside_pid" || status=$?
+soak_pid=0
+trap 'for pid in "$builds_pid" "$soak_pid"; do [ "$pid" -eq 0 ] || kill_tree "$pid"; done; rm -rf "$builds_dir"' EXIT
+declare -A build_titles=(
+  [asan]="Build with address and undefined-behaviour sanitizers"
+  [tsan]="Build under the thread sanitizer"
+  [fuzz]="Build the fuzz targets")
+await_build() {
+  local name=$1 title=${build_titles[$1]}
+  echo "== $title (beside)"
+  while [ ! -e "$builds_dir/$name.took" ] && [ ! -e "$builds_dir/$name.failed" ]; do
+    if ! kill -0 "$builds_pid" 2> /dev/null && [ ! -e "$builds_dir/$name.took" ]; then
+      touch "$builds_dir/$name.failed"
+    fi
+    sleep 1
+  done
+  if [ -e "$builds_dir/$name.failed" ]; then
+    cat "$builds_dir/$name.log"
+    echo "== $title: failed"
+    exit 1
+  fi
+  tail -n 3 "$builds_dir/$name.log"
   local took
-  took=$(cat "$beside_log.took")
+  took=$(cat "$builds_dir/$name.took")
+  times+=("$(printf '%4d:%02d  %s (beside)' $((took / 60)) $((took % 60)) "$title")")
+  echo "== $title: ${took} s"
+}
+
+# soak_beside: starts the soak beside the next test stages, as its two minutes are spent waiting
+# on the program, as most of the tests' are; soak_joined waits for it and records its time.
+soak_beside() {
+  echo "== Soak, 2 minutes (beside the next stage; its output is shown if it fails)"
+  (
+    start=$SECONDS
+    status=0
+    soak > "$builds_dir/soak.log" 2>&1 || status=$?
+    echo "$((SECONDS - start))" > "$builds_dir/soak.took"
+    exit "$status"
+  ) &
+  soak_pid=$!
+}
+soak_joined() {
+  local status=0
+  wait "$soak_pid" || status=$?
+  local took
+  took=$(cat "$builds_dir/soak.took")
   if [ "$status" -ne 0 ]; then
-    cat "$beside_log"
-    echo "== $beside_name: failed"
+    cat "$builds_dir/soak.log"
+    echo "== Soak: failed"
     exit "$status"
   fi
-  tail -n 3 "$beside_log"
-  rm -f "$beside_log" "$beside_log.took"
-  beside_pid=0
-  times+=("$(printf '%4d:%02d  %s (beside)' $((took / 60)) $((took % 60)) "$beside_name")")
-  echo "== $beside_name: ${took} s"
+  tail -n 3 "$builds_dir/soak.log"
+  times+=("$(printf '%4d:%02d  %s (beside)' $((took / 60)) $((took % 60)) "Soak, 2 minutes")")
+  echo "== Soak: ${took} s"
 }
 
 deps() { ./scripts/install-deps.sh --tests; }
 
 build_main() { configure_and_build relwithdebinfo; }
-test_all() { ctest --preset relwithdebinfo -j"$jobs"; }
+# Most tests wait on processes and windows far more than they compute: three to a core.
+test_jobs=$((jobs * 3))
+test_all() { ctest --preset relwithdebinfo -j"$test_jobs"; }
 # The QML as the build's module holds it, beside the module's generated type descriptions, so that
 # qmllint sees our C++ types; .qmllint.ini at the top says which warnings count.
 qml_lint() { (cd build-relwithdebinfo/src/TarnwellConnect && /usr/lib/qt6/bin/qmllint -I .. ./*.qml); }
@@ -95,12 +138,12 @@ qml_lint() { (cd build-relwithdebinfo/src/TarnwellConnect && /usr/lib/qt6/bin/qm
 code_format() { git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; }
 
 build_asan() { configure_and_build asan; }
-test_asan() { ctest --preset asan -j"$jobs"; }
+test_asan() { ctest --preset asan -j"$test_jobs"; }
 
 # The thread sanitizer's preset runs the serial reader end to end and vserial's reader and writer
 # threads, with die_after_fork=0 as the tests start simulated units as child processes.
 build_tsan() { configure_and_build tsan; }
-test_tsan() { ctest --preset tsan -j"$jobs"; }
+test_tsan() { ctest --preset tsan -j"$test_jobs"; }
 build_fuzz() { configure_and_build fuzz; }
 
 # The package is made from the optimised build the suite ran (-O2 with debug information, which
@@ -131,20 +174,17 @@ stage "Install dependencies" deps
 stage "Build (RelWithDebInfo)" build_main
 stage "QML lint" qml_lint
 stage "C++ layout" code_format
-beside "Build with address and undefined-behaviour sanitizers" build_asan
+builds_beside asan tsan fuzz
 stage "Test suite" test_all
-joined
-beside "Build under the thread sanitizer" build_tsan
+await_build asan
+soak_beside
 stage "Test suite under the sanitizers" test_asan
-joined
-beside "Build the fuzz targets" build_fuzz
+await_build tsan
 stage "Serial reader, vserial and tarnwell-cli's units under the thread sanitizer" test_tsan
 stage "Debian package and lintian" package
-stage "Soak, 2 minutes" soak
-joined
-if [ -x fuzz/run-short.sh ]; then
-  stage "Fuzz targets, short run" fuzz
-fi
+soak_joined
+await_build fuzz
+stage "Fuzz targets, short run" fuzz
 
 echo "== Stage times (min:s)"
 printf '%s\n' "${times[@]}"

@@ -204,16 +204,27 @@ void GuiFixture::shoot(const QString &name)
         return;
     // The state stays while its pictures are taken: the next one starts when they are done.
     const ClockHold hold(m_clock);
-    QTest::qWait(350); // let animations (drawer, transitions) settle
-    saveInBothThemes(name);
-    // At the window's default size, the smallest size a technician's laptop gives it too.
-    if (m_window->size() != kDefaultWindowSize)
+    QTest::qWait(kTransitionMs); // let animations (drawer, transitions) settle
+    if (m_window->size() != kDefaultWindowSize) {
+        saveInBothThemes(name);
         return;
+    }
+    // At the window's default size, the smallest size a technician's laptop gives it too. The
+    // dark picture at one size is followed by the dark one at the other, so that each change of
+    // size or theme is waited for once.
+    const QString small = name + QStringLiteral("-%1x%2").arg(kSmallWindowSize.width()).arg(kSmallWindowSize.height());
+    saveShot(name);
+    setTheme(true);
+    QTest::qWait(kColourChangeMs);
+    saveShot(name + QStringLiteral("-dark"));
     resizeWindow(kSmallWindowSize.width(), kSmallWindowSize.height());
-    QTest::qWait(350);
-    saveInBothThemes(name + QStringLiteral("-%1x%2").arg(kSmallWindowSize.width()).arg(kSmallWindowSize.height()));
+    QTest::qWait(kTransitionMs);
+    saveShot(small + QStringLiteral("-dark"));
+    setTheme(false);
+    QTest::qWait(kColourChangeMs);
+    saveShot(small);
     resizeWindow(kDefaultWindowSize.width(), kDefaultWindowSize.height());
-    QTest::qWait(350);
+    QTest::qWait(kTransitionMs);
 }
 
 void GuiFixture::settleForPictures(int ms)
@@ -231,10 +242,10 @@ void GuiFixture::saveInBothThemes(const QString &name)
 {
     saveShot(name);
     setTheme(true);
-    QTest::qWait(200); // the controls' colour transitions
+    QTest::qWait(kColourChangeMs);
     saveShot(name + QStringLiteral("-dark"));
     setTheme(false);
-    QTest::qWait(200);
+    QTest::qWait(kColourChangeMs);
 }
 
 void GuiFixture::saveShot(const QString &name)

@@ -41,6 +41,10 @@ protected:
     WorkspaceRoute *m_route = nullptr;
     static constexpr QSize kDefaultWindowSize{1024, 720};
     static constexpr QSize kSmallWindowSize{800, 600};
+    // What the pictures wait for: the drawer's and the pages' transitions, and the controls'
+    // colour transitions when the theme changes.
+    static constexpr int kTransitionMs = 350;
+    static constexpr int kColourChangeMs = 200;
     bool m_shooting = false;
     QDir m_shots;
     QTemporaryDir m_ports;
