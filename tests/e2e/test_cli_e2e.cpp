@@ -267,6 +267,14 @@ private slots:
         checkOneErrorLine(set, QStringLiteral("a demo unit takes no settings"));
     }
 
+    void everyCommandHasHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot",
+                                    "record", "report", "traffic"})
+            QTest::newRow(command) << command;
+    }
+
     void everyCommandHasHelp()
     {
         QFETCH(QString, command);

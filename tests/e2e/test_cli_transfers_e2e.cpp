@@ -190,14 +190,6 @@ private slots:
         checkOneErrorLine(run, QStringLiteral("a demo unit has no firmware to upgrade"));
     }
 
-    void everyCommandHasHelp_data()
-    {
-        QTest::addColumn<QString>("command");
-        for (const char *command : {"ports", "identify", "status", "watch", "alarms", "set", "upgrade", "reboot",
-                                    "record", "report", "traffic"})
-            QTest::newRow(command) << command;
-    }
-
     // ---- record and report
 
     static QString fileText(const QString &path)
