@@ -18,6 +18,7 @@
 //   standing critical alarm, and a live Overview, each also with its animations stepped every
 //   frame (TW_ANIMATION_STEPS=60), as they were drawn before.
 
+#include "support/besideprogram.h"
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
 #include "app/uiengine.h"
@@ -454,11 +455,11 @@ double median(std::vector<double> v)
 
 int parent(int cpuSecondsWanted)
 {
-    const QString unitsim = QStringLiteral(TW_UNITSIM_PROGRAM);
+    const QString unitsim = besideProgram(TW_UNITSIM_PROGRAM);
     QTemporaryDir folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), folder.path());
-    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
+    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), besideProgram(TW_VSERIAL_LIBRARY));
     std::map<QString, std::unique_ptr<QProcess>> units;
     QStringList ports;
     for (const char *family : {"bda", "tk2Sv2", "mx2"}) {

@@ -7,6 +7,7 @@
 //
 //   build-release/bench/tw_bench_fwupload 2>/dev/null      (the debug lines go to stderr)
 
+#include "support/besideprogram.h"
 #include "link/devicelink.h"
 #include "base/debuglog.h"
 #include "base/qtscheduler.h"
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
     QProcess unit;
     unit.setProcessChannelMode(QProcess::SeparateChannels);
     unit.setStandardErrorFile(QProcess::nullDevice());
-    unit.start(QStringLiteral(TW_UNITSIM_PROGRAM),
+    unit.start(besideProgram(TW_UNITSIM_PROGRAM),
                {QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), port,
                 QStringLiteral("--exit-with-parent")});
     if (!unit.waitForStarted())
@@ -164,7 +165,7 @@ int main(int argc, char **argv)
     waitFor([&] { return QFileInfo::exists(port); }, 5000, "no socket");
     unit.write("line-pacing on\n");
 
-    SerialLink serial(QStringLiteral(TW_VSERIAL_LIBRARY));
+    SerialLink serial(besideProgram(TW_VSERIAL_LIBRARY));
     bool opened = false;
     serial.open(port, [&](bool ok) { opened = ok; });
     waitFor([&] { return opened; }, 5000, "the port did not open");
@@ -236,7 +237,7 @@ int main(int argc, char **argv)
 
     // The same image once more, from the simplest client, in the same conditions.
     const auto [in2, out2] = lineBytes(unit);
-    const auto reference = referenceUploadSeconds(QStringLiteral(TW_VSERIAL_LIBRARY), port, image);
+    const auto reference = referenceUploadSeconds(besideProgram(TW_VSERIAL_LIBRARY), port, image);
     const auto [in3, out3] = lineBytes(unit);
     if (!reference)
         fail("the reference upload failed");

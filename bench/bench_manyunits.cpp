@@ -5,6 +5,7 @@
 //
 //   build-release/bench/tw_bench_manyunits
 
+#include "support/besideprogram.h"
 #include "imagewriter.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ std::unique_ptr<QProcess> startUnit(const QString &port)
 {
     auto unit = std::make_unique<QProcess>();
     unit->setStandardErrorFile(QProcess::nullDevice());
-    unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
+    unit->start(besideProgram(TW_UNITSIM_PROGRAM),
                 {QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), port,
                  QStringLiteral("--exit-with-parent")});
     if (!unit->waitForStarted())
@@ -73,11 +74,11 @@ struct Upgrade
 void startCli(QProcess &cli, const QStringList &arguments, const QString &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
+    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), besideProgram(TW_VSERIAL_LIBRARY));
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), dir);
     cli.setProcessEnvironment(env);
     cli.setProcessChannelMode(QProcess::MergedChannels);
-    cli.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
+    cli.start(besideProgram(TW_CLI_PROGRAM), arguments);
 }
 
 // One run of the tool before the timed ones, so that neither pays for loading it from disk.

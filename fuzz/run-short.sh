@@ -11,9 +11,9 @@ seconds="${TW_FUZZ_SECONDS:-20}"
 targets=(fuzz_slip fuzz_rup fuzz_modbus fuzz_registermap fuzz_bletag fuzz_receivechain fuzz_firmwareimage
   fuzz_fwresponse fuzz_traffic fuzz_unit fuzz_settingsfile)
 
-launcher=()
-if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cd "$root"
+source scripts/ccache-settings.sh
+compiler_launcher
 cmake --preset fuzz "${launcher[@]}" >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 

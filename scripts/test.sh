@@ -15,15 +15,13 @@
 # the build it runs. Each stage's time is its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# ccache caches a file compiled with the precompiled header only when told that its macros and
-# time stamps may be taken as they are.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+source scripts/ccache-settings.sh
 jobs=$(nproc)
 # configure_and_build PRESET: configures and builds one preset, through ccache where it is installed
 # (looked up here, after the install stage, so the first run on a new machine fills the cache).
 configure_and_build() {
-  local launcher=()
-  if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  local launcher
+  compiler_launcher
   cmake --preset "$1" "${launcher[@]}"
   cmake --build --preset "$1" -j"$jobs"
 }

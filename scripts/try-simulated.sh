@@ -8,10 +8,10 @@
 # (see tools/README.md for the commands; each unit's replies go to <family>.log beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ccache-settings.sh
 
 ./scripts/install-deps.sh
-launcher=()
-if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+compiler_launcher
 cmake --preset release "${launcher[@]}"
 cmake --build --preset release --target tarnwell-connect tarnwell-unitsim vserial
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/besideprogram.h"
 #include "app/connectionmanager.h"
 #include "app/homepresenter.h"
 #include "app/sessionstate.h"
@@ -16,7 +17,7 @@
 // The application-wide objects as the program makes them, with the given serial library.
 struct SerialApp
 {
-    explicit SerialApp(const QString &serialLibrary = QStringLiteral(TW_VSERIAL_LIBRARY)) : library(serialLibrary)
+    explicit SerialApp(const QString &serialLibrary = besideProgram(TW_VSERIAL_LIBRARY)) : library(serialLibrary)
     {
         QObject::connect(&home, &HomePresenter::routeOpened, [this](WorkspaceRoute *r) { route = r; });
         home.start();

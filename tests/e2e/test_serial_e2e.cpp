@@ -1,3 +1,4 @@
+#include "support/besideprogram.h"
 #include "app/workspacepresenter.h"
 #include "imagewriter.h"
 #include "session/devicesession.h"
@@ -41,7 +42,7 @@ private slots:
     void listsAndDescribesSimulatedPorts()
     {
         startUnit(QStringLiteral("bda"));
-        SerialLink link(QStringLiteral(TW_VSERIAL_LIBRARY));
+        SerialLink link(besideProgram(TW_VSERIAL_LIBRARY));
         QVERIFY(link.libraryLoaded());
         const auto names = link.listPortNames();
         QVERIFY(std::find(names.begin(), names.end(), m_port) != names.end());
@@ -57,8 +58,8 @@ private slots:
     void secondOpenOfABusyPortFails()
     {
         startUnit(QStringLiteral("mx2"));
-        SerialLink first(QStringLiteral(TW_VSERIAL_LIBRARY));
-        SerialLink second(QStringLiteral(TW_VSERIAL_LIBRARY));
+        SerialLink first(besideProgram(TW_VSERIAL_LIBRARY));
+        SerialLink second(besideProgram(TW_VSERIAL_LIBRARY));
         bool ok1 = false, ok2 = true;
         first.open(m_port, [&](bool ok) { ok1 = ok; });
         QVERIFY(ok1);
@@ -85,7 +86,7 @@ private slots:
     {
         startUnit(QStringLiteral("tk2Sv2"));
         LogCapture log;
-        SerialLink link(QStringLiteral(TW_VSERIAL_LIBRARY));
+        SerialLink link(besideProgram(TW_VSERIAL_LIBRARY));
         bool opened = false;
         link.open(m_port, [&](bool ok) { opened = ok; });
         QVERIFY(opened);

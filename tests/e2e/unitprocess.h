@@ -3,6 +3,7 @@
 // Simulated units and tarnwell-cli as child processes, seeing each other through the vserial
 // library: its ports are the units' sockets in one folder.
 
+#include "support/besideprogram.h"
 #include "tools/unitprogram.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ public:
     UnitProcess(const QString &socketPath, const QString &family, const QStringList &extra = {}) : m_port(socketPath)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TW_UNITSIM_PROGRAM),
+        m_process.start(besideProgram(TW_UNITSIM_PROGRAM),
                         QStringList{QStringLiteral("--family"), family, QStringLiteral("--socket"), socketPath,
                                     QStringLiteral("--exit-with-parent")}
                             + extra);
@@ -106,11 +107,11 @@ struct CliRun
 inline void startCli(QProcess &process, const QString &portDir, const QStringList &arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), QStringLiteral(TW_VSERIAL_LIBRARY));
+    env.insert(QStringLiteral("LIBSERIALPORT_PATH"), besideProgram(TW_VSERIAL_LIBRARY));
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), portDir);
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TW_CLI_PROGRAM), arguments);
+    process.start(besideProgram(TW_CLI_PROGRAM), arguments);
     process.waitForStarted();
 }
 

@@ -1,3 +1,4 @@
+#include "support/besideprogram.h"
 #include "guifixture.h"
 
 #include "app/uiengine.h"
@@ -98,7 +99,7 @@ void GuiFixture::initTestCase()
     qputenv("TW_VSERIAL_DIR", m_ports.path().toLocal8Bit());
     for (const char *family : {"bda", "tk2Sv2", "mx2"})
         startUnit(QString::fromLatin1(family));
-    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(QStringLiteral(TW_VSERIAL_LIBRARY)), m_clock);
+    m_app = std::make_unique<AppController>(std::make_unique<SerialLink>(besideProgram(TW_VSERIAL_LIBRARY)), m_clock);
     connect(m_app->home(), &HomePresenter::routeOpened, this, [this](WorkspaceRoute *r) { m_route = r; });
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -151,7 +152,7 @@ void GuiFixture::startUnit(const QString &family)
     auto unit = std::make_unique<QProcess>();
     unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString socket = portOf(family);
-    unit->start(QStringLiteral(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), family, QStringLiteral("--socket"),
+    unit->start(besideProgram(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), family, QStringLiteral("--socket"),
                                                      socket, QStringLiteral("--exit-with-parent")});
     QVERIFY(unit->waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(socket));

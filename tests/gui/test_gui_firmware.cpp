@@ -1,6 +1,7 @@
 // The Firmware tab: an upgrade of each family from offer to reconnect, the unit's faults during
 // the transfer and at apply, an image for other hardware, and a unit whose firmware is too old.
 
+#include "support/besideprogram.h"
 #include "guifixture.h"
 
 #include "app/transientmessage.h"
@@ -73,7 +74,7 @@ private slots:
     {
         QTemporaryDir images;
         QProcess writer;
-        writer.start(QStringLiteral(TW_FWIMAGE_PROGRAM),
+        writer.start(besideProgram(TW_FWIMAGE_PROGRAM),
                      {QStringLiteral("write"), images.filePath(QStringLiteral("TK2-latest.bin")),
                       QStringLiteral("--family"), QStringLiteral("mx2"), QStringLiteral("--version"),
                       QStringLiteral("2.6.0"), QStringLiteral("--size"), QStringLiteral("4000")});
@@ -192,7 +193,7 @@ private slots:
         auto unit = std::make_unique<QProcess>();
         unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString socket = m_ports.filePath(QStringLiteral("old.sock"));
-        unit->start(QStringLiteral(TW_UNITSIM_PROGRAM),
+        unit->start(besideProgram(TW_UNITSIM_PROGRAM),
                     {QStringLiteral("--family"), QStringLiteral("bda"), QStringLiteral("--socket"), socket,
                      QStringLiteral("--firmware"), QStringLiteral("2.3.0"), QStringLiteral("--exit-with-parent")});
         QVERIFY(unit->waitForStarted());

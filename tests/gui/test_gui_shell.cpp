@@ -2,6 +2,7 @@
 // its own page, the drawer and the alarm indicator, and a connection the technician ends. A
 // picture of each screen is saved. (A simulated unit of each family: test_gui_families.)
 
+#include "support/besideprogram.h"
 #include "guifixture.h"
 
 #include "app/transientmessage.h"
@@ -21,7 +22,7 @@ private slots:
         QTRY_COMPARE(m_app->home()->entries().size(), 3);
         shoot(QStringLiteral("home-uart"));
         // A port that another program holds cannot be opened: the failure shows at the bottom.
-        SerialLink otherProgram(QStringLiteral(TW_VSERIAL_LIBRARY));
+        SerialLink otherProgram(besideProgram(TW_VSERIAL_LIBRARY));
         otherProgram.open(portOf(QStringLiteral("mx2")), [](bool ok) { QVERIFY(ok); });
         m_app->home()->connectEntry(portOf(QStringLiteral("mx2")));
         QVERIFY(!m_route);

@@ -1,6 +1,7 @@
 // What the BLE tags screen shows: the card of each tag kind, the distance estimate, the list
 // kept in place as tags dwell and leave, and the message after 5 s.
 
+#include "support/besideprogram.h"
 #include "screens/bletagspresenter.h"
 #include "support/virtualscheduler.h"
 
@@ -193,9 +194,9 @@ private slots:
         QCOMPARE(card.badgeIcon, icon);
         QCOMPARE(card.badgeDescription, description);
         if (!image.isEmpty())
-            QVERIFY2(QFile::exists(QStringLiteral(TW_ASSETS_DIR "/") + image.mid(7)), qPrintable(image));
+            QVERIFY2(QFile::exists(besideProgram(TW_ASSETS_DIR) + QLatin1Char('/') + image.mid(7)), qPrintable(image));
         if (!icon.isEmpty())
-            QVERIFY2(QFile::exists(QStringLiteral(TW_ASSETS_DIR "/icons/") + icon + ".svg"), qPrintable(icon));
+            QVERIFY2(QFile::exists(besideProgram(TW_ASSETS_DIR) + QStringLiteral("/icons/") + icon + ".svg"), qPrintable(icon));
     }
 
     // Rows change in place: the list view keeps its delegates and its scroll position.

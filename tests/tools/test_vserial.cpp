@@ -1,6 +1,7 @@
 // The vserial library against simulated units served on sockets: listing, descriptions,
 // opening, the tool's line settings, reading and writing, the busy port and the unplugged one.
 
+#include "support/besideprogram.h"
 #include "modbus/modbuspdu.h"
 #include "servedunit.h"
 #include "unitprogram.h"
@@ -78,7 +79,7 @@ private slots:
 
     void exportsEveryCallTheToolResolves()
     {
-        QLibrary library(QStringLiteral(VSERIAL_LIBRARY_PATH));
+        QLibrary library(besideProgram(VSERIAL_LIBRARY_PATH));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
         for (const char *symbol : {"sp_list_ports",
                                    "sp_get_port_name",

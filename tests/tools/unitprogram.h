@@ -2,6 +2,8 @@
 
 // tarnwell-unitsim run as a child process, with a line-by-line view of what it prints.
 
+#include "support/besideprogram.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -11,7 +13,7 @@ class UnitProgram
 public:
     explicit UnitProgram(const QStringList &arguments)
     {
-        m_process.setProgram(QStringLiteral(UNITSIM_PROGRAM_PATH));
+        m_process.setProgram(besideProgram(UNITSIM_PROGRAM_PATH));
         m_process.setArguments(arguments + QStringList{QStringLiteral("--exit-with-parent")});
         m_process.start();
     }
