@@ -153,7 +153,7 @@ void GuiFixture::startUnit(const QString &family)
     unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString socket = portOf(family);
     unit->start(besideProgram(TW_UNITSIM_PROGRAM), {QStringLiteral("--family"), family, QStringLiteral("--socket"),
-                                                     socket, QStringLiteral("--exit-with-parent")});
+                                                    socket, QStringLiteral("--exit-with-parent")});
     QVERIFY(unit->waitForStarted());
     QTRY_VERIFY(QFileInfo::exists(socket));
     m_units[family] = std::move(unit);
@@ -232,6 +232,19 @@ void GuiFixture::settleForPictures(int ms)
 {
     if (m_shooting)
         QTest::qWait(ms);
+}
+
+bool GuiFixture::skipAheadUntil(const std::function<bool()> &condition, int maxMs)
+{
+    constexpr int kStepMs = 500;
+    for (int skipped = 0;; skipped += kStepMs) {
+        QTest::qWait(20);
+        if (condition())
+            return true;
+        if (skipped >= maxMs)
+            return false;
+        m_clock.skipAhead(kStepMs);
+    }
 }
 
 bool GuiFixture::inRealWindow()

@@ -107,6 +107,10 @@ protected:
     // pictures waits: every check waits for what it reads itself (QTRY), so the run without
     // pictures goes straight on.
     void settleForPictures(int ms);
+    // Runs the program's clock ahead, half a second at a time, until the condition holds, at most
+    // maxMs on that clock; the window catches up after each step. For a demo unit alone (see
+    // HoldableClock::skipAhead).
+    bool skipAheadUntil(const std::function<bool()> &condition, int maxMs);
     // Whether this run draws in a real window (xcb), where keyboard focus follows the window
     // manager that Xvfb does not have.
     static bool inRealWindow();

@@ -13,6 +13,16 @@ class TestGuiBle : public GuiFixture
 {
     Q_OBJECT
 
+    // Whether the record holds a report of the tag with this MAC address.
+    bool heard(const Bytes &mac) const
+    {
+        for (const BleTagReport &tag : m_route->state().network.ble.tags) {
+            if (tag.macAddress == mac)
+                return true;
+        }
+        return false;
+    }
+
 private slots:
     // The BLE tags tab of each demo model: the demo's iBeacon, then its Eddystone UID, as cards.
     void bleTagsOnEveryDemoModel_data()
@@ -38,8 +48,9 @@ private slots:
         ws->selectTab(3);
         QTRY_COMPARE(ws->title(), QStringLiteral("DEMO - BLE tags"));
 
-        // The demo's cycle brings its iBeacon within 30 s of the connection.
-        QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_01:02:03:04:05:01")), 32000);
+        // The demo's cycle brings its iBeacon within 30 s of the connection, on the program's clock.
+        QVERIFY(skipAheadUntil([this] { return heard({1, 2, 3, 4, 5, 1}); }, 32000));
+        QTRY_VERIFY(findCard(QStringLiteral("tagCard_01:02:03:04:05:01")));
         const QString ibeacon = cardText(QStringLiteral("tagCard_01:02:03:04:05:01"));
         QVERIFY2(ibeacon.contains(QLatin1String("MAC: 01:02:03:04:05:01")), qPrintable(ibeacon));
         QVERIFY2(ibeacon.contains(QLatin1String("Major: 0|Minor: 0")), qPrintable(ibeacon));
@@ -48,7 +59,8 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|[1-3]\\.\\dm$")).match(ibeacon).hasMatch(),
                  qPrintable(ibeacon));
         if (waitForEddystone) {
-            QTRY_VERIFY_WITH_TIMEOUT(findCard(QStringLiteral("tagCard_01:02:03:04:05:02")), 15000);
+            QVERIFY(skipAheadUntil([this] { return heard({1, 2, 3, 4, 5, 2}); }, 15000));
+            QTRY_VERIFY(findCard(QStringLiteral("tagCard_01:02:03:04:05:02")));
             const QString uid = cardText(QStringLiteral("tagCard_01:02:03:04:05:02"));
             QVERIFY2(uid.contains(QLatin1String("NS: 01010301010203010102|Instance: 010103010102")), qPrintable(uid));
             QVERIFY2(QRegularExpression(QStringLiteral("\\|-(5\\d|60)\\|0\\.\\dm$")).match(uid).hasMatch(),
@@ -151,7 +163,8 @@ private slots:
                      QStringLiteral("BLE settings modified, module rebooting..."));
         QVERIFY(!partOf(row, QStringLiteral("editButton"))->isVisible()); // locked
         shoot(QStringLiteral("bluetooth-demo-rebooting-") + tag);
-        QTRY_COMPARE_WITH_TIMEOUT(ws->page(), QStringLiteral("ending"), 5000);
+        QVERIFY(skipAheadUntil([ws] { return ws->page() == QLatin1String("ending"); }, 5000));
+        m_clock.skipAhead(WorkspacePresenter::kEndingDelayMs);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
         checkNoQmlWarnings();
     }
