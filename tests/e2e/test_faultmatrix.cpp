@@ -272,7 +272,8 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::newRow("12 serial library missing")
             << m_dir.filePath(QStringLiteral("nowhere/libserialport.so.0")) << "Cannot load library";
-        QTest::newRow("12 serial library without the calls") << besideProgram(TW_NO_SERIAL_CALLS_LIBRARY) << "missing sp_list_ports";
+        QTest::newRow("12 serial library without the calls")
+            << besideProgram(TW_NO_SERIAL_CALLS_LIBRARY) << "missing sp_list_ports";
     }
     void brokenSerialLibrary()
     {

@@ -196,7 +196,8 @@ private slots:
         if (!image.isEmpty())
             QVERIFY2(QFile::exists(besideProgram(TW_ASSETS_DIR) + QLatin1Char('/') + image.mid(7)), qPrintable(image));
         if (!icon.isEmpty())
-            QVERIFY2(QFile::exists(besideProgram(TW_ASSETS_DIR) + QStringLiteral("/icons/") + icon + ".svg"), qPrintable(icon));
+            QVERIFY2(QFile::exists(besideProgram(TW_ASSETS_DIR) + QStringLiteral("/icons/") + icon + ".svg"),
+                     qPrintable(icon));
     }
 
     // Rows change in place: the list view keeps its delegates and its scroll position.
