@@ -12,7 +12,8 @@
 # on a busy machine; so they run several to a core, and the later builds (sanitizers, thread
 # sanitizer, fuzz targets) run one after the other beside the test stages, at the lowest
 # priority, where they take only the time the tests leave free. Each test stage waits only for
-# the build it runs. Each stage's time is its own.
+# the build it runs. The soak and the fuzz run, which run for a set time, run beside the stages
+# after them. Each stage's time is its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-settings.sh
@@ -67,8 +68,12 @@ kill_tree() {
   for child in $(pgrep -P "$1"); do kill_tree "$child"; done
   kill "$1" 2> /dev/null || true
 }
-soak_pid=0
-trap 'for pid in "$builds_pid" "$soak_pid"; do [ "$pid" -eq 0 ] || kill_tree "$pid"; done; rm -rf "$builds_dir"' EXIT
+stop_beside() {
+  [ "$builds_pid" -eq 0 ] || kill_tree "$builds_pid"
+  for pid in "${beside_pids[@]}"; do kill_tree "$pid"; done
+  rm -rf "$builds_dir"
+}
+trap stop_beside EXIT
 declare -A build_titles=(
   [asan]="Build with address and undefined-behaviour sanitizers"
   [tsan]="Build under the thread sanitizer"
@@ -94,32 +99,40 @@ await_build() {
   echo "== $title: ${took} s"
 }
 
-# soak_beside: starts the soak beside the next test stages, as its two minutes are spent waiting
-# on the program, as most of the tests' are; soak_joined waits for it and records its time.
-soak_beside() {
-  echo "== Soak, 2 minutes (beside the next stage; its output is shown if it fails)"
+# Two stages run for a set time whatever the cores give them, and run beside the next stages:
+# the soak (its two minutes are spent waiting on the program, as most of the tests' are) and the
+# fuzz run (each target runs its 20 s; at the lowest priority it takes the time the tests leave
+# free). stage_beside NAME TITLE starts the stage's function NAME; stage_joined NAME waits for it
+# and records its time.
+declare -A beside_pids=() beside_titles=()
+stage_beside() {
+  local name=$1 title=$2 nice=${3:-0}
+  echo "== $title (beside the next stages; its output is shown if it fails)"
   (
+    renice -n "$nice" -p "$BASHPID" > /dev/null
     start=$SECONDS
     status=0
-    soak > "$builds_dir/soak.log" 2>&1 || status=$?
-    echo "$((SECONDS - start))" > "$builds_dir/soak.took"
+    "$name" > "$builds_dir/$name.log" 2>&1 || status=$?
+    echo "$((SECONDS - start))" > "$builds_dir/$name.ran"
     exit "$status"
   ) &
-  soak_pid=$!
+  beside_pids[$name]=$!
+  beside_titles[$name]=$title
 }
-soak_joined() {
-  local status=0
-  wait "$soak_pid" || status=$?
+stage_joined() {
+  local name=$1 title=${beside_titles[$1]} status=0
+  wait "${beside_pids[$name]}" || status=$?
+  unset "beside_pids[$name]"
   local took
-  took=$(cat "$builds_dir/soak.took")
+  took=$(cat "$builds_dir/$name.ran")
   if [ "$status" -ne 0 ]; then
-    cat "$builds_dir/soak.log"
-    echo "== Soak: failed"
+    cat "$builds_dir/$name.log"
+    echo "== $title: failed"
     exit "$status"
   fi
-  tail -n 3 "$builds_dir/soak.log"
-  times+=("$(printf '%4d:%02d  %s (beside)' $((took / 60)) $((took % 60)) "Soak, 2 minutes")")
-  echo "== Soak: ${took} s"
+  tail -n 3 "$builds_dir/$name.log"
+  times+=("$(printf '%4d:%02d  %s (beside)' $((took / 60)) $((took % 60)) "$title")")
+  echo "== $title: ${took} s"
 }
 
 deps() { ./scripts/install-deps.sh --tests; }
@@ -175,14 +188,15 @@ stage "C++ layout" code_format
 builds_beside asan tsan fuzz
 stage "Test suite" test_all
 await_build asan
-soak_beside
+stage_beside soak "Soak, 2 minutes"
 stage "Test suite under the sanitizers" test_asan
 await_build tsan
+await_build fuzz
+stage_beside fuzz "Fuzz targets, short run" 19
 stage "Serial reader, vserial and tarnwell-cli's units under the thread sanitizer" test_tsan
 stage "Debian package and lintian" package
-soak_joined
-await_build fuzz
-stage "Fuzz targets, short run" fuzz
+stage_joined soak
+stage_joined fuzz
 
 echo "== Stage times (min:s)"
 printf '%s\n' "${times[@]}"
