@@ -118,9 +118,10 @@ bool SerialLink::openPort(const QString &name)
     m_link = std::make_shared<DeviceLink>(TwConnectCommsChannels::uart, name, [this] { return releasePort(); });
 
     m_api->close(port->port());
-    m_api->open(port->port(), SerialPortApi::kModeReadWrite);
-    if (m_api->failed(m_api->setConfig(port->port(), m_config))) {
-        // The port did not open (another program may hold it): release what this open took.
+    // The port did not open (another program may hold it), or not as configured: the first
+    // failure's message is logged, and what this open took is released.
+    if (m_api->failed(m_api->open(port->port(), SerialPortApi::kModeReadWrite))
+        || m_api->failed(m_api->setConfig(port->port(), m_config))) {
         logLastError();
         return false;
     }

@@ -216,7 +216,7 @@ private slots:
         if (stage == Stage::identifying)
             QCOMPARE(unit.reply("silence on"), QStringLiteral("ok silence on")); // holds identification
         app.home.connectEntry(unit.port());
-        QVERIFY(app.route);
+        QVERIFY2(app.route, qPrintable(log.lines().join(QLatin1Char('\n'))));
         WorkspacePresenter &ws = *app.route->workspace();
         if (stage == Stage::identifying) {
             QTRY_VERIFY_WITH_TIMEOUT(unit.statusValue(QStringLiteral("modbus")) >= 1, 5000);

@@ -98,10 +98,22 @@ bool SimServer::openListener(QString *error)
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listenFd, 4) != 0)
+    // The socket is bound and listening under another name and then renamed into place, so that a
+    // port is listed only once it can be opened, as a real port is.
+    sockaddr_un bound;
+    const bool renamed = makeAddress(m_path + QLatin1String(".bind"), bound);
+    if (!renamed)
+        bound = address;
+    else
+        ::unlink(bound.sun_path);
+    if (::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&bound), sizeof bound) != 0
+        || ::listen(m_listenFd, 4) != 0 || (renamed && ::rename(bound.sun_path, address.sun_path) != 0)) {
+        const int saved = errno;
+        if (renamed)
+            ::unlink(bound.sun_path);
         return failed(
-            QStringLiteral("Cannot listen on %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            QStringLiteral("Cannot listen on %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(saved))));
+    }
     m_listenNotifier = std::make_unique<QSocketNotifier>(m_listenFd, QSocketNotifier::Read);
     connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &SimServer::acceptClient);
     return true;
