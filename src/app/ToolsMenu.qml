@@ -34,6 +34,8 @@ Menu {
         anchor = item.mapToItem(parent, 0, 0)
         open()
     }
+    // Down starts at the first tool each time, not where the keys last left it.
+    onAboutToShow: currentIndex = -1
     // A click on a disabled tool leaves the menu open, its reason in view; the drawer already
     // darkens the page behind.
     modal: true

@@ -79,11 +79,13 @@ Drawer {
             clip: true
             model: drawer.ws ? drawer.ws.drawerTabs : []
             // A list taller than the drawer shows its scroll bar all the time, so that the
-            // entries below the fold are seen to be there.
-            readonly property bool overflows: contentHeight > height + 0.5
+            // entries below the fold are seen to be there; one that fits shows none (the style's
+            // bar, once shown while the drawer is laid out, would otherwise stay drawn).
+            readonly property bool overflows: height > 0 && contentHeight > height + 0.5
             ScrollBar.vertical: ScrollBar {
                 objectName: "drawerTabsScrollBar"
-                policy: tabList.overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: ScrollBar.AlwaysOn
+                visible: tabList.overflows
             }
             // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
             // qmllint disable unqualified
@@ -150,7 +152,7 @@ Drawer {
                     id: toolsButton
                     objectName: "drawerTools"
                     Accessible.name: "Tools"
-                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.visible: (hovered || visualFocus) && !toolsMenu.visible
                     ToolTip.text: Accessible.name
                     // The footer is dark in either theme: its highlight must be light.
                     Material.theme: Material.Dark

@@ -681,8 +681,14 @@ bool GuiFixture::tabTo(QQuickItem *target)
 
 bool GuiFixture::arrowTo(QQuickItem *target)
 {
-    for (int i = 0; i < 20 && target && m_window->activeFocusItem() != target; ++i)
-        QTest::keyClick(m_window, Qt::Key_Down);
+    // Down to the end of the menu, then Up, as a person looks for an entry.
+    Qt::Key key = Qt::Key_Down;
+    for (int i = 0; i < 20 && target && m_window->activeFocusItem() != target; ++i) {
+        QQuickItem *before = m_window->activeFocusItem();
+        QTest::keyClick(m_window, key);
+        if (m_window->activeFocusItem() == before)
+            key = Qt::Key_Up;
+    }
     return target && m_window->activeFocusItem() == target;
 }
 

@@ -91,7 +91,7 @@ protected:
     void typeText(const QString &text);
     // Tabs along the focus chain until the item has the keyboard focus; false if it never gets it.
     bool tabTo(QQuickItem *target);
-    // Moves through an open menu with the Down key until the item has the keyboard focus; false
+    // Moves through an open menu with the arrow keys until the item has the keyboard focus; false
     // if it never gets it.
     bool arrowTo(QQuickItem *target);
     // The object name of what has the keyboard focus, for a failure's message.

@@ -211,6 +211,9 @@ private slots:
             QVERIFY2(!icons.contains(icon), qPrintable(QStringLiteral("%1 shares its icon").arg(tool.name)));
             icons.insert(icon);
         }
+        // Six tabs fit: no scroll bar is drawn beside them.
+        QQuickItem *bar = findItem(QStringLiteral("drawerTabsScrollBar"));
+        QVERIFY(!bar->isVisible() || bar->property("contentItem").value<QQuickItem *>()->opacity() == 0);
         shoot(QStringLiteral("tools-menu"));
         QMetaObject::invokeMethod(toolsMenu(), "close");
         QTRY_VERIFY(toolsMenuGone());
