@@ -8,6 +8,8 @@ ApplicationWindow {
     // The app-wide objects: the program owns them and gives them when it loads this file.
     required property HomePresenter home
     required property TransientMessage messages
+    // "light", "dark" or "system" (the operating system's setting), as the program was asked.
+    property string theme: "system"
 
     width: 1024
     height: 720
@@ -18,7 +20,7 @@ ApplicationWindow {
 
     readonly property bool dark: Material.theme === Material.Dark
 
-    Material.theme: Material.System
+    Material.theme: theme === "dark" ? Material.Dark : theme === "light" ? Material.Light : Material.System
     Material.primary: Theme.brand
     Material.accent: Theme.accent
 

@@ -6,13 +6,14 @@ import TarnwellConnect.Screens
 
 // The page an apply opens over the window: the file's settings against the unit's, what
 // applying does to each with the changes highlighted, and Apply; afterwards how each ended.
+// Each setting is named as its screen names it, with the file's key below.
 Dialog {
     id: page
     objectName: "settingsApplyPage"
     property SettingsFilePresenter settings
     readonly property bool dark: Material.theme === Material.Dark
     // The column widths, shared by the heading and the rows.
-    readonly property var columnShares: [0.24, 0.2, 0.2, 0.36]
+    readonly property var columnShares: [0.28, 0.18, 0.18, 0.36]
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -124,29 +125,50 @@ Dialog {
             // qmllint disable unqualified
             delegate: Rectangle {
                 id: settingRow
-                required property var modelData // {setting, unit, file, outcome, highlight}
-                objectName: "settingsRow_" + modelData.setting
+                required property var modelData // {label, key, unit, file, outcome, highlight}
+                objectName: "settingsRow_" + modelData.key
                 readonly property string highlight: modelData.highlight
-                readonly property var cells: [modelData.setting, modelData.unit, modelData.file, modelData.outcome]
+                // The columns after the setting's own.
+                readonly property var cells: [modelData.unit, modelData.file, modelData.outcome]
                 width: settingsList.width
                 height: rowCells.implicitHeight + 12
                 color: page.rowColour(modelData.highlight)
                 Accessible.role: Accessible.Row
-                Accessible.name: cells.join(", ")
+                Accessible.name: [modelData.label + " (" + modelData.key + ")"].concat(cells).join(", ")
                 Row {
                     id: rowCells
                     anchors.verticalCenter: parent.verticalCenter
+                    // The setting as its screen names it, with the file's key below, smaller.
+                    Column {
+                        width: (page.availableWidth - 16) * page.columnShares[0]
+                        leftPadding: 8
+                        rightPadding: 4
+                        Label {
+                            objectName: "settingLabel"
+                            width: parent.width - parent.leftPadding - parent.rightPadding
+                            text: settingRow.modelData.label
+                            wrapMode: Text.Wrap
+                        }
+                        Label {
+                            objectName: "settingKey"
+                            width: parent.width - parent.leftPadding - parent.rightPadding
+                            text: settingRow.modelData.key
+                            wrapMode: Text.WrapAnywhere
+                            font.pixelSize: Qt.application.font.pixelSize * 0.8
+                            color: page.dark ? Theme.quietTextDark : Theme.quietText
+                        }
+                    }
                     Repeater {
                         model: settingRow.cells
                         delegate: Label {
                             required property string modelData
                             required property int index
-                            width: (page.availableWidth - 16) * page.columnShares[index]
+                            width: (page.availableWidth - 16) * page.columnShares[index + 1]
                             leftPadding: 8
                             rightPadding: 4
                             text: modelData
                             wrapMode: Text.Wrap
-                            font.bold: index === 3 && settingRow.highlight !== ""
+                            font.bold: index === 2 && settingRow.highlight !== ""
                         }
                     }
                 }

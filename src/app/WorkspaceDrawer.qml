@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import TarnwellConnect.Screens
 import TarnwellConnect
 
-// The side drawer: unit name and picture, the tabs that suit the unit, Disconnect and version.
+// The side drawer: unit name and picture, the tabs that suit the unit; at its foot Disconnect,
+// the version and the Tools menu, which holds everything else, so the tabs keep the drawer's
+// height.
 Drawer {
     id: drawer
     property WorkspacePresenter ws
@@ -15,6 +17,25 @@ Drawer {
     readonly property bool trafficOpen: !!ws && ws.trafficOpen
     width: 200
     height: parent ? parent.height : 0
+
+    // Opens the drawer with its Tools menu open, once the drawer is in place.
+    function openTools() {
+        if (opened) {
+            toolsMenu.openAbove(toolsButton)
+            return
+        }
+        toolsWanted = true
+        open()
+    }
+    property bool toolsWanted: false
+    onOpened: if (toolsWanted) {
+        toolsWanted = false
+        toolsMenu.openAbove(toolsButton)
+    }
+    onAboutToHide: {
+        toolsWanted = false
+        toolsMenu.close()
+    }
 
     readonly property color headerColour: Material.theme === Material.Dark ? Material.background : Theme.drawerHeader
 
@@ -58,11 +79,13 @@ Drawer {
             clip: true
             model: drawer.ws ? drawer.ws.drawerTabs : []
             // A list taller than the drawer shows its scroll bar all the time, so that the
-            // entries below the fold are seen to be there.
-            readonly property bool overflows: contentHeight > height + 0.5
+            // entries below the fold are seen to be there; one that fits shows none (the style's
+            // bar, once shown while the drawer is laid out, would otherwise stay drawn).
+            readonly property bool overflows: height > 0 && contentHeight > height + 0.5
             ScrollBar.vertical: ScrollBar {
                 objectName: "drawerTabsScrollBar"
-                policy: tabList.overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: ScrollBar.AlwaysOn
+                visible: tabList.overflows
             }
             // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
             // qmllint disable unqualified
@@ -95,47 +118,8 @@ Drawer {
             // qmllint enable unqualified
         }
 
-        // Below the tabs: the traffic view, for a connection over a cable.
-        MenuSeparator {
-            visible: drawer.traffic !== null
-            Layout.fillWidth: true
-        }
-        ItemDelegate {
-            id: trafficItem
-            // Reached with Tab like any button (a delegate is not, by default).
-            focusPolicy: Qt.StrongFocus
-            objectName: "drawerTraffic"
-            visible: drawer.traffic !== null
-            Layout.fillWidth: true
-            text: drawer.traffic ? drawer.traffic.title : ""
-            Accessible.name: text
-            icon.source: "image://tinted/" + (drawer.trafficOpen || Material.theme === Material.Dark ? Theme.iconOnDarkHex : Theme.iconHex)
-                         + "/assets/icons/traffic.svg"
-            icon.color: Theme.none
-            Material.foreground: drawer.trafficOpen ? Theme.brandText : undefined
-            background: Rectangle {
-                color: drawer.trafficOpen ? Material.primary : (trafficItem.visualFocus || trafficItem.hovered ? Theme.hover : Theme.none)
-            }
-            Accessible.onPressAction: if (enabled) clicked()
-            onClicked: {
-                drawer.ws.openTraffic()
-                drawer.close()
-            }
-        }
-
-        ReportEntries {
-            Layout.fillWidth: true
-            report: drawer.route ? drawer.route.report : null
-            onDialogOpening: drawer.close()
-        }
-
-        SettingsFileEntries {
-            Layout.fillWidth: true
-            settings: drawer.route ? drawer.route.settingsFile : null
-            onDialogOpening: drawer.close()
-        }
-
         Rectangle {
+            objectName: "drawerFooter"
             Layout.fillWidth: true
             Layout.preferredHeight: 56
             color: drawer.headerColour
@@ -156,13 +140,59 @@ Drawer {
                     }
                 }
                 Label {
+                    objectName: "drawerVersion"
                     Layout.fillWidth: true
                     text: drawer.ws ? drawer.ws.versionText : ""
                     color: Theme.brandText
                     font.pixelSize: Qt.application.font.pixelSize * 0.6
-                    elide: Text.ElideRight
+                    // "Version" above the number where the footer is short of room.
+                    wrapMode: Text.WordWrap
+                }
+                ToolButton {
+                    id: toolsButton
+                    objectName: "drawerTools"
+                    Accessible.name: "Tools"
+                    ToolTip.visible: (hovered || visualFocus) && !toolsMenu.visible
+                    ToolTip.text: Accessible.name
+                    // The footer is dark in either theme: its highlight must be light.
+                    Material.theme: Material.Dark
+                    contentItem: TintedIcon { name: "tools"; color: Theme.brandText }
+                    Accessible.onPressAction: if (enabled) clicked()
+                    // Only from the open drawer: a key that reaches the button while the drawer
+                    // closes opens nothing.
+                    onClicked: {
+                        if (toolsMenu.opened)
+                            toolsMenu.close()
+                        else if (drawer.opened)
+                            toolsMenu.openAbove(toolsButton)
+                    }
                 }
             }
+            ToolsMenu {
+                id: toolsMenu
+                ws: drawer.ws
+                traffic: drawer.traffic
+                report: drawer.route ? drawer.route.report : null
+                settings: drawer.route ? drawer.route.settingsFile : null
+                reportTools: reportTools
+                settingsTools: settingsFileTools
+                onToolOpening: drawer.close()
+                // Closed with Esc or a stop of the recording: the keyboard goes on from Tools.
+                onClosed: if (drawer.opened)
+                    toolsButton.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
+    }
+
+    // The dialogs and pages the tools open.
+    ReportTools {
+        id: reportTools
+        objectName: "reportTools"
+        report: drawer.route ? drawer.route.report : null
+    }
+    SettingsFileTools {
+        id: settingsFileTools
+        objectName: "settingsFileTools"
+        settings: drawer.route ? drawer.route.settingsFile : null
     }
 }

@@ -63,7 +63,7 @@ Page {
                 onClicked: page.ws.disconnectWhileLoading()
             }
             // A running recording stays in sight while the drawer is closed; pressing it opens
-            // the drawer, where it is stopped.
+            // the drawer's Tools menu, where it is stopped.
             ToolButton {
                 id: recordingIndicator
                 objectName: "recordingIndicator"
@@ -74,7 +74,7 @@ Page {
                 ToolTip.text: Accessible.name
                 contentItem: TintedIcon { name: "record"; color: Theme.alarm }
                 Accessible.onPressAction: if (enabled) clicked()
-                onClicked: drawer.open()
+                onClicked: drawer.openTools()
             }
             AlarmIndicator {
                 visible: page.ready && page.ws.alarmShown

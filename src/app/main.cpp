@@ -1,4 +1,5 @@
 #include "app/appcontroller.h"
+#include "app/themeoption.h"
 #include "app/uiengine.h"
 #include "link/seriallink.h"
 
@@ -20,11 +21,20 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: tarnwell-connect [--version] [--help]\n\n"
+            std::printf("Usage: tarnwell-connect [--theme light|dark|system] [--version] [--help]\n\n"
                         "Configures and diagnoses the units of a coaxial radio distribution line over the\n"
                         "unit's USB service port. Everything else happens in the window.\n\n"
+                        "Options:\n"
+                        "  --theme THEME       the window's theme: light, dark, or system (the default:\n"
+                        "                      the operating system's setting; Qt 6.4 cannot tell that\n"
+                        "                      most Linux desktops are dark, so ask for dark there)\n"
+                        "  -v, --version       print the version and exit\n"
+                        "  -h, --help          print this help and exit\n\n"
                         "Environment:\n"
-                        "  LIBSERIALPORT_PATH  the serial library: a file, a folder holding it, or a name\n");
+                        "  LIBSERIALPORT_PATH  the serial library: a file, a folder holding it, or a name\n"
+                        "  TW_THEME            the theme, as --theme takes it; --theme wins over it\n\n"
+                        "Exit status: 0 when the window is closed; 1 when it cannot be shown; 2 for an\n"
+                        "unknown --theme.\n");
             return 0;
         }
     }
@@ -37,6 +47,17 @@ int main(int argc, char *argv[])
 {
     if (const auto code = answerCommandLine(argc, argv))
         return *code;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto asked = themeFromCommandLine(arguments, qEnvironmentVariable(kThemeVariable));
+    if (const QString *error = std::get_if<QString>(&asked)) {
+        std::fprintf(stderr, "tarnwell-connect: %s\n", qPrintable(*error));
+        return 2;
+    }
+    const ThemeOption theme = std::get<ThemeOption>(asked);
+    if (!theme.warning.isEmpty())
+        std::fprintf(stderr, "tarnwell-connect: %s\n", qPrintable(theme.warning));
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tarnwell Connect"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tarnwell"));
@@ -46,7 +67,7 @@ int main(int argc, char *argv[])
 
     AppController app(std::make_unique<SerialLink>(qEnvironmentVariable("LIBSERIALPORT_PATH")));
     QQmlApplicationEngine engine;
-    setUpUiEngine(engine, app);
+    setUpUiEngine(engine, app, theme.theme);
     engine.load(QUrl(QString::fromLatin1(kMainQml)));
     if (engine.rootObjects().isEmpty())
         return 1;

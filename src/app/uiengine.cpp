@@ -12,7 +12,7 @@
 
 void qml_register_types_TarnwellConnect();
 
-void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
+void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app, ThemeChoice theme)
 {
     // The QML modules register their types when first imported; these references keep their
     // registrations in the program, which links them from static libraries.
@@ -25,5 +25,6 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app)
     // Main.qml's required properties: the app-wide objects, typed, where the QML compiler and
     // qmllint see them.
     engine.setInitialProperties({{QStringLiteral("home"), QVariant::fromValue(app.home())},
-                                 {QStringLiteral("messages"), QVariant::fromValue(app.messages())}});
+                                 {QStringLiteral("messages"), QVariant::fromValue(app.messages())},
+                                 {QStringLiteral("theme"), themeName(theme)}});
 }

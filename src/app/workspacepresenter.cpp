@@ -162,8 +162,9 @@ void WorkspacePresenter::selectTab(int index)
         return;
     m_selectedIndex = index;
     m_trafficOpen = false;
-    emit changed();
+    // The session first: what listens reads the screen it now polls for.
     m_session.showScreen(index);
+    emit changed();
 }
 
 void WorkspacePresenter::showAlarms()

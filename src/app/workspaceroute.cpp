@@ -24,6 +24,8 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
     m_report = new ReportPresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_settingsFile = new SettingsFilePresenter(*m_screenSession, this);
+    // Whether values can be recorded depends on the screen shown.
+    connect(m_workspace, &WorkspacePresenter::changed, m_report, &ReportPresenter::changed);
 }
 
 WorkspaceRoute::~WorkspaceRoute()

@@ -6,10 +6,14 @@
 #include "report/reportjob.h"
 #include "reportpdf/reportfiles.h"
 #include "report/valuerecorder.h"
+#include "session/screenpolls.h"
+#include "model/visiblescreens.h"
+#include "views/workspacetabs.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 QString chosenPath(const QUrl &file)
 {
@@ -31,6 +35,19 @@ bool ReportPresenter::recording() const
     return m_recorder && m_recorder->isRecording();
 }
 
+QString ReportPresenter::readsNothing() const
+{
+    const int shown = m_session.shownScreen();
+    if (!screenPolls(shown).empty() || shown < 0 || shown >= TabIndex::count)
+        return QString();
+    return QStringLiteral("the %1 screen").arg(QString::fromUtf8(kWorkspaceTabs.at(static_cast<size_t>(shown)).title));
+}
+
+bool ReportPresenter::canRecord() const
+{
+    return recording() || readsNothing().isEmpty();
+}
+
 QString ReportPresenter::recordText() const
 {
     return recording() ? QStringLiteral("Stop recording") : QStringLiteral("Record values");
@@ -38,9 +55,20 @@ QString ReportPresenter::recordText() const
 
 QString ReportPresenter::recordDetail() const
 {
-    if (!recording())
+    const QString nothing = readsNothing();
+    if (recording()) {
+        const QString detail = QStringLiteral("Recording to ") + QFileInfo(m_recorder->path()).fileName();
+        return nothing.isEmpty() ? detail : detail + QStringLiteral("; nothing is read on ") + nothing;
+    }
+    if (nothing.isEmpty())
         return {};
-    return QStringLiteral("Recording to ") + QFileInfo(m_recorder->path()).fileName();
+    QString reason = nothing;
+    reason[0] = reason.at(0).toUpper();
+    reason += QStringLiteral(" reads no values");
+    // A unit that offers another screen: the way to a recording.
+    const std::vector<int> offered = visibleTabs(m_state);
+    const bool another = std::any_of(offered.begin(), offered.end(), [](int tab) { return !screenPolls(tab).empty(); });
+    return reason + (another ? QStringLiteral("; open another screen to record.") : QStringLiteral(" to record."));
 }
 
 QString ReportPresenter::reportText() const
@@ -78,6 +106,10 @@ void ReportPresenter::startRecording(const QUrl &file)
     const QString path = chosenPath(file);
     if (path.isEmpty())
         return;
+    if (!canRecord()) {
+        m_message(recordDetail(), kFailureMs);
+        return;
+    }
     m_recorder = std::make_unique<ValueRecorder>(m_session, m_scheduler, [this](const QString &message) {
         m_message(message, kFailureMs);
         emit changed();

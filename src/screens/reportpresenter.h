@@ -16,15 +16,19 @@ class ReportJob;
 class ValueRecorder;
 struct Report;
 
-// The drawer's "Record values" and "Save report" entries: every text they and their dialogs
-// show, and the two jobs behind them. A recording runs until the technician stops it or the
-// connection ends; a report reads every block afresh, then writes the PDF and the JSON beside it.
+// The drawer's "Record values" and "Save report" tools: every text they and their dialogs show,
+// and the two jobs behind them. A recording writes what the shown screen reads, until the
+// technician stops it or the connection ends; a report reads every block afresh, then writes the
+// PDF and the JSON beside it. The owner emits changed when another screen is shown.
 class ReportPresenter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("per connection")
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
+    // A recording is started only on a screen that reads values (not on Firmware); one that runs
+    // can always be stopped.
+    Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
     Q_PROPERTY(QString recordText READ recordText NOTIFY changed)
     Q_PROPERTY(QString recordDetail READ recordDetail NOTIFY changed)
     Q_PROPERTY(QString reportText READ reportText NOTIFY changed)
@@ -53,6 +57,7 @@ public:
     ~ReportPresenter() override;
 
     bool recording() const;
+    bool canRecord() const;
     QString recordText() const;
     QString recordDetail() const;
     QString reportText() const;
@@ -84,6 +89,8 @@ signals:
 
 private:
     QString fileStem() const;
+    // The shown screen reads no values: "the Firmware screen"; empty when it reads some.
+    QString readsNothing() const;
     void write(const QString &pdf, const Report &report);
     void finishReport(const QString &message, int durationMs);
 

@@ -6,6 +6,7 @@
 #include "screens/reportpresenter.h"
 #include "screens/screensession.h"
 #include "session/devicesession.h"
+#include "settings/settinglabels.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -79,13 +80,28 @@ QVariantList SettingsFilePresenter::rows() const
                                                                         : QStringLiteral("change");
             }
         }
-        list.append(QVariantMap{{QStringLiteral("setting"), QString::fromLatin1(row.setting->name)},
+        list.append(QVariantMap{{QStringLiteral("label"), settingLabel(*row.setting).text()},
+                                {QStringLiteral("key"), QString::fromLatin1(row.setting->name)},
                                 {QStringLiteral("unit"), row.unitText},
                                 {QStringLiteral("file"), row.fileText},
                                 {QStringLiteral("outcome"), outcome},
                                 {QStringLiteral("highlight"), highlight}});
     }
     return list;
+}
+
+QString SettingsFilePresenter::unavailableReason() const
+{
+    const DeviceState &state = m_screens.session().state();
+    // A unit restricted to its Firmware screen offers none of its settings: a file saved from it
+    // would hold nothing, and applying one would find nothing to write.
+    if (settingsBlocks(state).empty()) {
+        if (state.firmwareUpdateRequired)
+            return QStringLiteral("The unit's firmware is too old for its settings to be read or written; update "
+                                  "it on the Firmware screen first.");
+        return QStringLiteral("This unit offers no settings to read or write.");
+    }
+    return readRefusal();
 }
 
 QString SettingsFilePresenter::readRefusal() const
@@ -115,7 +131,7 @@ void SettingsFilePresenter::save(const QUrl &file)
     const QString path = chosenPath(file);
     if (path.isEmpty() || busy())
         return;
-    if (const QString refusal = readRefusal(); !refusal.isEmpty())
+    if (const QString refusal = unavailableReason(); !refusal.isEmpty())
         return m_screens.showMessage(refusal + QStringLiteral(" The settings were not saved."), kFailureMs);
     m_saving = true;
     emit changed();
@@ -128,6 +144,10 @@ void SettingsFilePresenter::save(const QUrl &file)
         const DeviceState &state = m_screens.session().state();
         const SettingsFile settings = settingsOf(
             state, QDateTime::fromMSecsSinceEpoch(m_screens.scheduler().nowMs(), Qt::UTC));
+        // Nothing read is nothing to save: no empty file, no "Saved 0 settings".
+        if (settings.values.empty())
+            return m_screens.showMessage(QStringLiteral("The unit reported none of its settings; nothing was saved."),
+                                         kFailureMs);
         if (auto error = saveSettingsFile(path, settings))
             return m_screens.showMessage(*error, kFailureMs);
         m_screens.showMessage(QStringLiteral("Saved %1 settings to %2").arg(settings.values.size()).arg(path),
@@ -155,8 +175,8 @@ void SettingsFilePresenter::open(const QUrl &file)
     auto read = loadSettingsFile(path);
     if (auto *message = std::get_if<QString>(&read))
         return setPhase(Phase::refused, *message, true);
-    if (const QString refusal = readRefusal(); !refusal.isEmpty())
-        return setPhase(Phase::refused, refusal, true);
+    if (const QString refusal = unavailableReason(); !refusal.isEmpty())
+        return setPhase(Phase::refused, refusal + QStringLiteral(" Nothing was written."), true);
     setPhase(Phase::reading, QStringLiteral("Reading the unit..."));
     readSettings([this, settings = std::get<SettingsFile>(std::move(read)), path](bool ok) {
         if (!ok)

@@ -30,6 +30,9 @@ class SettingsFilePresenter : public QObject
     Q_PROPERTY(QString applyText READ applyText CONSTANT)
     Q_PROPERTY(QString saveDetail READ saveDetail NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // Why the unit's settings cannot be saved or applied now (a unit that offers no screen with a
+    // setting, a firmware transfer); empty while they can.
+    Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY unitChanged)
     Q_PROPERTY(QString saveDialogTitle READ saveDialogTitle CONSTANT)
     Q_PROPERTY(QString openDialogTitle READ openDialogTitle CONSTANT)
     Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
@@ -43,7 +46,8 @@ class SettingsFilePresenter : public QObject
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool statusIsProblem READ statusIsProblem NOTIFY changed)
     Q_PROPERTY(QStringList columns READ columns NOTIFY changed)
-    // {setting, unit, file, outcome, highlight: "change", "problem" or ""} per setting of the file.
+    // {label, key, unit, file, outcome, highlight: "change", "problem" or ""} per setting of the
+    // file: label as the setting's screen names it ("Downlink gain floor (dB)"), key as the file does.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
     Q_PROPERTY(bool canClose READ canClose NOTIFY changed)
@@ -62,6 +66,7 @@ public:
     QString applyText() const { return QStringLiteral("Apply settings..."); }
     QString saveDetail() const;
     bool busy() const { return m_saving || m_phase == Phase::reading || m_phase == Phase::applying; }
+    QString unavailableReason() const;
     QString saveDialogTitle() const { return QStringLiteral("Save settings as"); }
     QString openDialogTitle() const { return QStringLiteral("Apply settings from"); }
     QString saveLabel() const { return QStringLiteral("Save"); }

@@ -559,12 +559,22 @@ void GuiFixture::leave(WorkspacePresenter *ws)
     QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 5000);
 }
 
-QObject *GuiFixture::reportDialog(const char *name)
+QObject *GuiFixture::toolObject(const char *tools, const char *name)
 {
-    QQuickItem *entry = findItem(QStringLiteral("drawerSaveReport"));
-    QObject *dialog = entry ? entry->parentItem()->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+    QQuickItem *holder = findItem(QString::fromLatin1(tools));
+    QObject *found = holder ? holder->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
     // A file dialog is parented to the window it opens over.
-    return dialog ? dialog : m_window->findChild<QObject *>(QString::fromLatin1(name));
+    return found ? found : m_window->findChild<QObject *>(QString::fromLatin1(name));
+}
+
+void GuiFixture::openTools()
+{
+    // The menu button's own signal: a click could land on a dialog still fading out.
+    QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
+    QTRY_VERIFY(drawer()->property("opened").toBool());
+    QTRY_VERIFY(toolsMenuGone());
+    click(findItem(QStringLiteral("drawerTools")));
+    QTRY_VERIFY(toolsMenuOpen());
 }
 
 void GuiFixture::saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder,
@@ -666,6 +676,19 @@ bool GuiFixture::tabTo(QQuickItem *target)
     // At most twice round the window's focus chain.
     for (int i = 0; i < 60 && target && m_window->activeFocusItem() != target; ++i)
         QTest::keyClick(m_window, Qt::Key_Tab);
+    return target && m_window->activeFocusItem() == target;
+}
+
+bool GuiFixture::arrowTo(QQuickItem *target)
+{
+    // Down to the end of the menu, then Up, as a person looks for an entry.
+    Qt::Key key = Qt::Key_Down;
+    for (int i = 0; i < 20 && target && m_window->activeFocusItem() != target; ++i) {
+        QQuickItem *before = m_window->activeFocusItem();
+        QTest::keyClick(m_window, key);
+        if (m_window->activeFocusItem() == before)
+            key = Qt::Key_Up;
+    }
     return target && m_window->activeFocusItem() == target;
 }
 

@@ -91,6 +91,9 @@ protected:
     void typeText(const QString &text);
     // Tabs along the focus chain until the item has the keyboard focus; false if it never gets it.
     bool tabTo(QQuickItem *target);
+    // Moves through an open menu with the arrow keys until the item has the keyboard focus; false
+    // if it never gets it.
+    bool arrowTo(QQuickItem *target);
     // The object name of what has the keyboard focus, for a failure's message.
     QString focusedName() const;
     // Presses an item through its accessibility interface, as a screen reader does.
@@ -136,6 +139,12 @@ protected:
     }
     // The tab list's delegate of an entry, while it exists.
     QQuickItem *drawerEntry(const QString &title);
+    // Opens the drawer and its Tools menu as a person does: the menu button, then Tools.
+    void openTools();
+    QObject *toolsMenu() { return drawer()->findChild<QObject *>(QStringLiteral("toolsMenu")); }
+    bool toolsMenuOpen() { return toolsMenu() && toolsMenu()->property("opened").toBool(); }
+    // Closed and its closing transition over (a modal menu still takes clicks while it fades).
+    bool toolsMenuGone() { return !toolsMenu() || !toolsMenu()->property("visible").toBool(); }
     // Whether the item lies whole inside the clip of the list that holds it.
     static bool wholeIn(QQuickItem *item, QQuickItem *view);
 
@@ -156,10 +165,13 @@ protected:
     // Opens the workspace of a simulated unit's port and shows its Firmware tab.
     WorkspacePresenter *openFirmwareTab(const QString &port);
 
-    // ---- The drawer's report and recording dialogs
+    // ---- The Tools menu's report, recording and settings dialogs
 
-    // The drawer's dialogs sit beside its report entries.
-    QObject *reportDialog(const char *name);
+    // The dialogs of the report and the recording (ReportTools), by object name.
+    QObject *reportDialog(const char *name) { return toolObject("reportTools", name); }
+    // The dialogs and the page of the settings files (SettingsFileTools), by object name.
+    QObject *settingsObject(const char *name) { return toolObject("settingsFileTools", name); }
+    QObject *toolObject(const char *tools, const char *name);
     // Fills in the open save dialog as a person would: the folder, the file name, then Save.
     void saveThroughFileDialog(QObject *dialog, const QString &suggested, const QString &folder, const QString &name,
                                const QString &shot);

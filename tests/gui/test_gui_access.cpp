@@ -95,7 +95,9 @@ private slots:
         }
         click(findItem(QStringLiteral("menuButton")));
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        click(findItem(QStringLiteral("drawerTraffic")));
+        click(findItem(QStringLiteral("drawerTools")));
+        QTRY_VERIFY(toolsMenuOpen());
+        click(findItem(QStringLiteral("toolTraffic")));
         QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
         checkNoQmlWarnings();
         leave(ws);
@@ -141,7 +143,9 @@ private slots:
 
         pressAccessibly("menuButton");
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        pressAccessibly("drawerTraffic");
+        pressAccessibly("drawerTools");
+        QTRY_VERIFY(toolsMenuOpen());
+        pressAccessibly("toolTraffic");
         QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
         pressAccessibly("trafficPause");
         QTRY_COMPARE(findItem(QStringLiteral("trafficPause"))->property("text").toString(), QStringLiteral("Resume"));

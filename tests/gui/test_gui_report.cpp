@@ -1,4 +1,4 @@
-// The drawer's commissioning report and value recording, through the real dialogs, and the
+// The Tools menu's commissioning report and value recording, through the real dialogs, and the
 // files they write.
 
 #include "guifixture.h"
@@ -39,19 +39,14 @@ private slots:
                                   std::optional(QStringLiteral("Tunnel_A_bay_3")), 10000);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        auto openDrawer = [this] {
-            QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-            QObject *drawer =
-                findItem(QStringLiteral("workspaceScreen"))->findChild<QObject *>(QStringLiteral("drawer"));
-            QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
-        };
 
-        // The report: the entry, the note, the file dialog; then the PDF and the JSON beside it.
-        openDrawer();
-        QCOMPARE(textOf(QStringLiteral("drawerSaveReport")), QStringLiteral("Save report"));
-        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
-        shoot(QStringLiteral("drawer-report-entries"));
-        click(findItem(QStringLiteral("drawerSaveReport")));
+        // The report: the tool, the note, the file dialog; then the PDF and the JSON beside it.
+        openTools();
+        QCOMPARE(textOf(QStringLiteral("toolSaveReport")), QStringLiteral("Save report"));
+        QCOMPARE(textOf(QStringLiteral("toolRecordValues")), QStringLiteral("Record values"));
+        shoot(QStringLiteral("tools-report-entries"));
+        click(findItem(QStringLiteral("toolSaveReport")));
+        QTRY_VERIFY(toolsMenuGone());
         QObject *note = reportDialog("reportNoteDialog");
         QVERIFY(note);
         QTRY_VERIFY(note->property("opened").toBool());
@@ -72,30 +67,33 @@ private slots:
         QVERIFY2(json.contains(QLatin1String("\"value\": \"Tunnel_A_bay_3\"")), qPrintable(json.left(400)));
         QVERIFY(json.contains(QLatin1String("\"note\": \"Bay 3 checked\"")));
 
-        // The recording: started through the dialog, shown in the drawer, stopped from it.
-        openDrawer();
-        click(findItem(QStringLiteral("drawerRecordValues")));
+        // The recording: started through the dialog, shown in the Tools menu, stopped from it.
+        openTools();
+        click(findItem(QStringLiteral("toolRecordValues")));
         saveThroughFileDialog(reportDialog("recordFileDialog"), QStringLiteral("Tunnel_A_bay_3-%1.csv").arg(today),
                               folder.path(), QStringLiteral("night.csv"), QStringLiteral("record-file-dialog"));
         const QString csv = folder.filePath(QStringLiteral("night.csv"));
-        openDrawer();
-        QCOMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Stop recording"));
-        QCOMPARE(textOf(QStringLiteral("recordDetail")), QStringLiteral("Recording to night.csv"));
-        QVERIFY(findItem(QStringLiteral("recordingDot"))->isVisible());
+        openTools();
+        QCOMPARE(textOf(QStringLiteral("toolRecordValues")), QStringLiteral("Stop recording"));
+        QCOMPARE(textOf(QStringLiteral("toolRecordValuesDetail")), QStringLiteral("Recording to night.csv"));
+        QVERIFY(findItem(QStringLiteral("toolRecordValues"))->property("alert").toBool());
         // The app bar shows the recording with the drawer closed, and names its file to a
-        // screen reader and in its tooltip.
+        // screen reader and in its tooltip; pressing it opens the Tools menu, where it stops.
         QMetaObject::invokeMethod(drawer(), "close");
         QTRY_COMPARE(drawer()->property("position").toReal(), 0.0);
+        QVERIFY(!toolsMenuOpen());
         QQuickItem *indicator = findItem(QStringLiteral("recordingIndicator"));
         QTRY_VERIFY(indicator && indicator->isVisible());
         QCOMPARE(accessibleName(indicator), QStringLiteral("Recording to night.csv"));
         shoot(QStringLiteral("app-bar-recording"));
-        openDrawer();
+        click(indicator);
+        QTRY_VERIFY(drawer()->property("opened").toBool());
+        QTRY_VERIFY(toolsMenuOpen());
         QTRY_VERIFY_WITH_TIMEOUT(fileText(csv).count(QLatin1String(",read,alarms,")) >= 2, 10000);
-        shoot(QStringLiteral("drawer-recording"));
-        click(findItem(QStringLiteral("drawerRecordValues")));
-        QTRY_COMPARE(textOf(QStringLiteral("drawerRecordValues")), QStringLiteral("Record values"));
-        QVERIFY(!findItem(QStringLiteral("recordingDot"))->isVisible());
+        shoot(QStringLiteral("tools-recording"));
+        click(findItem(QStringLiteral("toolRecordValues")));
+        QTRY_COMPARE(textOf(QStringLiteral("toolRecordValues")), QStringLiteral("Record values"));
+        QVERIFY(!findItem(QStringLiteral("toolRecordValues"))->property("alert").toBool());
         QVERIFY(!findItem(QStringLiteral("recordingIndicator"))->isVisible());
         const QStringList rows = fileText(csv).trimmed().split(QLatin1Char('\n'));
         QVERIFY(rows.first().startsWith(QLatin1String("time_utc,event,block,")));

@@ -1,4 +1,4 @@
-// The drawer's settings files: a unit's settings saved through the file dialog, and a file applied
+// The Tools menu's settings files: a unit's settings saved through the file dialog, and a file applied
 // through its comparison page, on a simulated serial unit and on a demo unit.
 
 #include "guifixture.h"
@@ -23,23 +23,7 @@ class TestGuiSettingsFile : public GuiFixture
     // What the first test saved from the bda unit: the later ones apply edited copies.
     QByteArray m_bdaSaved;
 
-    void openDrawer()
-    {
-        // The menu button's own signal: a click could land on a dialog still fading out.
-        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(drawer()->property("opened").toBool());
-    }
-
     QQuickItem *shownItem(const QString &name) { return findIn(m_window->contentItem(), name, true); }
-
-    // The drawer's settings dialogs and page sit beside its settings entries.
-    QObject *settingsObject(const char *name)
-    {
-        QQuickItem *entry = findItem(QStringLiteral("drawerSaveSettings"));
-        QObject *found = entry ? entry->parentItem()->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
-        // A file dialog is parented to the window it opens over.
-        return found ? found : m_window->findChild<QObject *>(QString::fromLatin1(name));
-    }
 
     // A folder of its own holding the one file, so that the open dialog lists it first.
     QString writeFile(const QString &name, const QByteArray &text)
@@ -78,11 +62,11 @@ class TestGuiSettingsFile : public GuiFixture
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
-    // Opens the drawer's "Apply settings..." and picks the file; the page then opens.
+    // Opens the Tools menu's "Apply settings..." and picks the file; the page then opens.
     void applyThroughDrawer(const QString &path)
     {
-        openDrawer();
-        click(findItem(QStringLiteral("drawerApplySettings")));
+        openTools();
+        click(findItem(QStringLiteral("toolApplySettings")));
         chooseInOpenDialog(path);
         QTRY_VERIFY(pageOpened());
     }
@@ -95,7 +79,8 @@ class TestGuiSettingsFile : public GuiFixture
 
     QString status() { return textOf(QStringLiteral("settingsStatus")); }
 
-    // What the page's row of a setting shows: setting, unit, file, and applying or the result.
+    // What the page's row of a setting shows: its label and key, unit, file, and applying or the
+    // result.
     QStringList row(const QString &setting) { return shownTexts(QStringLiteral("settingsRow_") + setting); }
 
     bool highlighted(const QString &setting)
@@ -117,8 +102,8 @@ class TestGuiSettingsFile : public GuiFixture
     {
         const QString folder = m_files.filePath(QString::number(++m_folders));
         QDir().mkpath(folder);
-        openDrawer();
-        click(findItem(QStringLiteral("drawerSaveSettings")));
+        openTools();
+        click(findItem(QStringLiteral("toolSaveSettings")));
         saveThroughFileDialog(settingsObject("settingsSaveDialog"), suggested, folder, QStringLiteral("saved.json"),
                               shot);
         const QString path = folder + QStringLiteral("/saved.json");
@@ -164,10 +149,12 @@ private slots:
     {
         WorkspacePresenter *ws = connectSerial(QStringLiteral("bda"));
         QVERIFY(ws);
-        openDrawer();
-        QCOMPARE(textOf(QStringLiteral("drawerSaveSettings")), QStringLiteral("Save settings..."));
-        QCOMPARE(textOf(QStringLiteral("drawerApplySettings")), QStringLiteral("Apply settings..."));
-        shoot(QStringLiteral("drawer-settings-entries"));
+        openTools();
+        QCOMPARE(textOf(QStringLiteral("toolSaveSettings")), QStringLiteral("Save settings..."));
+        QCOMPARE(textOf(QStringLiteral("toolApplySettings")), QStringLiteral("Apply settings..."));
+        shoot(QStringLiteral("tools-settings-entries"));
+        QMetaObject::invokeMethod(toolsMenu(), "close");
+        QTRY_VERIFY(toolsMenuGone());
         QMetaObject::invokeMethod(drawer(), "close");
         QTRY_COMPARE(drawer()->property("position").toReal(), 0.0);
 
@@ -191,8 +178,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status(),
                                   QStringLiteral("Apply writes 1 setting(s) to the unit and reads them back."), 10000);
         QCOMPARE(textOf(QStringLiteral("settingsFileName")), QStringLiteral("bay3.json"));
-        QCOMPARE(row(QStringLiteral("gain-floor")), (QStringList{"gain-floor", "10.0", "8.5", "change"}));
-        QCOMPARE(row(QStringLiteral("name")), (QStringList{"name", "Tunnel_A_bay_3", "Tunnel_A_bay_3", "unchanged"}));
+        QCOMPARE(row(QStringLiteral("gain-floor")),
+                 (QStringList{"Downlink gain floor (dB)", "gain-floor", "10.0", "8.5", "change"}));
+        QCOMPARE(row(QStringLiteral("name")),
+                 (QStringList{"Name", "name", "Tunnel_A_bay_3", "Tunnel_A_bay_3", "unchanged"}));
         QVERIFY(highlighted(QStringLiteral("gain-floor")));
         QVERIFY(!highlighted(QStringLiteral("name")));
         QVERIFY(applyButton());
@@ -201,8 +190,9 @@ private slots:
         click(applyButton());
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Every change was written and read back."), 10000);
         QCOMPARE(row(QStringLiteral("gain-floor")),
-                 (QStringList{"gain-floor", "10.0", "8.5", "written and read back"}));
-        QCOMPARE(row(QStringLiteral("name")), (QStringList{"name", "Tunnel_A_bay_3", "Tunnel_A_bay_3", "unchanged"}));
+                 (QStringList{"Downlink gain floor (dB)", "gain-floor", "10.0", "8.5", "written and read back"}));
+        QCOMPARE(row(QStringLiteral("name")),
+                 (QStringList{"Name", "name", "Tunnel_A_bay_3", "Tunnel_A_bay_3", "unchanged"}));
         QVERIFY(!applyButton());
         shoot(QStringLiteral("settings-result"));
         closePage();
@@ -274,7 +264,8 @@ private slots:
         const QString path = writeFile(QStringLiteral("demo.json"), withGainFloor(saved, "5.5"));
         applyThroughDrawer(path);
         QTRY_COMPARE(status(), QStringLiteral("A demo unit cannot be written."));
-        QCOMPARE(row(QStringLiteral("gain-floor")), (QStringList{"gain-floor", "-30.0", "5.5", "change"}));
+        QCOMPARE(row(QStringLiteral("gain-floor")),
+                 (QStringList{"Downlink gain floor (dB)", "gain-floor", "-30.0", "5.5", "change"}));
         QVERIFY(highlighted(QStringLiteral("gain-floor")));
         QVERIFY(!applyButton());
         shoot(QStringLiteral("settings-demo"));
@@ -285,7 +276,7 @@ private slots:
         m_app->home()->selectSource(0);
     }
 
-    // The drawer's entries and Apply through the accessibility Press action.
+    // The Tools menu's entries and Apply through the accessibility Press action.
     void pressActionWorksTheEntriesAndApply()
     {
         WorkspacePresenter *ws = connectSerial(QStringLiteral("bda"));
@@ -296,7 +287,9 @@ private slots:
 
         pressAccessibly("menuButton");
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        pressAccessibly("drawerSaveSettings");
+        pressAccessibly("drawerTools");
+        QTRY_VERIFY(toolsMenuOpen());
+        pressAccessibly("toolSaveSettings");
         QObject *saveDialog = settingsObject("settingsSaveDialog");
         QTRY_VERIFY(saveDialog->property("visible").toBool());
         QMetaObject::invokeMethod(saveDialog, "reject");
@@ -304,7 +297,9 @@ private slots:
 
         pressAccessibly("menuButton");
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        pressAccessibly("drawerApplySettings");
+        pressAccessibly("drawerTools");
+        QTRY_VERIFY(toolsMenuOpen());
+        pressAccessibly("toolApplySettings");
         chooseInOpenDialog(path);
         QTRY_VERIFY(pageOpened());
         QTRY_VERIFY_WITH_TIMEOUT(applyButton(), 10000);
@@ -317,8 +312,8 @@ private slots:
         leave(ws);
     }
 
-    // With the keyboard alone: Tab to the entry, Enter opens the dialog; on the page Tab reaches
-    // Apply, Space presses it, Escape closes the page.
+    // With the keyboard alone: Tab to Tools, Space opens the menu, Down to the entry, Enter opens
+    // the dialog; on the page Tab reaches Apply, Space presses it, Escape closes the page.
     void keyboardAlone()
     {
         WorkspacePresenter *ws = connectSerial(QStringLiteral("bda"));
@@ -329,7 +324,10 @@ private slots:
         QVERIFY2(tabTo(findItem(QStringLiteral("menuButton"))), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_VERIFY(drawer()->property("opened").toBool());
-        QVERIFY2(tabTo(findItem(QStringLiteral("drawerApplySettings"))), qPrintable(focusedName()));
+        QVERIFY2(tabTo(findItem(QStringLiteral("drawerTools"))), qPrintable(focusedName()));
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(toolsMenuOpen());
+        QVERIFY2(arrowTo(findItem(QStringLiteral("toolApplySettings"))), qPrintable(focusedName()));
         QTest::keyClick(m_window, Qt::Key_Return);
         chooseInOpenDialog(path);
         QTRY_VERIFY(pageOpened());
@@ -363,9 +361,8 @@ private slots:
         QCOMPARE(status(), QStringLiteral("Every change was written; the unit restarts with its new name, and the "
                                           "connection ends in 3 s."));
         QCOMPARE(row(QStringLiteral("gain-floor")).last(), QStringLiteral("written and read back"));
-        QCOMPARE(row(QStringLiteral("name")), (QStringList{"name", "Tunnel_A_bay_3", "Bay_9",
-                                                           "written; the unit "
-                                                           "restarts"}));
+        QCOMPARE(row(QStringLiteral("name")),
+                 (QStringList{"Name", "name", "Tunnel_A_bay_3", "Bay_9", "written; the unit restarts"}));
         QCOMPARE(textOf(QStringLiteral("transientText")), QStringLiteral("Device name modified, module rebooting..."));
         shoot(QStringLiteral("settings-result-restart"));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(QStringLiteral("workspaceScreen")) == nullptr, 8000);

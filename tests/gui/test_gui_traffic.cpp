@@ -48,12 +48,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_route->session().controller()->identifying(), 10000);
         QVERIFY(!m_route->session().link().trafficTap());
 
-        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic"))
-                    && findItem(QStringLiteral("drawerTraffic"))->isVisible());
-        QCOMPARE(findItem(QStringLiteral("drawerTraffic"))->property("text").toString(), QStringLiteral("Traffic"));
-        shoot(QStringLiteral("traffic-drawer-sim"));
-        click("drawerTraffic");
+        openTools();
+        QTRY_VERIFY(findItem(QStringLiteral("toolTraffic")) && findItem(QStringLiteral("toolTraffic"))->isVisible());
+        QCOMPARE(findItem(QStringLiteral("toolTraffic"))->property("text").toString(), QStringLiteral("Traffic"));
+        shoot(QStringLiteral("traffic-tools-sim"));
+        click(findItem(QStringLiteral("toolTraffic")));
+        QTRY_VERIFY(!drawer()->property("visible").toBool());
         QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
         QVERIFY(m_route->session().link().trafficTap());
         QCOMPARE(findItem(QStringLiteral("workspaceScreen"))->property("trafficOpen").toBool(), true);
@@ -146,10 +146,8 @@ private slots:
         checkNoQmlWarnings();
 
         // The workspace moving to another tab closes the view as well.
-        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTraffic"))
-                    && findItem(QStringLiteral("drawerTraffic"))->isVisible());
-        click("drawerTraffic");
+        openTools();
+        click(findItem(QStringLiteral("toolTraffic")));
         QTRY_VERIFY(findItem(QStringLiteral("trafficPage")));
         ws->goToScreen(4);
         QTRY_COMPARE(findItem(QStringLiteral("tabLoader"))->property("item").value<QQuickItem *>()->objectName(),
@@ -166,16 +164,18 @@ private slots:
         QVERIFY(!m_route->session().link().trafficTap());
         leave(ws);
 
-        // The demo has no cable: no traffic entry.
+        // The demo has no cable: no traffic entry, and the menu's first entry is the next tool.
         m_app->home()->selectSource(1);
         QTRY_COMPARE(m_app->home()->entries().size(), 3);
         WorkspacePresenter *demo = connectTo(QStringLiteral("Coaxer"));
         QVERIFY(demo);
         QVERIFY(!m_route->traffic());
-        QMetaObject::invokeMethod(findItem(QStringLiteral("menuButton")), "clicked");
-        QTRY_VERIFY(findItem(QStringLiteral("drawerTab_Overview"))
-                    && findItem(QStringLiteral("drawerTab_Overview"))->isVisible());
-        QVERIFY(!findItem(QStringLiteral("drawerTraffic"))->isVisible());
+        openTools();
+        QQuickItem *traffic = findItem(QStringLiteral("toolTraffic"));
+        QVERIFY(!traffic->isVisible());
+        QCOMPARE(traffic->height(), 0.0);
+        QCOMPARE(findItem(QStringLiteral("toolRecordValues"))->mapToItem(traffic->parentItem(), QPointF()).y(),
+                 traffic->y());
         checkNoQmlWarnings();
         leave(demo);
         m_app->home()->selectSource(0);
