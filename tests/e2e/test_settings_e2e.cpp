@@ -1,3 +1,4 @@
+#include "terminal.h"
 #include "unitprocess.h"
 
 #include <QFile>
@@ -179,6 +180,27 @@ private slots:
         const QJsonObject target = settingsOnUnit(m_targetPort);
         QCOMPARE(target[QStringLiteral("unit.identity.deviceName")], QJsonValue(QStringLiteral("Source_unit")));
         QCOMPARE(target[QStringLiteral("network.ble.beacon.minor")], QJsonValue(11));
+    }
+
+    // The question before writing, answered no at the terminal: nothing written, an exit code
+    // of its own.
+    void declinedApplyWritesNothing()
+    {
+        const QJsonObject before = settingsOnUnit(m_targetPort);
+        Terminal terminal;
+        QVERIFY(terminal.valid());
+        QProcess process;
+        terminal.attachAsInput(process);
+        startCli(process, m_dir.path(), {QStringLiteral("settings"), QStringLiteral("apply"), m_targetPort, m_saved});
+        while (!process.peek(1 << 20).contains("[y/N] ") && process.state() == QProcess::Running)
+            process.waitForReadyRead(100);
+        QVERIFY(terminal.type("n\n"));
+        const Run run = finishCli(process);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(run.out.endsWith(QLatin1String("change(s) to the unit? [y/N] Nothing written.\n")),
+                 qPrintable(run.out));
+        QCOMPARE(settingsOnUnit(m_targetPort), before);
     }
 
     void refusesAndWritesNothing_data()
