@@ -9,6 +9,7 @@
 #include "model/devicestate.h"
 #include "settings/settingsapply.h"
 #include "settings/settingsavailability.h"
+#include "settings/settinglabels.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsplan.h"
 
@@ -63,13 +64,42 @@ std::optional<CliError> loadFile(const QString &path, SettingsFile &out)
     return std::nullopt;
 }
 
+// The first two columns of the comparison and of the results: a setting as its screen row names
+// it, with its unit ("Downlink gain floor (dB)"), and its key beside it, each as wide as the
+// longest of every setting's.
+QString settingColumns(const QString &label, const QString &key)
+{
+    static const std::pair<qsizetype, qsizetype> widths = [] {
+        std::pair<qsizetype, qsizetype> out{qsizetype(7), qsizetype(3)}; // "SETTING", "KEY"
+        for (const SettingWrite &setting : settingWrites()) {
+            out.first = std::max(out.first, settingLabel(setting).text().size());
+            out.second = std::max(out.second, qsizetype(qstrlen(setting.name)));
+        }
+        return out;
+    }();
+    return label.leftJustified(widths.first + 2) + key.leftJustified(widths.second + 2);
+}
+
+QString settingColumns(const SettingWrite &setting)
+{
+    return settingColumns(settingLabel(setting).text(), QString::fromLatin1(setting.name));
+}
+
 void printComparison(const SettingsPlan &plan)
 {
-    printLine(QStringLiteral("SETTING").leftJustified(18) + QStringLiteral("UNIT").leftJustified(22)
-              + QStringLiteral("FILE").leftJustified(22) + QStringLiteral("APPLYING"));
+    qsizetype unitWidth = 4; // "UNIT"
+    qsizetype fileWidth = 4; // "FILE"
+    for (const PlanRow &row : plan.rows) {
+        unitWidth = std::max(unitWidth, row.unitText.size());
+        fileWidth = std::max(fileWidth, row.fileText.size());
+    }
+    QStringList lines{settingColumns(QStringLiteral("SETTING"), QStringLiteral("KEY"))
+                      + QStringLiteral("UNIT").leftJustified(unitWidth + 2)
+                      + QStringLiteral("FILE").leftJustified(fileWidth + 2) + QStringLiteral("APPLYING")};
     for (const PlanRow &row : plan.rows)
-        printLine(QString::fromLatin1(row.setting->name).leftJustified(18) + row.unitText.leftJustified(21) + u' '
-                  + row.fileText.leftJustified(21) + u' ' + rowActionText(row));
+        lines << settingColumns(*row.setting) + row.unitText.leftJustified(unitWidth + 2)
+                     + row.fileText.leftJustified(fileWidth + 2) + rowActionText(row);
+    printLines(lines);
 }
 
 QJsonArray comparisonJson(const SettingsPlan &plan)
@@ -134,7 +164,7 @@ int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std:
 {
     int code = 0;
     for (const SettingsApply::Outcome &outcome : outcomes) {
-        printLine(QString::fromLatin1(outcome.setting->name).leftJustified(18) + resultText(outcome.result));
+        printLine(settingColumns(*outcome.setting) + resultText(outcome.result));
         if (outcome.result == SettingResult::refused || outcome.result == SettingResult::notReadBack)
             code = int(CliExit::refused);
     }
