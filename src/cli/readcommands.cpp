@@ -116,16 +116,19 @@ int runWatch(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectForScreen(parser, connection, screen))
         return reportError(*error);
-    // The session polls as the window's screen would. On a terminal the listing is drawn again
-    // in place once a second; into a file or a pipe it comes once, then a line per change.
-    // Ctrl+C ends the watch between two looks, so the session closes the port on its way out.
+    // The first listing is of a full read, as status prints it; then the session polls as the
+    // window's screen would. On a terminal the listing is drawn again in place once a second;
+    // into a file or a pipe it comes once, then a line per change. Ctrl+C ends the watch between
+    // two looks, so the session closes the port on its way out.
+    const std::span<const PolledBlock> blocks = screenPolls(screen);
+    if (auto error = readBlocks(connection, blocks))
+        return reportError(*error);
     const CtrlCWatch ctrlC;
     const bool terminal = stdoutIsTerminal();
-    const std::span<const PolledBlock> blocks = screenPolls(screen);
     connection.session().showScreen(screen);
     std::optional<std::vector<TextSection>> shown;
     for (;;) {
-        if (connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000))
+        if (shown && connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000))
             return 0;
         if (connection.lost())
             return reportError(connection.lostError());

@@ -126,6 +126,10 @@ private slots:
         QVERIFY2(watch.out.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\nUnit\n"))),
                  qPrintable(watch.out));
         QCOMPARE(watch.out.count(QStringLiteral("\nUnit\n")), 1);
+        // The simulated unit's radio rail never changes: the first listing was of a full read.
+        QVERIFY2(watch.out.contains(QRegularExpression(QStringLiteral("\n  Radio rail +3.30 V\n"))),
+                 qPrintable(watch.out));
+        QVERIFY2(!watch.out.contains(QLatin1String("/ Radio rail:")), qPrintable(watch.out));
 
         // A unit that offers only its Firmware screen has no settings a file could carry.
         QFETCH(bool, updateRequired);
