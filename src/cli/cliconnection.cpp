@@ -4,6 +4,9 @@
 #include "cli/unitfiles.h"
 #include "link/devicelink.h"
 #include "link/seriallink.h"
+#include "report/reportcontent.h"
+#include "report/reportjob.h"
+#include "session/channelrouter.h"
 #include "session/demodevice.h"
 #include "session/devicesession.h"
 #include "session/modelcontroller.h"
@@ -24,6 +27,11 @@ thread_local std::optional<IdentifiedUnit> t_identified;
 void CliConnection::setIdentifyTimeoutMs(int ms)
 {
     s_identifyMs.store(ms);
+}
+
+int CliConnection::identifyTimeoutMs()
+{
+    return s_identifyMs.load();
 }
 
 std::optional<IdentifiedUnit> identifiedOnThisThread()
@@ -84,18 +92,43 @@ std::optional<CliError> CliConnection::waitForIdentity()
 {
     t_identified.reset();
     if (m_demo) {
+        const WaitLine waiting(QStringLiteral("starting the demo unit \"%1\"...").arg(m_target));
         runUntil([this] { return m_state.unit.identity.serialNumber.has_value(); });
     } else {
+        const int timeoutMs = s_identifyMs.load();
+        const WaitLine waiting(QStringLiteral("waiting for the unit on \"%1\" to answer (up to %2 s)...")
+                                   .arg(m_target)
+                                   .arg(timeoutMs / 1000.0));
         const bool finished = runUntil(
-            [this] { return !m_session->controller() || !m_session->controller()->identifying(); },
-            s_identifyMs.load());
-        if (lost() || !finished || !m_state.unit.identity.partNumber)
-            return CliError{CliExit::noAnswer, QStringLiteral("no answer from a unit on \"%1\"").arg(m_target)};
+            [this] { return !m_session->controller() || !m_session->controller()->identifying(); }, timeoutMs);
+        if (lost() && m_link->trafficCounters().framesIn == 0) {
+            // Ended by the session as every connection ends whose unit stays silent.
+            return CliError{CliExit::noAnswer,
+                            QStringLiteral("no answer from a unit on \"%1\": nothing came for %2 s")
+                                .arg(m_target)
+                                .arg(ChannelRouter::kSilenceMs / 1000),
+                            QStringLiteral("no unit")};
+        }
+        if (lost())
+            return lostError();
+        if (!finished || !m_state.unit.identity.partNumber)
+            return CliError{
+                CliExit::noAnswer,
+                QStringLiteral("no answer from a unit on \"%1\" within %2 s").arg(m_target).arg(timeoutMs / 1000.0),
+                QStringLiteral("no unit")};
     }
     const DeviceIdentity &id = m_state.unit.identity;
     t_identified = IdentifiedUnit{enumName(m_state.family), id.serialNumber.value_or(QString()),
                                   id.deviceName.value_or(QString())};
     return std::nullopt;
+}
+
+void CliConnection::waitForDemoReadings()
+{
+    if (!m_demo || demoReadingsPresent(m_state))
+        return;
+    const WaitLine waiting(QStringLiteral("waiting for the demo unit's first readings..."));
+    runUntil([this] { return demoReadingsPresent(m_state); }, ReportJob::kDemoWaitMs);
 }
 
 QString CliConnection::filePath(const QString &pattern) const
@@ -111,7 +144,8 @@ bool CliConnection::lost() const
 
 CliError CliConnection::lostError() const
 {
-    return CliError{CliExit::noAnswer, QStringLiteral("the connection to \"%1\" was lost").arg(m_target)};
+    return CliError{CliExit::noAnswer, QStringLiteral("the connection to \"%1\" was lost").arg(m_target),
+                    QStringLiteral("connection lost")};
 }
 
 // Ctrl+C while several units are worked on: a wait whose command does not watch Ctrl+C itself

@@ -19,12 +19,15 @@ class SerialLink;
 class CliConnection
 {
 public:
-    // How long a unit may take to be identified, and an operation to finish.
-    static constexpr int kIdentifyMs = 30'000;
+    // How long a unit may take to be identified (one port or several alike), and an operation
+    // to finish. A port whose device sends nothing ends sooner, as every connection does after
+    // the session's silence (ChannelRouter::kSilenceMs).
+    static constexpr int kIdentifyMs = 15'000;
     static constexpr int kOperationMs = 20'000;
     // Replaces kIdentifyMs for every connection opened after (--timeout). Set before any
     // connection opens.
     static void setIdentifyTimeoutMs(int ms);
+    static int identifyTimeoutMs();
 
     CliConnection();
     ~CliConnection();
@@ -32,6 +35,9 @@ public:
     // Opens the port (or, with demo, the demo model named by target) and waits until the
     // unit is identified.
     std::optional<CliError> open(const QString &target, bool demo);
+    // A demo unit's readings come with its simulator's first tick, after its identity: waits
+    // for them, as the window's screens show them. Nothing to wait for on a real unit.
+    void waitForDemoReadings();
 
     // Runs on the open link before the session starts on it (the traffic command listens there
     // from the first frame on).
@@ -43,6 +49,8 @@ public:
     DeviceState &state() { return m_state; }
     DeviceSession &session() { return *m_session; }
     bool isDemo() const { return m_demo; }
+    // The port's name, or the demo model's.
+    const QString &targetName() const { return m_target; }
     Scheduler &scheduler() { return m_scheduler; }
     // The link went down after it had been opened.
     bool lost() const;

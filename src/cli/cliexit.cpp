@@ -26,14 +26,33 @@ void writeLines(std::FILE *stream, const QStringList &lines)
 
 } // namespace
 
+QString exitBrief(CliExit code)
+{
+    switch (code) {
+    case CliExit::done:
+        return QStringLiteral("done");
+    case CliExit::refused:
+        return QStringLiteral("refused");
+    case CliExit::usage:
+        return QStringLiteral("not accepted");
+    case CliExit::noAnswer:
+        return QStringLiteral("no answer");
+    case CliExit::declined:
+        return QStringLiteral("declined");
+    }
+    return QString();
+}
+
 int reportError(const CliError &error)
 {
     QString line = error.message;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (t_capture)
+    if (t_capture) {
         t_capture->errors << line;
-    else
+        t_capture->briefs << (error.brief.isEmpty() ? exitBrief(error.code) : error.brief);
+    } else {
         writeLines(stderr, {QStringLiteral("tarnwell-cli: ") + line});
+    }
     return static_cast<int>(error.code);
 }
 
@@ -48,6 +67,12 @@ void printLines(const QStringList &lines)
         t_capture->out << lines;
     else
         writeLines(stdout, lines);
+}
+
+void reportOutcome(const QString &words)
+{
+    if (t_capture)
+        t_capture->outcome = words;
 }
 
 void printErrorLines(const QStringList &lines)

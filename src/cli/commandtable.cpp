@@ -71,7 +71,8 @@ const std::vector<Command> &commands()
          "installed and offered versions, sends the image with a progress display (bytes, KB/s, time "
          "left, resends), shows the unit's partition check and, once confirmed on the terminal, "
          "applies it; the unit then restarts. Without a terminal, --yes is needed. Ctrl+C during "
-         "the transfer stops it; the installed firmware stays.",
+         "the transfer stops it; the installed firmware stays. Answering no to a question ends it with exit code 4, "
+         "the installed firmware unchanged.",
          {demoOption(),
           {QStringLiteral("image"), QStringLiteral("The firmware image to send in place of the shipped one."),
            QStringLiteral("FILE")},
@@ -127,9 +128,13 @@ const std::vector<Command> &commands()
          "prints, for every setting of FILE, the unit's value, the file's and whether applying would change it. "
          "apply checks every value of FILE against this unit's own bounds before anything is written, prints "
          "the comparison, asks (unless --yes), writes only what differs (the name last, after which the unit "
-         "restarts), reads every written setting back and prints per setting: unchanged, written and read "
-         "back, refused by the unit, or not read back. A file from another family is refused; the name and "
-         "the beacon's major and minor are left out when the unit's serial number is not the file's.",
+         "restarts), reads every written setting back and prints per setting, named as its screen row names it "
+         "with its unit and its key beside it: unchanged, written and read back, refused by the unit, or not read "
+         "back. A file from another family is refused; the name and "
+         "the beacon's major and minor are left out when the unit's serial number is not the file's. A unit "
+         "that offers only the screens that stay safe (its firmware too old for this tool, an mx2 not on line "
+         "power) has no settings on offer: each action ends with exit code 1 and says why. Answering no to "
+         "apply's question ends with exit code 4.",
          {demoOption(),
           {QStringLiteral("json"), QStringLiteral("compare: print the comparison as one JSON array.")},
           {QStringLiteral("dry-run"), QStringLiteral("apply: print the comparison and write nothing.")},

@@ -3,6 +3,7 @@
 #include "cli/cliexit.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #ifdef _WIN32
@@ -60,6 +61,11 @@ static bool inputIsTerminal()
 static bool outputIsTerminal()
 {
     return _isatty(_fileno(stdout)) != 0;
+}
+
+static bool errorIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
 }
 
 static void catchCtrlC()
@@ -136,6 +142,11 @@ static bool outputIsTerminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
+static bool errorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 static void catchCtrlC()
 {
     s_previousSigint = std::signal(SIGINT, onSigint);
@@ -200,6 +211,28 @@ bool stdinIsTerminal()
 bool stdoutIsTerminal()
 {
     return !outputCaptured() && outputIsTerminal();
+}
+
+bool stderrIsTerminal()
+{
+    return !outputCaptured() && errorIsTerminal();
+}
+
+WaitLine::WaitLine(const QString &text) : m_shown(stderrIsTerminal())
+{
+    if (!m_shown)
+        return;
+    std::fputs(qPrintable(QStringLiteral("tarnwell-cli: ") + text), stderr);
+    std::fflush(stderr);
+}
+
+WaitLine::~WaitLine()
+{
+    if (!m_shown)
+        return;
+    // Back to the line's start, and cleared to its end.
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
 }
 
 CtrlCWatch::CtrlCWatch()

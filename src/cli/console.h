@@ -4,6 +4,7 @@
 // answer to a question. console.cpp is the tool's one file with calls of each platform's own.
 
 #include <QByteArray>
+#include <QString>
 #include <memory>
 
 // Whether standard input comes from a terminal, so that a question can be answered (never on a
@@ -11,6 +12,23 @@
 bool stdinIsTerminal();
 // Whether standard output goes to a terminal, so that a progress bar can redraw itself.
 bool stdoutIsTerminal();
+// Whether standard error goes to a terminal (never on a thread whose output is captured).
+bool stderrIsTerminal();
+
+// While one lives, a line on a terminal's standard error says what the tool waits for
+// ("tarnwell-cli: waiting for ..."); it is wiped when the wait ends, so that nothing of it stays
+// in what the command prints. Nothing without a terminal.
+class WaitLine
+{
+public:
+    explicit WaitLine(const QString &text);
+    ~WaitLine();
+    WaitLine(const WaitLine &) = delete;
+    WaitLine &operator=(const WaitLine &) = delete;
+
+private:
+    bool m_shown = false;
+};
 
 // While one lives, Ctrl+C sets its flag instead of ending the program; what Ctrl+C did before
 // comes back when the last one ends. Watches may nest and live on several threads: they share

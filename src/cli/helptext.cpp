@@ -37,12 +37,15 @@ QString description(const Command &command)
         return QString::fromUtf8(command.description);
     // set: the settings it knows.
     return QStringLiteral("Checks each value as the window's setting row does, writes it, reads it back and prints "
-                          "it. Every SETTING=VALUE is checked before anything is written.\n\nSettings:\n")
+                          "it. Every SETTING=VALUE is checked before anything is written.\n\nSettings, with the "
+                          "values each takes (a range that is the unit's own is the one the unit reports, which "
+                          "status --screen vhf-diagnostics shows):\n")
            + settingsList();
 }
 
 const char *const kExitCodes = "Exit codes: 0 done; 1 the unit refused or the write failed; 2 bad usage or a value "
-                               "that was refused; 3 no answer, or the connection was lost.";
+                               "that was refused; 3 no answer, or the connection was lost; 4 a question was "
+                               "answered no, and nothing was changed.";
 
 } // namespace
 

@@ -14,6 +14,18 @@
 
 namespace {
 
+QtMessageHandler s_qtHandler = nullptr;
+
+// Standard error carries the tool's own messages (reportError) and nothing of Qt's: a notice
+// such as "XDG_RUNTIME_DIR not set" from the report's font set-up means nothing to a technician
+// and gets in the way of a script reading the errors. With QT_LOGGING_RULES set, whoever set
+// them gets everything, the engine's line trace included.
+void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg || qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        s_qtHandler(type, context, message);
+}
+
 const Command *findCommand(const QString &name)
 {
     for (const Command &command : commands()) {
@@ -42,6 +54,8 @@ int runCommand(const Command &command, QStringList arguments)
 
 int main(int argc, char *argv[])
 {
+    // Before the application: setting up its platform speaks already.
+    s_qtHandler = qInstallMessageHandler(onQtMessage);
     // The report draws its PDF, which needs fonts and so a GUI application; off-screen unless
     // the user names a platform.
     const bool drawing = argc > 1 && qstrcmp(argv[1], "report") == 0;

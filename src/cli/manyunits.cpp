@@ -7,8 +7,11 @@
 #include "cli/unitfiles.h"
 #include "cli/unitsummary.h"
 #include "link/seriallink.h"
+#include "session/channelrouter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -93,6 +96,7 @@ Finished runOne(const Command &command, const QStringList &arguments, const QStr
     }
     finished.outcome.stopped = ctrlCPressed();
     finished.outcome.error = finished.output.errors.value(0);
+    finished.outcome.brief = finished.outcome.exitCode == 0 ? finished.output.outcome : finished.output.briefs.value(0);
     return finished;
 }
 
@@ -155,7 +159,27 @@ std::optional<CliError> chosenPorts(const Command &command, const QCommandLinePa
         return CliError{CliExit::usage,
                         QStringLiteral("no terminal to confirm the ports on; pass --yes to open them without asking")};
     if (!confirmedOnTerminal(out, serial))
-        return CliError{CliExit::refused, QStringLiteral("no port was opened")};
+        return CliError{CliExit::declined, QStringLiteral("no port was opened")};
+    return std::nullopt;
+}
+
+// The folder a file pattern writes into must be there before any unit is read: otherwise every
+// unit would be worked on, then fail at its end. A folder named by a unit's value is the unit's
+// own to find.
+std::optional<CliError> checkFolder(const QString &pattern, const QString &what)
+{
+    const QString folder = QFileInfo(pattern).path();
+    if (namesAUnitValue(folder))
+        return std::nullopt;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return CliError{CliExit::usage,
+                        QStringLiteral("%1 \"%2\": there is no folder \"%3\"; make it first (no port was opened)")
+                            .arg(what, pattern, QDir::toNativeSeparators(folder))};
+    if (!info.isWritable())
+        return CliError{CliExit::usage,
+                        QStringLiteral("%1 \"%2\": the folder \"%3\" cannot be written to (no port was opened)")
+                            .arg(what, pattern, QDir::toNativeSeparators(folder))};
     return std::nullopt;
 }
 
@@ -172,13 +196,18 @@ std::optional<CliError> checkFilePatterns(const Command &command, const QCommand
                             QStringLiteral("several units would write one file: give --%1 a name with {serial}, "
                                            "{port} or {name} in it")
                                 .arg(option)};
+        if (auto error = checkFolder(parser.value(option), QStringLiteral("--") + option))
+            return error;
     }
     // settings save PORT... FILE: the file is the last argument.
     const QStringList positional = parser.positionalArguments();
-    if (qstrcmp(command.name, "settings") == 0 && positional.value(0) == QLatin1String("save")
-        && !namesAUnitValue(positional.constLast()))
-        return CliError{CliExit::usage, QStringLiteral("several units would write one file: give the settings "
-                                                       "file a name with {serial}, {port} or {name} in it")};
+    if (qstrcmp(command.name, "settings") == 0 && positional.value(0) == QLatin1String("save")) {
+        if (!namesAUnitValue(positional.constLast()))
+            return CliError{CliExit::usage, QStringLiteral("several units would write one file: give the settings "
+                                                           "file a name with {serial}, {port} or {name} in it")};
+        if (auto error = checkFolder(positional.constLast(), QStringLiteral("the settings file")))
+            return error;
+    }
     return std::nullopt;
 }
 
@@ -199,7 +228,11 @@ std::vector<QCommandLineOption> severalPortsOptions(const Command &command)
         {QStringLiteral("match"), QStringLiteral("With --all-ports: only the ports whose description holds TEXT."),
          QStringLiteral("TEXT")},
         {QStringLiteral("timeout"),
-         QStringLiteral("Seconds a port's device has to identify as a unit (with several ports: 15)."),
+         QStringLiteral("Seconds a port's device has to identify as a unit, with one port or several (default "
+                        "%1). A device that sends nothing at all is given up after %2 s of silence, as the "
+                        "window ends a connection whose unit falls silent.")
+             .arg(CliConnection::kIdentifyMs / 1000)
+             .arg(ChannelRouter::kSilenceMs / 1000),
          QStringLiteral("SECONDS")}};
     if (!hasOption(command, QStringLiteral("yes")))
         out.push_back({QStringLiteral("yes"), QStringLiteral("Open the ports of --all-ports without asking.")});
@@ -221,6 +254,11 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
     const bool demo = parser.isSet(QStringLiteral("demo"));
     if (!all && (demo || parser.positionalArguments().size() < 2))
         return std::nullopt; // one unit, or not a port at all
+    // Before --all-ports asks which ports to open.
+    if (all) {
+        if (auto error = checkFilePatterns(command, parser))
+            return reportError(*error);
+    }
     QStringList ports;
     {
         SerialLink serial(qEnvironmentVariable("LIBSERIALPORT_PATH"));
@@ -231,10 +269,10 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
     }
     if (ports.size() < 2 && !all)
         return std::nullopt;
-    if (auto error = checkFilePatterns(command, parser))
-        return reportError(*error);
-    if (!parser.isSet(QStringLiteral("timeout")))
-        CliConnection::setIdentifyTimeoutMs(kSeveralUnitsIdentifyMs);
+    if (!all) {
+        if (auto error = checkFilePatterns(command, parser))
+            return reportError(*error);
+    }
 
     const bool json = parser.isSet(QStringLiteral("json")) && !takesValue(command, QStringLiteral("json"));
     // Ctrl+C now stops the units' commands instead of ending the program under them.
@@ -249,19 +287,15 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
     }
     std::vector<UnitOutcome> outcomes;
     std::vector<QJsonValue> outputs;
+    std::vector<QStringList> errors;
     for (std::size_t i = 0; i < threads.size(); ++i) {
         Finished unit = finished.pop();
-        if (json) {
+        if (json)
             outputs.push_back(outputJson(unit.output.out));
-        } else {
+        else
             printLines(unitLines(unit.outcome, unit.output.out));
-            QStringList errors;
-            for (const QString &error : unit.output.errors)
-                errors << QStringLiteral("tarnwell-cli: %1: %2").arg(unit.outcome.port, error);
-            if (!errors.isEmpty())
-                printErrorLines(errors);
-        }
         outcomes.push_back(std::move(unit.outcome));
+        errors.push_back(std::move(unit.output.errors));
     }
     for (const std::unique_ptr<QThread> &thread : threads)
         thread->wait();
@@ -269,5 +303,9 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
         printLine(summaryJson(outcomes, outputs));
     else
         printLines(summaryTable(outcomes));
+    // The table says each unit's result in a few words; what went wrong follows it in full.
+    const QStringList details = errorDetails(outcomes, errors);
+    if (!details.isEmpty())
+        printErrorLines(details);
     return worstExitCode(outcomes);
 }

@@ -18,14 +18,9 @@
 
 namespace {
 
-void printObject(const QJsonObject &object, bool json)
+void printJson(const QJsonObject &object)
 {
-    if (json) {
-        printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
-        return;
-    }
-    for (const QString &line : textLines(object))
-        printLine(line);
+    printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
 }
 
 QJsonArray alarmList(const DeviceState &state)
@@ -40,12 +35,29 @@ QJsonArray alarmList(const DeviceState &state)
     return out;
 }
 
+// "critical alarm", "major alarm", "minor alarm" or "no alarm": the highest the unit reports,
+// as the window's alarm indicator shows it.
+QString highestAlarm(const DeviceState &state)
+{
+    const AlarmSummary &alarms = state.unit.alarms;
+    if (alarms.criticalPresent.value_or(false))
+        return QStringLiteral("critical alarm");
+    if (alarms.majorPresent.value_or(false))
+        return QStringLiteral("major alarm");
+    if (alarms.minorPresent.value_or(false))
+        return QStringLiteral("minor alarm");
+    return QStringLiteral("no alarm");
+}
+
 // The --screen index, then the connection.
 std::optional<CliError> connectForScreen(const QCommandLineParser &parser, CliConnection &connection, int &screen)
 {
     if (auto error = parseScreen(parser, screen))
         return error;
-    return connectTarget(parser, connection);
+    if (auto error = connectTarget(parser, connection))
+        return error;
+    connection.waitForDemoReadings();
+    return std::nullopt;
 }
 
 } // namespace
@@ -70,7 +82,15 @@ int runIdentify(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
-    printObject(identityJson(connection.state()), parser.isSet(QStringLiteral("json")));
+    if (parser.isSet(QStringLiteral("json"))) {
+        printJson(identityJson(connection.state()));
+        return 0;
+    }
+    // The name is a block of its own, which identification does not read.
+    const PolledBlock name[] = {PolledBlock::deviceName};
+    if (auto error = readBlocks(connection, name))
+        return reportError(*error);
+    printLines(textLines(identityText(connection.state())));
     return 0;
 }
 
@@ -80,9 +100,13 @@ int runStatus(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectForScreen(parser, connection, screen))
         return reportError(*error);
-    if (auto error = readBlocks(connection, screenPolls(screen)))
+    const std::span<const PolledBlock> blocks = screenPolls(screen);
+    if (auto error = readBlocks(connection, blocks))
         return reportError(*error);
-    printObject(stateJson(connection.state()), parser.isSet(QStringLiteral("json")));
+    if (parser.isSet(QStringLiteral("json")))
+        printJson(stateJson(connection.state()));
+    else
+        printLines(textLines(recordText(connection.state(), blocks)));
     return 0;
 }
 
@@ -92,17 +116,35 @@ int runWatch(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectForScreen(parser, connection, screen))
         return reportError(*error);
-    // The session polls as the window's screen would; the record is printed once a second.
-    // Ctrl+C ends the watch between two prints, so the session closes the port on its way out.
+    // The first listing is of a full read, as status prints it; then the session polls as the
+    // window's screen would. On a terminal the listing is drawn again in place once a second;
+    // into a file or a pipe it comes once, then a line per change. Ctrl+C ends the watch between
+    // two looks, so the session closes the port on its way out.
+    const std::span<const PolledBlock> blocks = screenPolls(screen);
+    if (auto error = readBlocks(connection, blocks))
+        return reportError(*error);
     const CtrlCWatch ctrlC;
+    const bool terminal = stdoutIsTerminal();
     connection.session().showScreen(screen);
+    std::optional<std::vector<TextSection>> shown;
     for (;;) {
-        if (connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000))
+        if (shown && connection.runUntil([&ctrlC] { return ctrlC.pressed(); }, 1000))
             return 0;
         if (connection.lost())
             return reportError(connection.lostError());
-        printLine(QStringLiteral("--- ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-        printObject(stateJson(connection.state()), false);
+        const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        std::vector<TextSection> now = recordText(connection.state(), blocks);
+        if (terminal) {
+            // Home and clear the screen, then the whole listing.
+            printLines(
+                QStringList{QStringLiteral("\x1b[H\x1b[J%1  %2  (Ctrl+C ends)").arg(time, connection.targetName())}
+                + textLines(now));
+        } else if (!shown) {
+            printLines(QStringList{time} + textLines(now));
+        } else {
+            printLines(changedLines(*shown, now, time));
+        }
+        shown = std::move(now);
     }
 }
 
@@ -111,21 +153,14 @@ int runAlarms(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
+    connection.waitForDemoReadings();
     const PolledBlock alarms[] = {PolledBlock::alarms};
     if (auto error = readBlocks(connection, alarms))
         return reportError(*error);
-    const QJsonArray list = alarmList(connection.state());
-    if (parser.isSet(QStringLiteral("json"))) {
-        printObject(QJsonObject{{QStringLiteral("alarms"), list}}, true);
-        return 0;
-    }
-    if (list.isEmpty())
-        printLine(noAlarmsText());
-    for (const QJsonValue &value : list) {
-        const QJsonObject alarm = value.toObject();
-        printLine(alarm[QStringLiteral("severity")].toString().leftJustified(9)
-                  + alarm[QStringLiteral("diagnostic")].toString() + QStringLiteral("  (")
-                  + alarm[QStringLiteral("age")].toString() + QLatin1Char(')'));
-    }
+    reportOutcome(highestAlarm(connection.state()));
+    if (parser.isSet(QStringLiteral("json")))
+        printJson(QJsonObject{{QStringLiteral("alarms"), alarmList(connection.state())}});
+    else
+        printLines(textLines(alarmsText(connection.state())));
     return 0;
 }

@@ -39,10 +39,12 @@ int runRecord(const QCommandLineParser &parser)
     if (auto error = recorder.start(path))
         return reportError({CliExit::refused, *error});
     connection.session().showScreen(screen);
+    // Ctrl+C is caught before the line that says it stops the recording: from then on it ends
+    // the recording with its "stopped" row, never the program.
+    const CtrlCWatch ctrlC;
     printLine(QStringLiteral("Recording to %1%2")
                   .arg(path, seconds ? QStringLiteral(" for %1 s").arg(seconds) : QStringLiteral("; Ctrl+C stops")));
 
-    const CtrlCWatch ctrlC;
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 limitMs = seconds > 0 ? qint64(seconds) * 1000 : -1;

@@ -8,6 +8,8 @@
 #include "base/enuminfo.h"
 #include "model/devicestate.h"
 #include "settings/settingsapply.h"
+#include "settings/settingsavailability.h"
+#include "settings/settinglabels.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsplan.h"
 
@@ -15,10 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
-
-constexpr int kDefaultTimeoutSeconds = 15;
 
 struct SettingsArguments
 {
@@ -63,13 +64,42 @@ std::optional<CliError> loadFile(const QString &path, SettingsFile &out)
     return std::nullopt;
 }
 
+// The first two columns of the comparison and of the results: a setting as its screen row names
+// it, with its unit ("Downlink gain floor (dB)"), and its key beside it, each as wide as the
+// longest of every setting's.
+QString settingColumns(const QString &label, const QString &key)
+{
+    static const std::pair<qsizetype, qsizetype> widths = [] {
+        std::pair<qsizetype, qsizetype> out{qsizetype(7), qsizetype(3)}; // "SETTING", "KEY"
+        for (const SettingWrite &setting : settingWrites()) {
+            out.first = std::max(out.first, settingLabel(setting).text().size());
+            out.second = std::max(out.second, qsizetype(qstrlen(setting.name)));
+        }
+        return out;
+    }();
+    return label.leftJustified(widths.first + 2) + key.leftJustified(widths.second + 2);
+}
+
+QString settingColumns(const SettingWrite &setting)
+{
+    return settingColumns(settingLabel(setting).text(), QString::fromLatin1(setting.name));
+}
+
 void printComparison(const SettingsPlan &plan)
 {
-    printLine(QStringLiteral("SETTING").leftJustified(18) + QStringLiteral("UNIT").leftJustified(22)
-              + QStringLiteral("FILE").leftJustified(22) + QStringLiteral("APPLYING"));
+    qsizetype unitWidth = 4; // "UNIT"
+    qsizetype fileWidth = 4; // "FILE"
+    for (const PlanRow &row : plan.rows) {
+        unitWidth = std::max(unitWidth, row.unitText.size());
+        fileWidth = std::max(fileWidth, row.fileText.size());
+    }
+    QStringList lines{settingColumns(QStringLiteral("SETTING"), QStringLiteral("KEY"))
+                      + QStringLiteral("UNIT").leftJustified(unitWidth + 2)
+                      + QStringLiteral("FILE").leftJustified(fileWidth + 2) + QStringLiteral("APPLYING")};
     for (const PlanRow &row : plan.rows)
-        printLine(QString::fromLatin1(row.setting->name).leftJustified(18) + row.unitText.leftJustified(21) + u' '
-                  + row.fileText.leftJustified(21) + u' ' + rowActionText(row));
+        lines << settingColumns(*row.setting) + row.unitText.leftJustified(unitWidth + 2)
+                     + row.fileText.leftJustified(fileWidth + 2) + rowActionText(row);
+    printLines(lines);
 }
 
 QJsonArray comparisonJson(const SettingsPlan &plan)
@@ -91,10 +121,22 @@ PlanOptions planOptions(const QCommandLineParser &parser)
     return {parser.isSet(QStringLiteral("include-unit-specific")), parser.isSet(QStringLiteral("allow-other-family"))};
 }
 
+// Opens the unit and reads its settings afresh; refused when it offers none of them (its
+// firmware too old for this tool, ...): a file saved then would hold nothing a replacement
+// needs, and applying one would change nothing.
 std::optional<CliError> openAndRead(const SettingsArguments &arguments, CliConnection &connection)
 {
     if (auto error = connection.open(arguments.target, arguments.demo))
         return error;
+    // A demo unit's settings come with its first readings, as in the window.
+    connection.waitForDemoReadings();
+    if (const std::optional<QString> reason = settingsUnavailableReason(connection.state())) {
+        const QString nothing = arguments.action == QLatin1String("save")      ? QStringLiteral("nothing was saved")
+                                : arguments.action == QLatin1String("compare") ? QStringLiteral("nothing was compared")
+                                                                               : QStringLiteral("nothing was written");
+        return CliError{CliExit::refused, *reason + QStringLiteral("; ") + nothing,
+                        QStringLiteral("settings not offered")};
+    }
     return readSettings(connection);
 }
 
@@ -122,7 +164,7 @@ int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std:
 {
     int code = 0;
     for (const SettingsApply::Outcome &outcome : outcomes) {
-        printLine(QString::fromLatin1(outcome.setting->name).leftJustified(18) + resultText(outcome.result));
+        printLine(settingColumns(*outcome.setting) + resultText(outcome.result));
         if (outcome.result == SettingResult::refused || outcome.result == SettingResult::notReadBack)
             code = int(CliExit::refused);
     }
@@ -135,7 +177,14 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
 {
     const std::size_t count = plan.writes.size();
     if (count == 0) {
-        printLine(QStringLiteral("The unit holds every setting of the file; nothing to write."));
+        const auto held = std::count_if(plan.rows.begin(), plan.rows.end(),
+                                        [](const PlanRow &row) { return row.action == PlanAction::unchanged; });
+        if (held == 0)
+            printLine(QStringLiteral("None of the file's settings is one this unit takes; nothing was written."));
+        else if (std::size_t(held) < plan.rows.size())
+            printLine(QStringLiteral("The unit holds every setting of the file that it takes; nothing to write."));
+        else
+            printLine(QStringLiteral("The unit holds every setting of the file; nothing to write."));
         return 0;
     }
     if (connection.isDemo())
@@ -145,13 +194,13 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
         return reportError(
             {CliExit::usage, QStringLiteral("no terminal to confirm the changes on; pass --yes to write them")});
     if (!yes && !confirmedOnTerminal(connection, QStringLiteral("Write %1 change(s) to the unit?").arg(count))) {
+        if (connection.lost())
+            return reportError(connection.lostError());
         printLine(QStringLiteral("Nothing written."));
-        return 0;
+        return int(CliExit::declined);
     }
-    bool ok = false;
     // The same --timeout as identification: the unit identifies again after a restart.
-    const double seconds = parser.value(QStringLiteral("timeout")).toDouble(&ok);
-    const qint64 timeoutMs = qint64((ok && seconds > 0 ? seconds : kDefaultTimeoutSeconds) * 1000);
+    const qint64 timeoutMs = CliConnection::identifyTimeoutMs();
     // The command line waits for a restarted unit and reads its settings back.
     SettingsApply::Options options;
     options.awaitRestart = true;
@@ -209,13 +258,15 @@ int runSettings(const QCommandLineParser &parser)
         return 0;
     }
     const SettingsPlan plan = planSettings(file, arguments.file, connection.state(), planOptions(parser));
-    printComparison(plan);
+    // A refused file is said in its one message, without a comparison of what will not be applied.
     if (!plan.refusal.isEmpty()) {
         const QString hint = plan.otherFamily
                                  ? QStringLiteral(" (--allow-other-family applies what it has of the file)")
                                  : QString();
-        return reportError({CliExit::usage, plan.refusal + hint + QStringLiteral("; nothing was written")});
+        return reportError({CliExit::usage, plan.refusal + hint + QStringLiteral("; nothing was written"),
+                            plan.otherFamily ? QStringLiteral("other family") : QStringLiteral("value refused")});
     }
+    printComparison(plan);
     if (parser.isSet(QStringLiteral("dry-run")))
         return 0;
     return apply(parser, connection, plan);

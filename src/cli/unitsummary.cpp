@@ -29,12 +29,32 @@ QString orDash(const QString &text)
 QString resultText(const UnitOutcome &unit)
 {
     if (unit.exitCode == 0)
-        return QStringLiteral("done");
+        return unit.brief.isEmpty() ? QStringLiteral("done") : unit.brief;
     if (noUnit(unit))
         return QStringLiteral("no unit");
     if (unit.stopped)
         return QStringLiteral("stopped");
-    return QStringLiteral("failed: ") + orDash(unit.error);
+    if (!unit.brief.isEmpty())
+        return unit.brief;
+    const QString brief = exitBrief(static_cast<CliExit>(unit.exitCode));
+    return brief.isEmpty() ? QStringLiteral("failed") : brief;
+}
+
+QStringList errorDetails(const std::vector<UnitOutcome> &units, const std::vector<QStringList> &errors)
+{
+    std::vector<std::size_t> order(units.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&units](std::size_t a, std::size_t b) { return units[a].port < units[b].port; });
+    QStringList out;
+    for (const std::size_t i : order) {
+        if (i >= errors.size())
+            continue;
+        for (const QString &error : errors[i])
+            out << QStringLiteral("tarnwell-cli: %1: %2").arg(units[i].port, error);
+    }
+    return out;
 }
 
 QStringList unitLines(const UnitOutcome &unit, const QStringList &printed)

@@ -211,7 +211,7 @@ int runUpgrade(const QCommandLineParser &parser)
             if (connection.lost())
                 return reportError(connection.lostError());
             printLine(QStringLiteral("Not sent; the installed firmware is unchanged."));
-            return static_cast<int>(CliExit::refused);
+            return static_cast<int>(CliExit::declined);
         }
     }
 
@@ -232,7 +232,7 @@ int runUpgrade(const QCommandLineParser &parser)
         if (connection.lost())
             return reportError(connection.lostError());
         printLine(QStringLiteral("Not applied; the installed firmware is unchanged."));
-        return static_cast<int>(CliExit::refused);
+        return static_cast<int>(CliExit::declined);
     }
 
     state.firmware.applying = true;

@@ -42,9 +42,13 @@ CliError writeError(CliConnection &connection, const Change &change, std::option
                                  : CliError{CliExit::noAnswer, QStringLiteral("no answer from the unit")};
     const QString name = QString::fromUtf8(change.setting->name);
     if (*result == TwModelControllerError::featureNotSupported)
-        return {CliExit::refused, connection.isDemo() ? QStringLiteral("%1: a demo unit takes no settings").arg(name)
-                                                      : QStringLiteral("%1: this unit does not have it").arg(name)};
-    return {CliExit::refused, QStringLiteral("%1: the write failed (%2)").arg(name, enumText(*result))};
+        return connection.isDemo()
+                   ? CliError{CliExit::refused, QStringLiteral("%1: a demo unit takes no settings").arg(name),
+                              QStringLiteral("demo unit")}
+                   : CliError{CliExit::refused, QStringLiteral("%1: this unit does not have it").arg(name),
+                              QStringLiteral("not on this unit")};
+    return {CliExit::refused, QStringLiteral("%1: the write failed (%2)").arg(name, enumText(*result)),
+            QStringLiteral("write failed")};
 }
 
 std::optional<CliError> applyChange(CliConnection &connection, const Change &change)
@@ -55,7 +59,8 @@ std::optional<CliError> applyChange(CliConnection &connection, const Change &cha
         return error;
     if (auto message = setting.check(state, change.value))
         return CliError{CliExit::usage,
-                        QStringLiteral("%1=%2: %3").arg(QString::fromUtf8(setting.name), change.value, *message)};
+                        QStringLiteral("%1=%2: %3").arg(QString::fromUtf8(setting.name), change.value, *message),
+                        QStringLiteral("value refused")};
     setting.makePending(state, change.value);
     DeviceSession &session = connection.session();
     const auto result = connection.run(

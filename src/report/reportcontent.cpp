@@ -279,6 +279,13 @@ std::optional<QString> shippedFirmwareVersion(TwProductFamilyEnum family)
     return info->version;
 }
 
+std::optional<QString> offeredFirmwareVersion(const DeviceState &state)
+{
+    if (state.demo)
+        return state.firmware.imageInfo ? std::optional<QString>(state.firmware.imageInfo->version) : std::nullopt;
+    return shippedFirmwareVersion(state.family);
+}
+
 Report buildReport(const DeviceState &state, const ReportFacts &facts)
 {
     Report report;

@@ -59,6 +59,10 @@ bool demoReadingsPresent(const DeviceState &state);
 
 // The version of the firmware image shipped for the family, read from the image itself.
 std::optional<QString> shippedFirmwareVersion(TwProductFamilyEnum family);
+// The version the unit's Firmware screen compares the installed one with: the image shipped
+// for its family, or for a demo unit the image the demo holds (a demo unit has no firmware to
+// upgrade, and its screen says it has the latest).
+std::optional<QString> offeredFirmwareVersion(const DeviceState &state);
 
 // "2026-12-15 19:40:02 UTC+01:00": the time the report was made, as the site owner reads it.
 QString reportTimeText(const QDateTime &madeAt);

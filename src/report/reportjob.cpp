@@ -41,7 +41,7 @@ void ReportJob::finish(const DeviceSession::ReadsOutcome &reads)
     if (reads.ok()) {
         const DeviceState &state = m_session.state();
         result.report = buildReport(
-            state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), m_note, shippedFirmwareVersion(state.family)});
+            state, {QDateTime::fromMSecsSinceEpoch(m_scheduler.nowMs()), m_note, offeredFirmwareVersion(state)});
     }
     if (m_finished)
         m_finished(result);

@@ -2,6 +2,9 @@
 
 #include "model/devicestate.h"
 #include "views/activealarms.h"
+#include "views/durationtext.h"
+#include "views/networktext.h"
+#include "views/screentext.h"
 #include "views/valuetext.h"
 
 #include <QHash>
@@ -86,17 +89,22 @@ public:
         value.decimals = decimals;
         value.blocks = std::move(blocks);
         value.get = [get](const DeviceState &state) { return of(get(state)); };
+        value.group = m_group;
         m_values.push_back(std::move(value));
         return m_values.back();
     }
+    // The group of the values added from now on.
+    void group(ValueGroup group) { m_group = group; }
     std::vector<DeviceValue> take() { return std::move(m_values); }
 
 private:
     std::vector<DeviceValue> m_values;
+    ValueGroup m_group = ValueGroup::unit;
 };
 
 void addEoc(Table &t, int number, PolledBlock block, EocInterface EthernetStatus::*which)
 {
+    t.group(number == 1 ? ValueGroup::eoc1 : ValueGroup::eoc2);
     const auto eoc = [which](const S &s) -> const EocInterface & { return s.network.ethernet.*which; };
     const QString path = QStringLiteral("network.ethernet.eoc%1.").arg(number);
     const QString column = QStringLiteral("eoc%1.").arg(number);
@@ -118,7 +126,7 @@ void addEoc(Table &t, int number, PolledBlock block, EocInterface EthernetStatus
     mac.hex = true;
     t.add(path + "firmwareVersion", c("firmwareVersion"), l("firmware"), "", 0, {block},
           [eoc](const S &s) { return eoc(s).firmwareVersion; });
-    t.add(path + "bandplan", c("bandplan"), l("bandplan"), "", 0, {block},
+    t.add(path + "bandplan", c("bandplan"), l("bandplan"), "MHz", 0, {block},
           [eoc](const S &s) { return eoc(s).bandplan; });
     t.add(path + "rxSpeed", c("rxSpeed_Mbps"), l("RX speed"), "Mbps", 0, {block},
           [eoc](const S &s) { return eoc(s).rxSpeed; });
@@ -130,8 +138,12 @@ std::vector<DeviceValue> makeValues()
 {
     Table t;
     const QString id = QStringLiteral("unit.identity.");
-    t.add("demo", "", "Demo unit", "", 0, {}, [](const S &s) { return s.demo; });
-    t.add("productName", "", "Demo model", "", 0, {}, [](const S &s) { return s.productName; });
+    t.group(ValueGroup::unit);
+    t.add("demo", "", "Demo unit", "", 0, {}, [](const S &s) { return s.demo; }).listedWhile = [](const S &s) {
+        return s.demo;
+    };
+    // Listed as the product type.
+    t.add("productName", "", "Demo model", "", 0, {}, [](const S &s) { return s.productName; }).unlisted = true;
     // The demo model, or the type of a real unit's part number; "-" until the part number is read.
     t.add("productType", "", "Product type", "", 0, {P::identity}, [](const S &s) {
          return Opt<QString>(s.displayProductName().value_or(absentDash()));
@@ -147,10 +159,15 @@ std::vector<DeviceValue> makeValues()
                                   {P::identity, P::identityTail}, [](const S &s) { return s.unit.identity.uniqueId; });
     uniqueId.separator = QLatin1Char('-');
     uniqueId.hex = true;
+    uniqueId.screenText = [](const S &s) { return identityWordsText(s.unit.identity.uniqueId); };
     t.add(id + "pcbRevision", "", "PCB revision", "", 0, {P::identity},
           [](const S &s) { return s.unit.identity.pcbRevision; });
-    t.add(id + "productRevision", "", "Product revision", "", 0, {P::identity},
-          [](const S &s) { return s.unit.identity.productRevision; });
+    t.add(id + "productRevision", "", "Product revision", "", 0, {P::identity}, [](const S &s) {
+         return s.unit.identity.productRevision;
+     }).screenText = [](const S &s) {
+        // Only once the identity is read: before, there is no board revision to go by either.
+        return s.unit.identity.partNumber ? enumText(displayedProductRevision(s.unit.identity)) : absentDash();
+    };
     t.add(id + "fittedOptions", "", "Fitted options", "", 0, {P::identity},
           [](const S &s) { return s.unit.identity.fittedOptions; });
     t.add(id + "firmwareVersion", "identity.firmwareVersion", "Firmware version", "", 0, {P::identity, P::identityTail},
@@ -163,18 +180,31 @@ std::vector<DeviceValue> makeValues()
           {P::identity, P::identityTail}, [](const S &s) { return s.unit.identity.mainPowerSource; });
     t.add(id + "deviceName", "identity.deviceName", "Device name", "", 0, {P::deviceName},
           [](const S &s) { return s.unit.identity.deviceName; });
+    t.group(ValueGroup::environment);
     t.add("unit.environment.temperature", "unit.temperature_C", "Board temperature", "\u00b0C", 1, {P::identity},
           [](const S &s) { return s.unit.environment.temperature; });
     t.add("unit.environment.humidity", "unit.humidity_pct", "Board humidity", "%", 1, {P::identity},
           [](const S &s) { return s.unit.environment.humidity; });
-    t.add("unit.uptime", "unit.uptime_s", "Uptime", "s", 0, {P::identity}, [](const S &s) { return s.unit.uptime; });
+    t.group(ValueGroup::unit);
+    t.add("unit.uptime", "unit.uptime_s", "Uptime", "s", 0, {P::identity}, [](const S &s) {
+         return s.unit.uptime;
+     }).screenText = [](const S &s) { return uptimeText(s.unit.uptime).trimmed(); };
+    t.group(ValueGroup::memory);
     for (std::size_t i = 0; i < std::size(TaskMemory::kLabels); ++i) {
         const QString task = QString::fromUtf8(TaskMemory::kLabels[i]);
-        t.add(QStringLiteral("unit.taskMemory.") + task, QStringLiteral("memory.") + task,
-              QStringLiteral("Free memory ") + task, "", 0, {P::identity},
-              [i](const S &s) { return s.unit.taskMemory.counts[i]; });
+        DeviceValue &memory = t.add(QStringLiteral("unit.taskMemory.") + task, QStringLiteral("memory.") + task,
+                                    QStringLiteral("Free memory ") + task, "", 0, {P::identity},
+                                    [i](const S &s) { return s.unit.taskMemory.counts[i]; });
+        // As the Maintenance screen lists them: the radio's tasks with VHF diagnostics fitted,
+        // the PoE task with the PoE controller.
+        if (task == QLatin1String("POE"))
+            memory.listedWhile = [](const S &s) { return s.unit.identity.hasOption(TwFittedOptions::poeCtrl); };
+        else if (i >= 4)
+            memory.listedWhile = [](const S &s) { return s.unit.identity.hasOption(TwFittedOptions::vhfPass); };
     }
 
+    // Listed whole, as the Alarms screen lists them (allActiveAlarms), not slot by slot.
+    t.group(ValueGroup::alarms);
     t.add("unit.alarms.criticalPresent", "alarms.criticalPresent", "Critical alarm present", "", 0, {P::alarms},
           [](const S &s) { return s.unit.alarms.criticalPresent; });
     t.add("unit.alarms.majorPresent", "alarms.majorPresent", "Major alarm present", "", 0, {P::alarms},
@@ -229,11 +259,13 @@ std::vector<DeviceValue> makeValues()
         {"downlinkPower", "rails.downlinkPower_W", "Downlink power usage", "W", 2, &SupplyRails::downlinkPower},
         {"uplinkPower", "rails.uplinkPower_W", "Uplink power usage", "W", 2, &SupplyRails::uplinkPower},
     };
+    t.group(ValueGroup::rails);
     for (const RailValue &rail : kRails) {
         t.add(QStringLiteral("unit.rails.") + QString::fromUtf8(rail.field), rail.column, rail.label, rail.unit,
               rail.decimals, {P::rails}, [member = rail.member](const S &s) { return s.unit.rails.*member; });
     }
 
+    t.group(ValueGroup::vhf);
     const QString vhf = QStringLiteral("network.vhf.");
     DeviceValue &downlinkBase = t.add(vhf + "downlinkBaseFrequency", "vhf.downlinkBaseFrequency_Hz",
                                       "Downlink base frequency", "Hz", 0, {P::vhfFrequencies},
@@ -271,6 +303,7 @@ std::vector<DeviceValue> makeValues()
     addEoc(t, 1, P::eocInterface1, &EthernetStatus::eoc1);
     addEoc(t, 2, P::eocInterface2, &EthernetStatus::eoc2);
 
+    t.group(ValueGroup::ethernet);
     const QString sw = QStringLiteral("network.ethernet.ethSwitch.");
     t.add(sw + "ethernetPresent", "switch.ethernetPresent", "Ethernet present", "", 0, {P::switchPorts},
           [](const S &s) { return s.network.ethernet.ethSwitch.ethernetPresent; });
@@ -282,30 +315,52 @@ std::vector<DeviceValue> makeValues()
         const QString port = sw + QStringLiteral("ports[%1].").arg(i);
         const QString column = QStringLiteral("switch.port%1.").arg(i + 1);
         const QString label = QStringLiteral("Port %1 ").arg(i + 1);
-        t.add(port + "present", "", label + "present", "", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].present; });
-        t.add(port + "linkUp", column + "linkUp", label + "link up", "", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].linkUp; });
-        t.add(port + "thirdFlag", "", label + "third flag", "", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].thirdFlag; });
-        t.add(port + "speed", column + "speed", label + "speed", "Mbps", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].speed; });
+        // As the Network screen shows a port: only while present, its speed while its link is up.
+        const auto present = [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].present.value_or(false); };
+        t.add(port + "present", "", label + "present", "", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.ports[i].present;
+         }).unlisted = true;
+        t.add(port + "linkUp", column + "linkUp", label + "link up", "", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.ports[i].linkUp;
+         }).listedWhile = present;
+        t.add(port + "thirdFlag", "", label + "third flag", "", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.ports[i].thirdFlag;
+         }).unlisted = true;
+        t.add(port + "speed", column + "speed", label + "speed", "Mbps", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.ports[i].speed;
+         }).listedWhile = [i](const S &s) {
+            const SwitchPort &p = s.network.ethernet.ethSwitch.ports[i];
+            return p.present.value_or(false) && p.linkUp.value_or(false);
+        };
     }
     for (std::size_t i = 0; i < 4; ++i) {
         const QString poe = sw + QStringLiteral("poe[%1].").arg(i);
         const QString column = QStringLiteral("poe%1.").arg(i + 1);
         const QString label = QStringLiteral("Port %1 PoE ").arg(i + 1);
-        t.add(poe + "poeEnabled", column + "enabled", label + "enabled", "", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.poe[i].poeEnabled; });
-        t.add(poe + "detection", column + "detection", label + "detection", "", 0, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.poe[i].detection; });
-        t.add(poe + "powerOut", column + "powerOut_W", label + "power out", "W", 2, {P::switchPorts},
-              [i](const S &s) { return s.network.ethernet.ethSwitch.poe[i].powerOut; });
+        // As the Network screen shows a port's PoE: what it detected while enabled, and the power
+        // it gives to a device it found good.
+        const auto present = [i](const S &s) { return s.network.ethernet.ethSwitch.ports[i].present.value_or(false); };
+        const auto enabled = [i, present](const S &s) {
+            return present(s) && s.network.ethernet.ethSwitch.poe[i].poeEnabled.value_or(false);
+        };
+        t.add(poe + "poeEnabled", column + "enabled", label + "enabled", "", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.poe[i].poeEnabled;
+         }).listedWhile = present;
+        t.add(poe + "detection", column + "detection", label + "detection", "", 0, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.poe[i].detection;
+         }).listedWhile = enabled;
+        t.add(poe + "powerOut", column + "powerOut_W", label + "power out", "W", 2, {P::switchPorts}, [i](const S &s) {
+             return s.network.ethernet.ethSwitch.poe[i].powerOut;
+         }).listedWhile = [i, enabled](const S &s) {
+            return enabled(s) && s.network.ethernet.ethSwitch.poe[i].detection == TwPoeDetection::good;
+        };
     }
 
     const QString ble = QStringLiteral("network.ble.");
+    t.group(ValueGroup::unit);
     t.add(ble + "blePresent", "", "BLE module present", "", 0, {P::identity},
           [](const S &s) { return s.network.ble.blePresent; });
+    t.group(ValueGroup::beacon);
     t.add(ble + "beacon.advertisingEnabled", "beacon.advertisingEnabled", "Advertising", "", 0, {P::beaconSettings},
           [](const S &s) { return s.network.ble.beacon.advertisingEnabled; })
         .onOff = true;
@@ -317,9 +372,11 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.network.ble.beacon.minor; });
     t.add(ble + "beaconTxPower", "beacon.txPower_dBm", "TX power", "dBm", 0, {P::beaconSettings},
           [](const S &s) { return s.network.ble.beaconTxPower; });
-    t.add(ble + "beacon.uuid", "", "UUID", "", 0, {P::beaconSettings},
-          [](const S &s) { return s.network.ble.beacon.uuid; });
+    t.add(ble + "beacon.uuid", "", "UUID", "", 0, {P::beaconSettings}, [](const S &s) {
+         return s.network.ble.beacon.uuid;
+     }).screenText = [](const S &s) { return beaconUuidText(s.network.ble.beacon); };
 
+    t.group(ValueGroup::gain);
     const QString gain = QStringLiteral("amplifier.gainControl.");
     t.add(gain + "switchPosition", "gain.switchPosition", "Gain control switch", "", 0, {P::gainStatus},
           [](const S &s) { return s.amplifier.gainControl.switchPosition; });
@@ -327,12 +384,14 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.amplifier.gainControl.algorithm; });
     t.add(gain + "agcState", "gain.agcState", "AGC state", "", 0, {P::gainStatus},
           [](const S &s) { return s.amplifier.gainControl.agcState; });
-    t.add(gain + "downlink.invalid", "", "Downlink gain invalid", "", 0, {P::gainStatus},
-          [](const S &s) { return s.amplifier.gainControl.downlink.invalid; });
+    t.add(gain + "downlink.invalid", "", "Downlink gain invalid", "", 0, {P::gainStatus}, [](const S &s) {
+         return s.amplifier.gainControl.downlink.invalid;
+     }).unlisted = true;
     t.add(gain + "downlink.gain", "gain.downlink_dB", "Downlink gain", "dB", 1, {P::gainStatus},
           [](const S &s) { return s.amplifier.gainControl.downlink.gain; });
-    t.add(gain + "uplink.invalid", "", "Uplink gain invalid", "", 0, {P::gainStatus},
-          [](const S &s) { return s.amplifier.gainControl.uplink.invalid; });
+    t.add(gain + "uplink.invalid", "", "Uplink gain invalid", "", 0, {P::gainStatus}, [](const S &s) {
+         return s.amplifier.gainControl.uplink.invalid;
+     }).unlisted = true;
     t.add(gain + "uplink.gain", "gain.uplink_dB", "Uplink gain", "dB", 1, {P::gainStatus},
           [](const S &s) { return s.amplifier.gainControl.uplink.gain; });
     t.add(gain + "rfPowerTarget", "gain.rfPowerTarget_dBm", "RF power target", "dBm", 1, {P::gainStatus},
@@ -343,6 +402,7 @@ std::vector<DeviceValue> makeValues()
           [](const S &s) { return s.amplifier.gainControl.downlink.gainFloor; });
     t.add(gain + "uplink.gainFloor", "", "Uplink gain floor", "dB", 1, {P::gainSettings},
           [](const S &s) { return s.amplifier.gainControl.uplink.gainFloor; });
+    t.group(ValueGroup::rfPower);
     t.add("amplifier.rfPower.input.lastSampleState", "rf.inputState", "Input state (downlink)", "", 0, {P::rfPower},
           [](const S &s) { return s.amplifier.rfPower.input.lastSampleState; });
     t.add("amplifier.rfPower.input.power", "rf.input_dBm", "Input power (downlink)", "dBm", 1, {P::rfPower},
@@ -359,7 +419,13 @@ std::vector<DeviceValue> makeValues()
               QStringLiteral("RF power threshold %1").arg(i + 1), "dBm", 1, {P::rfThresholds},
               [member = thresholds[i]](const S &s) { return s.amplifier.thresholds.*member; });
     }
-    return t.take();
+    std::vector<DeviceValue> values = t.take();
+    // A person reads the active alarms whole, as the Alarms screen lists them, not slot by slot.
+    for (DeviceValue &value : values) {
+        if (value.group == ValueGroup::alarms)
+            value.unlisted = true;
+    }
+    return values;
 }
 
 template <typename... F>
@@ -437,70 +503,138 @@ const DeviceValue &deviceValue(const QString &path)
 
 QString recordedText(const DeviceValue &value, const DeviceState &state)
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return QString(); },
-            [](bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); },
-            [](qint64 number) { return QString::number(number); },
-            [&value](double number) { return realText(number, value.decimals, QString()); },
-            [](const QString &text) { return text; },
-            [](const EnumValue &e) { return e.name; },
-            [&value](const NumberList &list) { return joinedText(list.items, value.separator, value.hex, QString()); },
-            [](const FlagList &list) {
-                QStringList out;
-                for (const auto &flag : list.items)
-                    out << (flag ? (*flag ? QStringLiteral("1") : QStringLiteral("0")) : QString());
-                return out.join(QLatin1Char(' '));
-            },
-            [](const EnumList &list) {
-                QStringList out;
-                for (const EnumValue &e : list)
-                    out << e.name;
-                return out.join(QLatin1Char(' '));
-            },
-        },
-        value.get(state));
+    return std::visit(Overloaded{
+                          [](std::monostate) { return QString(); },
+                          [](bool flag) { return flag ? QStringLiteral("1") : QStringLiteral("0"); },
+                          [](qint64 number) { return QString::number(number); },
+                          [&value](double number) { return realText(number, value.decimals, QString()); },
+                          [](const QString &text) { return text; },
+                          [](const EnumValue &e) { return e.name; },
+                          [&value](const NumberList &list) {
+                              return joinedText(list.items,
+                                                value.separator.isNull() ? QLatin1Char(' ') : value.separator,
+                                                value.hex, QString());
+                          },
+                          [](const FlagList &list) {
+                              QStringList out;
+                              for (const auto &flag : list.items)
+                                  out << (flag ? (*flag ? QStringLiteral("1") : QStringLiteral("0")) : QString());
+                              return out.join(QLatin1Char(' '));
+                          },
+                          [](const EnumList &list) {
+                              QStringList out;
+                              for (const EnumValue &e : list)
+                                  out << e.name;
+                              return out.join(QLatin1Char(' '));
+                          },
+                      },
+                      value.get(state));
+}
+
+QString valueGroupTitle(ValueGroup group)
+{
+    switch (group) {
+    case ValueGroup::unit:
+        return QStringLiteral("Unit");
+    case ValueGroup::environment:
+        return QStringLiteral("Environment");
+    case ValueGroup::memory:
+        return QStringLiteral("Available memory");
+    case ValueGroup::alarms:
+        return QStringLiteral("Alarms");
+    case ValueGroup::rails:
+        return QStringLiteral("Supply rails");
+    case ValueGroup::vhf:
+        return QStringLiteral("VHF network");
+    case ValueGroup::eoc1:
+        return QStringLiteral("EoC 1");
+    case ValueGroup::eoc2:
+        return QStringLiteral("EoC 2");
+    case ValueGroup::ethernet:
+        return QStringLiteral("Ethernet");
+    case ValueGroup::beacon:
+        return QStringLiteral("Bluetooth beacon");
+    case ValueGroup::gain:
+        return QStringLiteral("Gain control");
+    case ValueGroup::rfPower:
+        return QStringLiteral("Composite RF power");
+    }
+    return QString();
+}
+
+bool unitHasGroup(const DeviceState &state, ValueGroup group)
+{
+    const bool ethernet = state.network.ethernet.ethSwitch.ethernetPresent.value_or(false);
+    switch (group) {
+    case ValueGroup::eoc1:
+    case ValueGroup::ethernet:
+        return ethernet;
+    case ValueGroup::eoc2:
+        // A second interface only on the boards with two EoC ports ("Ethernet (2 x EoC, ...)").
+        return ethernet
+               && (state.unit.identity.auxBoardType == TwAuxBrdType::eth2Eoc4Rj45
+                   || state.unit.identity.auxBoardType == TwAuxBrdType::eth2Eoc2Rj45);
+    case ValueGroup::beacon:
+        return state.network.ble.blePresent.value_or(false);
+    case ValueGroup::vhf:
+        return state.unit.identity.hasOption(TwFittedOptions::vhfPass);
+    case ValueGroup::gain:
+    case ValueGroup::rfPower:
+        return state.family == TwProductFamilyEnum::bda || state.family == TwProductFamilyEnum::mx2;
+    default:
+        return true;
+    }
+}
+
+bool listedFor(const DeviceValue &value, const DeviceState &state)
+{
+    return !value.unlisted && !value.path.isEmpty() && unitHasGroup(state, value.group)
+           && (!value.listedWhile || value.listedWhile(state));
 }
 
 QString shownText(const DeviceValue &value, const DeviceState &state, bool unit)
 {
+    if (value.screenText)
+        return value.screenText(state);
     const QString dash = absentDash();
     const QString shownUnit = unit ? value.unit : QString();
-    return std::visit(Overloaded{
-                          [&dash](std::monostate) { return dash; },
-                          [&value](bool flag) {
-                              if (value.onOff)
-                                  return flag ? QStringLiteral("On") : QStringLiteral("Off");
-                              return flag ? QStringLiteral("Yes") : QStringLiteral("No");
-                          },
-                          [&shownUnit](qint64 number) { return withUnit(QString::number(number), shownUnit); },
-                          [&value, unit, &shownUnit](double number) {
-                              if (value.shownUnit.isEmpty())
-                                  return withUnit(realText(number, value.decimals), shownUnit);
-                              return withUnit(realText(number / value.shownDivisor, value.shownDecimals),
-                                              unit ? value.shownUnit : QString());
-                          },
-                          [&dash](const QString &text) { return text.isEmpty() ? dash : text; },
-                          [](const EnumValue &e) { return e.text.isEmpty() ? e.name : e.text; },
-                          [&value, &dash](const NumberList &list) {
-                              return list.items.empty() ? dash : joinedText(list.items, value.separator, value.hex);
-                          },
-                          [&dash](const FlagList &list) {
-                              QStringList out;
-                              for (const auto &flag : list.items)
-                                  out << (flag ? (*flag ? QStringLiteral("Yes") : QStringLiteral("No")) : dash);
-                              return out.join(QStringLiteral(", "));
-                          },
-                          [&dash](const EnumList &list) {
-                              QStringList out;
-                              for (const EnumValue &e : list) {
-                                  if (!e.text.isEmpty())
-                                      out << e.text;
-                              }
-                              return out.isEmpty() ? dash : out.join(QStringLiteral(", "));
-                          },
-                      },
-                      value.get(state));
+    return std::visit(
+        Overloaded{
+            [&dash](std::monostate) { return dash; },
+            [&value](bool flag) {
+                if (value.onOff)
+                    return flag ? QStringLiteral("On") : QStringLiteral("Off");
+                return flag ? QStringLiteral("Yes") : QStringLiteral("No");
+            },
+            [&shownUnit](qint64 number) { return withUnit(QString::number(number), shownUnit); },
+            [&value, unit, &shownUnit](double number) {
+                if (value.shownUnit.isEmpty())
+                    return withUnit(realText(number, value.decimals), shownUnit);
+                return withUnit(realText(number / value.shownDivisor, value.shownDecimals),
+                                unit ? value.shownUnit : QString());
+            },
+            [&dash](const QString &text) { return text.isEmpty() ? dash : text; },
+            [&shownUnit](const EnumValue &e) { return e.text.isEmpty() ? e.name : withUnit(e.text, shownUnit); },
+            [&value, &dash](const NumberList &list) {
+                const QChar separator = value.separator.isNull() ? QLatin1Char(' ') : value.separator;
+                return list.items.empty() ? dash : joinedText(list.items, separator, value.hex);
+            },
+            [&dash](const FlagList &list) {
+                QStringList out;
+                for (const auto &flag : list.items)
+                    out << (flag ? (*flag ? QStringLiteral("Yes") : QStringLiteral("No")) : dash);
+                return out.join(QStringLiteral(", "));
+            },
+            [&dash](const EnumList &list) {
+                QStringList out;
+                for (const EnumValue &e : list) {
+                    if (!e.text.isEmpty())
+                        out << e.text;
+                }
+                return out.isEmpty() ? dash : out.join(QStringLiteral(", "));
+            },
+        },
+        value.get(state));
 }
 
 std::optional<QJsonValue> jsonValue(const RecordValue &value)

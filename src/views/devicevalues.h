@@ -39,6 +39,10 @@ struct FlagList
 // not told of ("none").
 using EnumList = std::vector<EnumValue>;
 
+// The part of the unit a value tells of: what the command line's text groups it under, and
+// what a unit that lacks the part (Ethernet, Bluetooth, VHF, an amplifier) leaves out.
+enum class ValueGroup { unit, environment, memory, alarms, rails, vhf, eoc1, eoc2, ethernet, beacon, gain, rfPower };
+
 // A value as the record holds it. std::monostate: not read yet; an enumeration that is
 // "unknown" and a number that is not finite count as not read.
 using RecordValue =
@@ -65,12 +69,34 @@ struct DeviceValue
 
     // How a person reads it, where that differs from the record.
     bool onOff = false;      // a flag as "On"/"Off" rather than "Yes"/"No"
-    QChar separator;         // of a number list: "." or ":" (none: ", ")
+    QChar separator;         // of a number list: "." or ":" (none: a space)
     bool hex = false;        // of a number list: two hexadecimal digits each
     QString shownUnit;       // a real number in another unit ("MHz" for "Hz")
     double shownDivisor = 1; // ... divided by this
     int shownDecimals = -1;  // ... with these decimals (-1: as recorded)
+    // The text the screens write for it, where no rule above makes it (the unique ID's first
+    // five words, the beacon's UUID, the uptime as a duration); none: by the rules above.
+    std::function<QString(const DeviceState &)> screenText;
+
+    // Where a person reads it: its group, and when it is left out of a listing.
+    ValueGroup group = ValueGroup::unit;
+    // Never listed on its own: a flag the screens act on but do not show, a raw field of an
+    // alarm slot (the alarms are listed whole), a value that another one already says.
+    bool unlisted = false;
+    // Listed only while this holds (a switch port's rows while the port is present); none: always.
+    std::function<bool(const DeviceState &)> listedWhile;
 };
+
+// The group's title as the command line heads it ("Supply rails", "EoC 1").
+QString valueGroupTitle(ValueGroup group);
+// The unit has the part the group tells of: Ethernet and its EoC interface only when it reports
+// Ethernet (the second interface only on a board with two), the beacon when it reports a BLE
+// module, the VHF network when VHF diagnostics are fitted, gain control and RF power on the
+// families with an amplifier; the rest always.
+bool unitHasGroup(const DeviceState &state, ValueGroup group);
+// The value is one to list for this unit: its group is the unit's, it is not unlisted, and its
+// condition holds.
+bool listedFor(const DeviceValue &value, const DeviceState &state);
 
 // Every value, in the order of the recorder's columns.
 const std::vector<DeviceValue> &deviceValues();
@@ -82,8 +108,8 @@ const DeviceValue &deviceValue(const QString &path);
 // number with its decimals, a number list joined; empty when absent.
 QString recordedText(const DeviceValue &value, const DeviceState &state);
 
-// The value as a person reads it, with its unit ("12.35 V", "Yes", "Locked", "00:1A:2B:3C:4D:5E");
-// "-" when absent.
+// The value as a person reads it, with its unit ("12.35 V", "Yes", "Locked", "00:1A:2B:3C:4D:5E"),
+// as the screens write it; "-" when absent.
 QString shownText(const DeviceValue &value, const DeviceState &state, bool unit = true);
 inline QString shownText(const QString &path, const DeviceState &state, bool unit = true)
 {

@@ -17,6 +17,20 @@ QString identityWordsText(std::span<const std::optional<int>> words)
     return parts.join(QLatin1Char('-'));
 }
 
+TwBrdRev displayedProductRevision(const DeviceIdentity &identity)
+{
+    if (identity.productRevision != TwBrdRev::unknown)
+        return identity.productRevision;
+    switch (identity.pcbRevision) {
+    case TwBrdRev::a:
+    case TwBrdRev::b:
+    case TwBrdRev::c:
+        return TwBrdRev::proto;
+    default:
+        return TwBrdRev::unknown;
+    }
+}
+
 InfoRow InfoRow::fromReal(const QString &label, std::optional<double> value, int decimals, std::optional<QString> unit)
 {
     return InfoRow{label, realText(value, decimals), std::move(unit)};

@@ -2,6 +2,7 @@
 
 // Text formats and small view records shared by every workspace screen.
 
+#include "model/devicestate.h"
 #include "model/enumerations.h"
 
 #include "views/durationtext.h"
@@ -19,6 +20,10 @@ class DeviceState;
 // The first five words in upper-case hexadecimal joined by "-" ("01-02-AB-CD-EF"),
 // or "-" when any word is absent.
 QString identityWordsText(std::span<const std::optional<int>> words);
+
+// The product revision as the Maintenance screen shows it: the one the unit reports, else
+// "PROTO" for a board of revision A, B or C, else unknown.
+TwBrdRev displayedProductRevision(const DeviceIdentity &identity);
 
 // One row of an info table: a bold label, a right-aligned value and an optional unit.
 struct InfoRow

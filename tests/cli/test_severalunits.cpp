@@ -219,19 +219,36 @@ private slots:
         QVERIFY(!namesAUnitValue(QStringLiteral("{serial.pdf")));
     }
 
+    // The table's result column: a few words, the message itself comes below the table.
     void resultsAndTheWorstExitCode_data()
     {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("identified");
         QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("brief");
         QTest::addColumn<QString>("result");
-        QTest::newRow("done") << 0 << true << false << "done";
-        QTest::newRow("never identified") << 3 << false << false << "no unit";
-        QTest::newRow("lost after identifying") << 3 << true << false << "failed: gone";
-        QTest::newRow("refused") << 1 << true << false << "failed: gone";
-        QTest::newRow("bad port name") << 2 << false << false << "failed: gone";
-        QTest::newRow("Ctrl+C") << 1 << true << true << "stopped";
-        QTest::newRow("done before Ctrl+C") << 0 << true << true << "done";
+        QTest::newRow("done") << 0 << true << false << ""
+                              << "done";
+        QTest::newRow("done, with what it found") << 0 << true << false << "major alarm"
+                                                  << "major alarm";
+        QTest::newRow("never identified") << 3 << false << false << ""
+                                          << "no unit";
+        QTest::newRow("lost after identifying") << 3 << true << false << "connection lost"
+                                                << "connection lost";
+        QTest::newRow("no answer after identifying") << 3 << true << false << ""
+                                                     << "no answer";
+        QTest::newRow("refused") << 1 << true << false << ""
+                                 << "refused";
+        QTest::newRow("refused, with its words") << 2 << true << false << "other family"
+                                                 << "other family";
+        QTest::newRow("bad port name") << 2 << false << false << ""
+                                       << "not accepted";
+        QTest::newRow("declined") << 4 << true << false << ""
+                                  << "declined";
+        QTest::newRow("Ctrl+C") << 1 << true << true << ""
+                                << "stopped";
+        QTest::newRow("done before Ctrl+C") << 0 << true << true << ""
+                                            << "done";
     }
 
     void resultsAndTheWorstExitCode()
@@ -239,8 +256,10 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(bool, identified);
         QFETCH(bool, stopped);
+        QFETCH(QString, brief);
         QFETCH(QString, result);
-        UnitOutcome unit{QStringLiteral("p"), identified, {}, {}, exitCode, QStringLiteral("gone"), stopped, 1.0};
+        UnitOutcome unit{QStringLiteral("p"),    identified, {},  {},   exitCode,
+                         QStringLiteral("gone"), stopped,    1.0, brief};
         QCOMPARE(resultText(unit), result);
         const UnitOutcome fine{QStringLiteral("q"), true, {}, {}, 0, {}, false, 1.0};
         QCOMPARE(worstExitCode({fine, unit, fine}), exitCode);
@@ -257,15 +276,46 @@ private slots:
     void summaryTableIsInPortOrder()
     {
         const std::vector<UnitOutcome> units{
-            {QStringLiteral("/b"), true, QStringLiteral("mx2"), QStringLiteral("M-2"), 3, QStringLiteral("lost"), false,
-             12.34},
+            {QStringLiteral("/b"), true, QStringLiteral("mx2"), QStringLiteral("M-2"), 3,
+             QStringLiteral("the connection to \"/b\" was lost"), false, 12.34, QStringLiteral("connection lost")},
             {QStringLiteral("/a"), true, QStringLiteral("bda"), QStringLiteral("B-1"), 0, {}, false, 2.0},
             {QStringLiteral("/c"), false, {}, {}, 3, QStringLiteral("no answer"), false, 15.0}};
-        const QStringList expected{QString(), QStringLiteral("Port  Family  Serial number  Result          Time"),
-                                   QStringLiteral("/a    bda     B-1            done           2.0 s"),
-                                   QStringLiteral("/b    mx2     M-2            failed: lost  12.3 s"),
-                                   QStringLiteral("/c    -       -              no unit       15.0 s")};
+        const QStringList expected{QString(), QStringLiteral("Port  Family  Serial number  Result             Time"),
+                                   QStringLiteral("/a    bda     B-1            done              2.0 s"),
+                                   QStringLiteral("/b    mx2     M-2            connection lost  12.3 s"),
+                                   QStringLiteral("/c    -       -              no unit          15.0 s")};
         QCOMPARE(summaryTable(units), expected);
+    }
+
+    // Below the table: each unit's messages in full, in the table's order.
+    void errorDetailsFollowTheTable()
+    {
+        const std::vector<UnitOutcome> units{{QStringLiteral("/b"), true, {}, {}, 2, {}, false, 1.0},
+                                             {QStringLiteral("/a"), true, {}, {}, 0, {}, false, 1.0},
+                                             {QStringLiteral("/c"), false, {}, {}, 3, {}, false, 1.0}};
+        const std::vector<QStringList> errors{{QStringLiteral("f.json: saved from a unit of the family bda")},
+                                              {},
+                                              {QStringLiteral("no answer from a unit on \"/c\"")}};
+        QCOMPARE(errorDetails(units, errors),
+                 (QStringList{"tarnwell-cli: /b: f.json: saved from a unit of the family bda",
+                              "tarnwell-cli: /c: no answer from a unit on \"/c\""}));
+    }
+
+    // What a unit's command tells the table, from the thread it runs on.
+    void aCommandsWordsReachTheTable()
+    {
+        CapturedOutput output;
+        std::thread([&output] {
+            const OutputCapture capture(output);
+            reportOutcome(QStringLiteral("minor alarm"));
+            reportError(
+                {CliExit::usage, QStringLiteral("f.json: saved from another family"), QStringLiteral("other family")});
+            reportError({CliExit::noAnswer, QStringLiteral("no answer")});
+        }).join();
+        QCOMPARE(output.outcome, QStringLiteral("minor alarm"));
+        QCOMPARE(output.briefs, (QStringList{"other family", "no answer"}));
+        // Without a capture there is no table: nothing is kept.
+        reportOutcome(QStringLiteral("critical alarm"));
     }
 
     void unitLinesCarryThePort()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal.h"
 #include "unitprocess.h"
 
 #include <QFile>
@@ -12,9 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 // What the tests of tarnwell-cli as a child process share: a folder of ports, a simulated unit
 // in a process of its own behind one of them (through the vserial library), a terminal for the
@@ -39,53 +38,14 @@ protected:
         QTRY_VERIFY(QFileInfo::exists(m_port));
     }
 
-    // A terminal for the tool's standard input, so that it may ask; what a person types goes in
-    // through type().
-    class Terminal
-    {
-    public:
-        Terminal() : m_master(::posix_openpt(O_RDWR | O_NOCTTY))
-        {
-            if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
-                m_slave = QByteArray(::ptsname(m_master));
-        }
-        ~Terminal()
-        {
-            if (m_master >= 0)
-                ::close(m_master);
-        }
-        Terminal(const Terminal &) = delete;
-        Terminal &operator=(const Terminal &) = delete;
-        bool valid() const { return !m_slave.isEmpty(); }
-        void attachAsInput(QProcess &process) const
-        {
-            const QByteArray slave = m_slave;
-            process.setChildProcessModifier([slave] {
-                const int fd = ::open(slave.constData(), O_RDWR);
-                if (fd >= 0) {
-                    ::dup2(fd, STDIN_FILENO);
-                    ::close(fd);
-                }
-            });
-        }
-        bool type(const QByteArray &keys) const
-        {
-            return ::write(m_master, keys.constData(), std::size_t(keys.size())) == keys.size();
-        }
-
-    private:
-        int m_master = -1;
-        QByteArray m_slave;
-    };
-
     // Runs the tool to its end; during() runs once its first line of output has come. With a
     // terminal, standard input is that terminal instead of a pipe.
     Run cli(const QStringList &arguments, const std::function<void(QProcess &)> &during = {},
-            const Terminal *terminal = nullptr)
+            const Terminal *terminal = nullptr, bool errorsOnTerminal = false)
     {
         QProcess process;
         if (terminal)
-            terminal->attachAsInput(process);
+            terminal->attach(process, errorsOnTerminal);
         startCli(process, m_dir.path(), arguments);
         if (!process.waitForStarted())
             return {};

@@ -1,9 +1,12 @@
 #include "clitest.h"
 #include "imagewriter.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
@@ -107,21 +110,23 @@ private slots:
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("lastLine");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("exitCode"); // 4: the question answered no; 1: the unit refused
         // The answer's line end is echoed by the terminal, not written to standard output.
         const QString notSent = QStringLiteral("Send it anyway? [y/N] Not sent; the installed firmware is unchanged.");
         const QString partitionFailed = QStringLiteral("the unit's partition check failed (Hardware mismatch)");
-        QTest::newRow("foreign image, answered no") << "mx2" << QByteArray("n\n") << true << false << notSent << "";
+        QTest::newRow("foreign image, answered no")
+            << "mx2" << QByteArray("n\n") << true << false << notSent << "" << 4;
         QTest::newRow("foreign image, answered with nothing")
-            << "mx2" << QByteArray("\n") << true << false << notSent << "";
+            << "mx2" << QByteArray("\n") << true << false << notSent << "" << 4;
         QTest::newRow("foreign image, answered yes")
-            << "mx2" << QByteArray("yes\n") << true << true << "" << partitionFailed;
-        QTest::newRow("foreign image, --yes") << "mx2" << QByteArray() << true << true << "" << partitionFailed;
+            << "mx2" << QByteArray("yes\n") << true << true << "" << partitionFailed << 1;
+        QTest::newRow("foreign image, --yes") << "mx2" << QByteArray() << true << true << "" << partitionFailed << 1;
         // No question before sending; the first one is the apply's.
         QTest::newRow("image for this hardware, answered no")
             << "tk2Sv2" << QByteArray("n\n") << false << true
             << "Apply the upgrade now? The unit restarts with the new firmware. [y/N] Not applied; the installed "
                "firmware is unchanged."
-            << "";
+            << "" << 4;
     }
     void upgradeAsksBeforeSendingAForeignImage()
     {
@@ -168,7 +173,7 @@ private slots:
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.contains(warning), warned);
         QCOMPARE(run.out.contains(QLatin1String("Send it anyway? [y/N]")), warned && !answer.isEmpty());
-        QCOMPARE(run.exitCode, 1);
+        QTEST(run.exitCode, "exitCode");
         if (error.isEmpty()) {
             QCOMPARE(run.err, QString());
             QCOMPARE(lines.last(), lastLine);
@@ -197,13 +202,9 @@ private slots:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    // Standard error without the test machine's notice about its runtime folder.
-    static QString errorsOf(const Run &run)
-    {
-        QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.removeIf([](const QString &line) { return line.contains(QLatin1String("XDG_RUNTIME_DIR")); });
-        return lines.join(QLatin1Char('\n'));
-    }
+    // Standard error's lines: the tool's own messages, never Qt's notices (such as the one about
+    // a missing runtime folder, which the tool runs without: see startCli).
+    static QString errorsOf(const Run &run) { return run.err.trimmed(); }
     static QString pdfText(const QString &pdf)
     {
         QProcess process;
@@ -278,13 +279,22 @@ private slots:
     void reportOfADemoUnitIsMarked()
     {
         const QString pdf = m_dir.filePath(QStringLiteral("demo.pdf"));
+        const QString json = m_dir.filePath(QStringLiteral("demo-data.json"));
         const Run run = cli({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("Fourway 2"),
-                             QStringLiteral("--pdf"), pdf});
+                             QStringLiteral("--pdf"), pdf, QStringLiteral("--json"), json});
         QCOMPARE(run.exitCode, 0);
+        QCOMPARE(errorsOf(run), QString());
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QLatin1String("Commissioning report (DEMO)")), qPrintable(text));
         QVERIFY(text.contains(QLatin1String("DEMO1")));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("demo.json")))); // only where asked
+        // The firmware as the demo's Firmware screen tells it: the demo holds its latest.
+        const QJsonObject report = QJsonDocument::fromJson(fileText(json).toUtf8()).object();
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Installed version")),
+                 QStringLiteral("1.0.0"));
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Latest shipped version")),
+                 QStringLiteral("1.0.0"));
+        QCOMPARE(reportValue(report, QStringLiteral("Firmware"), QStringLiteral("Status")), QStringLiteral("Latest"));
     }
 
     void reportThatCannotBeWrittenExitsOne()
@@ -349,6 +359,163 @@ private slots:
                              QStringLiteral("2")});
         QCOMPARE(run.exitCode, 1);
         checkOneErrorLine(run, QStringLiteral("Could not write the recording to /dev/full: No space left on device"));
+    }
+
+    // ---- the README's examples
+
+    // The words of a shell command line: quoted words kept whole, a comment left out.
+    static QStringList shellWords(const QString &line)
+    {
+        QStringList words;
+        QString word;
+        bool inWord = false;
+        QChar quote;
+        for (const QChar c : line) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                else
+                    word += c;
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+                inWord = true;
+            } else if (c.isSpace()) {
+                if (inWord)
+                    words << word;
+                word.clear();
+                inWord = false;
+            } else if (c == u'#' && !inWord) {
+                break;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord)
+            words << word;
+        return words;
+    }
+
+    // The command lines of the README's sections on tarnwell-cli, in their order, each line
+    // continued with a backslash joined to the next.
+    static QStringList readmeCommands()
+    {
+        QFile file(besideProgram(TW_README));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype from = text.indexOf(QLatin1String("\n## The command line: tarnwell-cli"));
+        const qsizetype to = text.indexOf(QLatin1String("\n## Recording values"));
+        const QStringList lines = text.mid(from, to - from).split(QLatin1Char('\n'));
+        QStringList commands;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith(QLatin1String("    tarnwell-cli "))
+                && !lines[i].startsWith(QLatin1String("    mkdir ")))
+                continue;
+            QString command = lines[i].trimmed();
+            while (command.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
+                command.chop(1);
+                command += QLatin1Char(' ') + lines[++i].trimmed();
+            }
+            commands << command;
+        }
+        return commands;
+    }
+
+    // The README's examples run as written on a bench of three simulated mx2 units behind
+    // /dev/ttyUSB0, /dev/ttyUSB1 and /dev/ttyUSB3, whose ports' descriptions hold "USB Serial"
+    // (here the simulated ports and their own description): each ends with exit code 0. A person
+    // answers "y" to every question; what runs until Ctrl+C gets it after its first line.
+    void readmeExamplesRunAsWritten()
+    {
+        const QStringList commands = readmeCommands();
+        QVERIFY2(commands.size() > 30, qPrintable(commands.join(QLatin1Char('\n'))));
+        QTemporaryDir ports;
+        QTemporaryDir work;
+        QVERIFY(ports.isValid() && work.isValid());
+        const QMap<QString, QString> serials{{QStringLiteral("ttyUSB0"), QStringLiteral("MX24031502")},
+                                             {QStringLiteral("ttyUSB1"), QStringLiteral("MX24039999")},
+                                             {QStringLiteral("ttyUSB3"), QStringLiteral("MX24030003")}};
+        std::vector<std::unique_ptr<UnitProgram>> units;
+        for (auto it = serials.begin(); it != serials.end(); ++it) {
+            units.push_back(startUnitProgram(ports.filePath(it.key() + QStringLiteral(".sock")), QStringLiteral("mx2"),
+                                             {QStringLiteral("--serial"), it.value(), QStringLiteral("--no-pacing")}));
+            QVERIFY(QFileInfo::exists(ports.filePath(it.key() + QStringLiteral(".sock"))));
+        }
+        // The image of the example that names one.
+        ImageRecipe recipe;
+        recipe.hardwareTarget = TwFwUpgradeHardwareTargetEnum::mx2;
+        recipe.version = QStringLiteral("2.6.0");
+        recipe.size = 3000;
+        QFile image(work.filePath(QStringLiteral("MX2-2.6.0.bin")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        const Bytes bytes = *writeFirmwareImage(recipe);
+        image.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        image.close();
+
+        for (const QString &command : commands) {
+            QStringList words = shellWords(command);
+            if (words.first() == QLatin1String("mkdir")) {
+                for (const QString &folder : words.mid(1).filter(QRegularExpression(QStringLiteral("^[^-]"))))
+                    QVERIFY(QDir(work.path()).mkpath(folder));
+                continue;
+            }
+            QString redirect;
+            if (const qsizetype at = words.indexOf(QStringLiteral(">")); at > 0) {
+                redirect = words.value(at + 1);
+                words = words.mid(0, at);
+            }
+            words.removeFirst(); // tarnwell-cli
+            for (QString &word : words) {
+                for (auto it = serials.begin(); it != serials.end(); ++it)
+                    word.replace(QStringLiteral("/dev/") + it.key(),
+                                 ports.filePath(it.key() + QStringLiteral(".sock")));
+                if (word == QLatin1String("USB Serial"))
+                    word = QStringLiteral("Simulated mx2");
+            }
+            // A unit that restarted after the example before answers again first.
+            for (const auto &unit : units) {
+                QTRY_VERIFY_WITH_TIMEOUT(unit->command(QStringLiteral("status"))
+                                             && unit->lines().constLast().contains(QLatin1String("restarting=0")),
+                                         20000);
+            }
+            Terminal terminal;
+            QVERIFY(terminal.valid());
+            QProcess process;
+            process.setWorkingDirectory(work.path());
+            terminal.attachAsInput(process);
+            startCli(process, ports.path(), words);
+            const bool endless = QStringList{"watch", "traffic", "record"}.contains(words.first());
+            qsizetype answered = 0;
+            bool stopped = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() != QProcess::NotRunning && clock.elapsed() < 90000) {
+                process.waitForReadyRead(50);
+                const QByteArray out = process.peek(1 << 24);
+                for (; answered < out.count("[y/N] "); ++answered)
+                    QVERIFY(terminal.type("y\n"));
+                if (endless && !stopped && out.contains('\n')) {
+                    ::kill(pid_t(process.processId()), SIGINT);
+                    stopped = true;
+                }
+            }
+            const Run run = finishCli(process);
+            QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("%1\nexit code %2\n%3%4")
+                                                       .arg(command)
+                                                       .arg(run.exitCode)
+                                                       .arg(run.out.right(2000), run.err)));
+            QVERIFY2(run.err.isEmpty(), qPrintable(command + QLatin1Char('\n') + run.err));
+            if (!redirect.isEmpty()) {
+                QFile file(work.filePath(redirect));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(run.out.toUtf8());
+            }
+        }
+        // What the examples left: the bench's files, one per unit.
+        QCOMPARE(QDir(work.filePath(QStringLiteral("bench"))).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(work.filePath(QStringLiteral("handover"))).entryList({QStringLiteral("*.pdf")}).size(), 3);
+        QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("two-units.json"))));
     }
 
     // ---- traffic

@@ -1,3 +1,4 @@
+#include "terminal.h"
 #include "unitprocess.h"
 
 #include <QFile>
@@ -150,10 +151,19 @@ private slots:
             {QStringLiteral("settings"), QStringLiteral("apply"), m_targetPort, m_saved, QStringLiteral("--yes")});
         QCOMPARE(apply.err, QString());
         QCOMPARE(apply.exitCode, 0);
-        QVERIFY2(apply.out.contains(QRegularExpression(QStringLiteral("\nvhf-tx-power +written and read back\n"))),
+        // Each setting as its screen row names it, with its unit, and its key beside it.
+        QVERIFY2(apply.out.contains(
+                     QRegularExpression(QStringLiteral("\nTX power \\(dBm\\) +vhf-tx-power +written and read back\n"))),
                  qPrintable(apply.out));
-        QVERIFY2(apply.out.contains(QRegularExpression(QStringLiteral("\nname +Target_unit +Source_unit +left out"))),
+        QVERIFY2(apply.out.contains(QRegularExpression(
+                     QStringLiteral("\nDownlink gain floor \\(dB\\) +gain-floor +written and read back\n"))),
                  qPrintable(apply.out));
+        QVERIFY2(apply.out.contains(QRegularExpression(
+                     QStringLiteral("\nTX power \\(dBm\\) +beacon-tx-power +written and read back\n"))),
+                 qPrintable(apply.out));
+        QVERIFY2(
+            apply.out.contains(QRegularExpression(QStringLiteral("\nName +name +Target_unit +Source_unit +left out"))),
+            qPrintable(apply.out));
         const QJsonObject target = settingsOnUnit(m_targetPort);
         const QJsonObject source = settingsOnUnit(m_sourcePort);
         // The second unit holds the first's values, but its own name and beacon minor.
@@ -174,11 +184,32 @@ private slots:
                                QStringLiteral("--yes"), QStringLiteral("--include-unit-specific")});
         QCOMPARE(apply.err, QString());
         QCOMPARE(apply.exitCode, 0);
-        QVERIFY2(apply.out.contains(QRegularExpression(QStringLiteral("\nname +written and read back\n"))),
+        QVERIFY2(apply.out.contains(QRegularExpression(QStringLiteral("\nName +name +written and read back\n"))),
                  qPrintable(apply.out));
         const QJsonObject target = settingsOnUnit(m_targetPort);
         QCOMPARE(target[QStringLiteral("unit.identity.deviceName")], QJsonValue(QStringLiteral("Source_unit")));
         QCOMPARE(target[QStringLiteral("network.ble.beacon.minor")], QJsonValue(11));
+    }
+
+    // The question before writing, answered no at the terminal: nothing written, an exit code
+    // of its own.
+    void declinedApplyWritesNothing()
+    {
+        const QJsonObject before = settingsOnUnit(m_targetPort);
+        Terminal terminal;
+        QVERIFY(terminal.valid());
+        QProcess process;
+        terminal.attachAsInput(process);
+        startCli(process, m_dir.path(), {QStringLiteral("settings"), QStringLiteral("apply"), m_targetPort, m_saved});
+        while (!process.peek(1 << 20).contains("[y/N] ") && process.state() == QProcess::Running)
+            process.waitForReadyRead(100);
+        QVERIFY(terminal.type("n\n"));
+        const Run run = finishCli(process);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(run.out.endsWith(QLatin1String("change(s) to the unit? [y/N] Nothing written.\n")),
+                 qPrintable(run.out));
+        QCOMPARE(settingsOnUnit(m_targetPort), before);
     }
 
     void refusesAndWritesNothing_data()

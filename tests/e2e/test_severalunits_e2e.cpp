@@ -133,9 +133,18 @@ private slots:
     void readsSeveralPortsWithOneThatIsNoUnit_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("identify") << "identify";
-        QTest::newRow("status") << "status";
-        QTest::newRow("alarms") << "alarms";
+        // What the table says of the bda unit (a critical alarm) and of the mx2 unit (none).
+        QTest::addColumn<QString>("bdaResult");
+        QTest::addColumn<QString>("mx2Result");
+        QTest::newRow("identify") << "identify"
+                                  << "done"
+                                  << "done";
+        QTest::newRow("status") << "status"
+                                << "done"
+                                << "done";
+        QTest::newRow("alarms") << "alarms"
+                                << "critical alarm"
+                                << "no alarm";
     }
 
     void readsSeveralPortsWithOneThatIsNoUnit()
@@ -143,6 +152,8 @@ private slots:
         QFETCH(QString, command);
         const QString bda = startUnit(QStringLiteral("bda"));
         const QString mx2 = startUnit(QStringLiteral("mx2"));
+        QVERIFY(m_units[0]->command(QStringLiteral("alarms critical")));
+        QVERIFY(m_units[1]->command(QStringLiteral("alarms none")));
         const QString other = m_dir.filePath(QStringLiteral("modem.sock"));
         NotAUnit notAUnit(other);
         QVERIFY(notAUnit.listening());
@@ -154,18 +165,20 @@ private slots:
             const QStringList row = summaryRow(run, port);
             QCOMPARE(row.value(1), port == bda ? QStringLiteral("bda") : QStringLiteral("mx2"));
             QVERIFY2(!row.value(2).isEmpty() && row.value(2) != QLatin1String("-"), qPrintable(run.out));
-            QCOMPARE(row.value(3), QStringLiteral("done"));
+            QFETCH(QString, bdaResult);
+            QFETCH(QString, mx2Result);
+            const QString result = port == bda ? bdaResult : mx2Result;
+            QCOMPARE(row.value(3), result);
             // Its own lines, each with its port, came before the summary.
             QVERIFY2(run.out.contains(QRegularExpression(
-                         QStringLiteral("^%1: done \\(\\d+\\.\\d s\\)$").arg(QRegularExpression::escape(port)),
+                         QStringLiteral("^%1: %2 \\(\\d+\\.\\d s\\)$").arg(QRegularExpression::escape(port), result),
                          QRegularExpression::MultilineOption)),
                      qPrintable(run.out));
         }
         const QStringList row = summaryRow(run, other);
         QCOMPARE(row.mid(1, 3), (QStringList{"-", "-", "no unit"}));
-        QVERIFY2(run.err.contains(QStringLiteral("tarnwell-cli: %1: no answer from a unit").arg(other)),
-                 qPrintable(run.err));
-        QVERIFY2(!run.err.contains(bda) && !run.err.contains(mx2), qPrintable(run.err));
+        // Standard error holds the tool's own message, and nothing else.
+        QCOMPARE(run.err, QStringLiteral("tarnwell-cli: %1: no answer from a unit on \"%1\" within 3 s\n").arg(other));
     }
 
     void identifyOfSeveralUnitsAsOneJsonArray()
@@ -213,7 +226,11 @@ private slots:
         for (qsizetype i = 0; i < ports.size(); ++i) {
             const QStringList row = summaryRow(run, ports[i]);
             if (i == 1) {
-                QCOMPARE(row.value(3), QStringLiteral("failed: the unit stopped answering during the transfer"));
+                // A few words in the table; the message in full after it.
+                QCOMPARE(row.value(3), QStringLiteral("no answer"));
+                QVERIFY2(
+                    run.err.contains(ports[i] + QStringLiteral(": the unit stopped answering during the transfer")),
+                    qPrintable(run.err));
                 QVERIFY(!run.out.contains(ports[i] + QStringLiteral(": Upgrade applied")));
             } else {
                 QCOMPARE(row.value(3), QStringLiteral("done"));
@@ -306,10 +323,8 @@ private slots:
         const Run run = cli({QStringLiteral("report"), bda, mx2, QStringLiteral("--pdf"),
                              folder + QStringLiteral("/report-{serial}.pdf"), QStringLiteral("--json"),
                              folder + QStringLiteral("/report-{port}.json")});
-        // A drawing program without a session says so; nothing else may come on standard error.
-        QStringList errors = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        errors.removeIf([](const QString &line) { return line.contains(QLatin1String("XDG_RUNTIME_DIR")); });
-        QCOMPARE(errors, QStringList());
+        // Qt's notice of a drawing program without a runtime folder stays off standard error.
+        QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         for (const QString &port : {bda, mx2}) {
             const QString serial = summaryRow(run, port).value(2);
@@ -323,18 +338,54 @@ private slots:
         }
     }
 
-    // One file name for several units: refused before any port is opened.
+    // One file name for several units, or a folder that is not there: refused before any port
+    // is opened.
+    void oneFileForSeveralUnitsIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after the ports
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("allPorts");
+        QTest::newRow("one CSV file") << QStringList{"record", "--csv", "night.csv"} << "--csv" << false;
+        QTest::newRow("reports into a folder that is not there")
+            << QStringList{"report", "--pdf", "missing/{serial}.pdf"}
+            << "--pdf \"%1/missing/{serial}.pdf\": there is no folder \"%1/missing\"; make it first" << false;
+        QTest::newRow("report data into a folder that is not there")
+            << QStringList{"report", "--pdf", "{serial}.pdf", "--json", "missing/{serial}.json"}
+            << "--json \"%1/missing/{serial}.json\": there is no folder" << false;
+        QTest::newRow("settings into a folder that is not there, every port")
+            << QStringList{"settings", "save", "missing/{serial}.json", "--all-ports", "--yes"}
+            << "the settings file \"%1/missing/{serial}.json\": there is no folder" << true;
+    }
+
     void oneFileForSeveralUnitsIsRefused()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(bool, allPorts);
         const QString bda = startUnit(QStringLiteral("bda"));
         const QString mx2 = startUnit(QStringLiteral("mx2"));
-        const Run run = cli(
-            {QStringLiteral("record"), bda, mx2, QStringLiteral("--csv"), m_dir.filePath(QStringLiteral("night.csv"))});
+        // The file names are in the test's folder; a settings file goes last, after the ports.
+        for (QString &argument : arguments) {
+            if (argument.contains(QLatin1Char('.')))
+                argument = m_dir.filePath(argument);
+        }
+        QStringList command{arguments.takeFirst()};
+        if (command.first() == QLatin1String("settings"))
+            command << arguments.takeFirst();
+        if (!allPorts)
+            command << bda << mx2;
+        const Run run = cli(command + arguments);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(QLatin1String("--csv")), qPrintable(run.err));
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(message.replace(QStringLiteral("%1"), m_dir.path())), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("night.csv"))));
-        QVERIFY(m_units[0]->command(QStringLiteral("status")));
-        QVERIFY(m_units[0]->lines().constLast().contains(QLatin1String(" modbus=0 ")));
+        for (std::size_t i = 0; i < 2; ++i) {
+            QVERIFY(m_units[i]->command(QStringLiteral("status")));
+            QVERIFY2(m_units[i]->lines().constLast().contains(QLatin1String(" client=0 ")),
+                     qPrintable(m_units[i]->lines().constLast()));
+        }
     }
 
     // settings save on a bench: one file per unit through the pattern; one name for all is refused.
@@ -358,6 +409,24 @@ private slots:
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             QVERIFY(file.readAll().contains(serial.toUtf8()));
         }
+
+        // The bda unit's file on both: the unit of another family refuses it in one short line,
+        // without a comparison of what it will not take; the table says it in a few words and
+        // the message in full follows the table.
+        const QString bdaFile = m_dir.filePath(QStringLiteral("bench-%1.json").arg(summaryRow(run, bda).value(2)));
+        const Run apply = cli(
+            {QStringLiteral("settings"), QStringLiteral("apply"), bda, mx2, bdaFile, QStringLiteral("--yes")});
+        QCOMPARE(apply.exitCode, 2);
+        QCOMPARE(summaryRow(apply, bda).value(3), QStringLiteral("done"));
+        QCOMPARE(summaryRow(apply, mx2).value(3), QStringLiteral("other family"));
+        const QStringList mx2Lines = apply.out.split(QLatin1Char('\n')).filter(mx2 + QStringLiteral(": "));
+        QCOMPARE(mx2Lines.size(), 1);
+        QVERIFY2(mx2Lines[0].contains(QRegularExpression(QStringLiteral(": other family \\(\\d+\\.\\d s\\)$"))),
+                 qPrintable(mx2Lines[0]));
+        QCOMPARE(apply.err, QStringLiteral("tarnwell-cli: %1: %2: saved from a unit of the family bda; this unit is "
+                                           "of the family mx2 (--allow-other-family applies what it has of the file); "
+                                           "nothing was written\n")
+                                .arg(mx2, bdaFile));
     }
 
     // Ctrl+C ends every unit's recording with its "stopped" row, and the ports are let go.

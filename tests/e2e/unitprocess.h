@@ -110,6 +110,9 @@ inline void startCli(QProcess &process, const QString &portDir, const QStringLis
     env.insert(QStringLiteral("LIBSERIALPORT_PATH"), besideProgram(TW_VSERIAL_LIBRARY));
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), portDir);
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    // Without it Qt has a notice about the runtime folder on every report (fonts): the tool must
+    // keep such notices off its standard error.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(env);
     process.start(besideProgram(TW_CLI_PROGRAM), arguments);
     process.waitForStarted();

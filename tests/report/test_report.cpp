@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("bda unique id") << "bda"
                                        << "Unit"
                                        << "Unique ID"
-                                       << "3C-71-BF-12-4A-01";
+                                       << "3C-71-BF-12-4A";
         QTest::newRow("bda firmware") << "bda"
                                       << "Firmware"
                                       << "Installed version"
@@ -218,9 +218,9 @@ private slots:
                     + (tk2   ? "TK0007"
                        : mx2 ? "MX2-0815"
                              : "BD0042"),
-                QString("Unit|Unique ID|") + (tk2 ? "01-02-03-04-05-FF" : "3C-71-BF-12-4A-01"),
+                QString("Unit|Unique ID|") + (tk2 ? "01-02-03-04-05" : "3C-71-BF-12-4A"),
                 QString("Unit|PCB revision|") + (tk2 ? "B" : "C"),
-                QString("Unit|Product revision|") + (tk2 ? "-" : "B"),
+                QString("Unit|Product revision|") + (tk2 ? "PROTO" : "B"), // not reported, board B
                 QString("Unit|Fitted options|") + (tk2 ? "POE controller, VHF diagnostics" : "VHF diagnostics"),
                 QString("Unit|AUX board type|") + (tk2 ? "Ethernet (1 x EoC, 4 x RJ45)" : "LED"),
                 QString("Unit|AUX board revision|") + (tk2 ? "A" : "B"),
@@ -269,14 +269,14 @@ private slots:
                      << "Network|EoC 1 gateway|192.168.10.1"
                      << "Network|EoC 1 MAC address|00:1A:2B:3C:4D:5E"
                      << "Network|EoC 1 firmware|1.8.2"
-                     << "Network|EoC 1 bandplan|100"
+                     << "Network|EoC 1 bandplan|100 MHz"
                      << "Network|EoC 1 RX / TX speed|180 / 165 Mbps"
                      << "Network|EoC 2 enabled|No"
                      << "Network|EoC 2 IP address|10.0.4.2/16"
                      << "Network|EoC 2 gateway|10.0.0.1"
                      << "Network|EoC 2 MAC address|00:1A:2B:3C:4D:5F"
                      << "Network|EoC 2 firmware|1.8.3"
-                     << "Network|EoC 2 bandplan|50"
+                     << "Network|EoC 2 bandplan|50 MHz"
                      << "Network|EoC 2 RX / TX speed|0 / 0 Mbps"
                      << "Network|Port 1 link|Up, 1000 Mbps"
                      << "Network|Port 1 PoE|On, 6.42 W"
@@ -366,6 +366,10 @@ private slots:
                  QStringLiteral("Coaxer+Ethernet"));
         QCOMPARE(value(report, QStringLiteral("Unit"), QStringLiteral("Serial number")), QStringLiteral("DEMO1"));
         QVERIFY(titles(report).contains(QStringLiteral("Network")));
+        // Its firmware as the demo's Firmware screen says: the image it holds is its own version.
+        QCOMPARE(offeredFirmwareVersion(line.state), std::optional<QString>(QStringLiteral("1.0.0")));
+        const Report offered = buildReport(line.state, {madeAt(), QString(), offeredFirmwareVersion(line.state)});
+        QCOMPARE(value(offered, QStringLiteral("Firmware"), QStringLiteral("Status")), QStringLiteral("Latest"));
     }
 
     void jsonCarriesEverySectionAndRow()

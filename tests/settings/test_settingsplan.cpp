@@ -1,7 +1,11 @@
+#include "settings/settingsavailability.h"
 #include "settings/settingsplan.h"
 #include "settingsunit.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(TwProductFamilyEnum)
+Q_DECLARE_METATYPE(TwMainPowerSource)
 
 // What applying a settings file to a unit would do. The file is saved from one mx2 unit and
 // edited; the target is another record, changed as each case says.
@@ -212,6 +216,49 @@ private slots:
         DeviceState state;
         fillSettingsUnit(state);
         QTEST(holdsValue(*findSetting(setting), state, text), "holds");
+    }
+
+    // A unit that offers only the screens that stay safe holds no settings a file could carry.
+    void settingsUnavailableOnAUnitThatOffersOnlyItsSafeScreens_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<TwProductFamilyEnum>("family");
+        QTest::addColumn<TwMainPowerSource>("power");
+        QTest::addColumn<QString>("reason"); // empty: available
+        using F = TwProductFamilyEnum;
+        using P = TwMainPowerSource;
+        QTest::newRow("mx2 on line power") << "2.4.1" << F::mx2 << P::main << "";
+        QTest::newRow("tk2Sv2 on USB power") << "2.4.1" << F::tk2Sv2 << P::usb << "";
+        QTest::newRow("firmware too old")
+            << "2.3.3" << F::mx2 << P::main
+            << "the unit's firmware is too old for this tool; only its Firmware screen is offered until it is "
+               "upgraded";
+        QTest::newRow("firmware too old, on USB power")
+            << "2.3.3" << F::bda << P::usb
+            << "the unit's firmware is too old for this tool; only its Firmware screen is offered until it is "
+               "upgraded";
+        QTest::newRow("mx2 on USB power") << "2.4.1" << F::mx2 << P::usb
+                                          << "the unit is not on line power (power source: USB); only its Alarms, "
+                                             "Maintenance and Firmware screens are offered until it is";
+        QTest::newRow("mx2, power source not known")
+            << "2.4.1" << F::mx2 << P::unknown
+            << "the unit is not on line power (power source: Unknown); only its Alarms, Maintenance and Firmware "
+               "screens are offered until it is";
+    }
+
+    void settingsUnavailableOnAUnitThatOffersOnlyItsSafeScreens()
+    {
+        QFETCH(QString, firmware);
+        QFETCH(TwProductFamilyEnum, family);
+        QFETCH(TwMainPowerSource, power);
+        QFETCH(QString, reason);
+        DeviceState state;
+        fillSettingsUnit(state);
+        state.unit.identity.firmwareVersion = firmware;
+        state.firmwareUpdateRequired = firmware == QLatin1String("2.3.3");
+        state.family = family;
+        state.unit.identity.mainPowerSource = power;
+        QCOMPARE(settingsUnavailableReason(state).value_or(QString()), reason);
     }
 };
 

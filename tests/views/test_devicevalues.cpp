@@ -146,6 +146,31 @@ private slots:
             s.unit.identity.partNumber = QStringLiteral("MERLO-MX2-V75");
         }) << "Coaxer2"
                                                                    << "Coaxer2";
+        // As the screens write them, where the record holds something else.
+        QTest::newRow("unique ID as its first five words")
+            << "unit.identity.uniqueId"
+            << Setup([](DeviceState &s) { s.unit.identity.uniqueId = {0x3C, 0x71, 0xBF, 0x12, 0x4A, 0x01}; })
+            << "3C-71-BF-12-4A-01"
+            << "3C-71-BF-12-4A";
+        QTest::newRow("uptime as a duration")
+            << "unit.uptime" << Setup([](DeviceState &s) { s.unit.uptime = 100000; }) << "100000"
+            << "1d, 3h 46m 40s";
+        QTest::newRow("beacon UUID in its groups") << "network.ble.beacon.uuid" << Setup([](DeviceState &s) {
+            s.network.ble.beacon.uuid = {0xF7, 0x82, 0x6D, 0xA6, 0x4F, 0xA2, 0x4E, 0x98,
+                                         0x80, 0x24, 0xBC, 0x5B, 0x71, 0xE0, 0x89, 0x3E};
+        }) << "247 130 109 166 79 162 78 152 128 36 188 91 113 224 137 62"
+                                                   << "f7826da6-4fa2-4e98-8024-bc5b71e0893e";
+        QTest::newRow("product revision not reported, board A to C")
+            << "unit.identity.productRevision" << Setup([](DeviceState &s) {
+                   s.unit.identity.partNumber = QStringLiteral("MERLO-TK2-POE");
+                   s.unit.identity.pcbRevision = TwBrdRev::b;
+               })
+            << ""
+            << "PROTO";
+        QTest::newRow("enumeration with its unit")
+            << "network.ethernet.eoc1.bandplan"
+            << Setup([](DeviceState &s) { s.network.ethernet.eoc1.bandplan = TwEocBandplan::mhz50; }) << "mhz50"
+            << "50 MHz";
         QTest::newRow("product type of a demo unit is its model") << "productType" << Setup([](DeviceState &s) {
             s.productName = QStringLiteral("Coaxer+Ethernet");
             s.unit.identity.partNumber = QStringLiteral("MERLO-MX-V75");
@@ -175,6 +200,71 @@ private slots:
         const DeviceValue &value = deviceValue(path);
         QTEST(recordedText(value, state), "recorded");
         QTEST(shownText(value, state), "shown");
+    }
+
+    // Which values a listing of the unit holds: the parts the unit has, and the rows its screens
+    // show of them.
+    void listedForTheUnit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("listed");
+        const Setup ethernet = [](DeviceState &s) { s.network.ethernet.ethSwitch.ethernetPresent = true; };
+        QTest::newRow("EoC without Ethernet") << "network.ethernet.eoc1.ipAddress" << Setup() << false;
+        QTest::newRow("EoC with Ethernet") << "network.ethernet.eoc1.ipAddress" << ethernet << true;
+        QTest::newRow("second EoC on a board with one")
+            << "network.ethernet.eoc2.ipAddress" << Setup([](DeviceState &s) {
+                   s.network.ethernet.ethSwitch.ethernetPresent = true;
+                   s.unit.identity.auxBoardType = TwAuxBrdType::eth1Eoc4Rj45;
+               })
+            << false;
+        QTest::newRow("second EoC on a board with two")
+            << "network.ethernet.eoc2.ipAddress" << Setup([](DeviceState &s) {
+                   s.network.ethernet.ethSwitch.ethernetPresent = true;
+                   s.unit.identity.auxBoardType = TwAuxBrdType::eth2Eoc2Rj45;
+               })
+            << true;
+        QTest::newRow("port that is not there") << "network.ethernet.ethSwitch.ports[3].linkUp" << ethernet << false;
+        QTest::newRow("port that is there")
+            << "network.ethernet.ethSwitch.ports[3].linkUp" << Setup([](DeviceState &s) {
+                   s.network.ethernet.ethSwitch.ethernetPresent = true;
+                   s.network.ethernet.ethSwitch.ports[3].present = true;
+               })
+            << true;
+        QTest::newRow("speed of a port whose link is down")
+            << "network.ethernet.ethSwitch.ports[0].speed" << Setup([](DeviceState &s) {
+                   s.network.ethernet.ethSwitch.ethernetPresent = true;
+                   s.network.ethernet.ethSwitch.ports[0].present = true;
+                   s.network.ethernet.ethSwitch.ports[0].linkUp = false;
+               })
+            << false;
+        QTest::newRow("a flag the screens do not show")
+            << "network.ethernet.ethSwitch.ports[0].thirdFlag" << ethernet << false;
+        QTest::newRow("beacon without a BLE module") << "network.ble.beacon.major" << Setup() << false;
+        QTest::newRow("beacon with one") << "network.ble.beacon.major"
+                                         << Setup([](DeviceState &s) { s.network.ble.blePresent = true; }) << true;
+        QTest::newRow("VHF without VHF diagnostics") << "network.vhf.txPower" << Setup() << false;
+        QTest::newRow("gain on a quad-port unit")
+            << "amplifier.gainControl.downlink.gain"
+            << Setup([](DeviceState &s) { s.family = TwProductFamilyEnum::tk2Sv2; }) << false;
+        QTest::newRow("gain on a line amplifier")
+            << "amplifier.gainControl.downlink.gain"
+            << Setup([](DeviceState &s) { s.family = TwProductFamilyEnum::bda; }) << true;
+        QTest::newRow("an alarm slot's field") << "unit.alarms.entries[0].severity" << Setup() << false;
+        QTest::newRow("the demo flag of a real unit")
+            << "demo" << Setup([](DeviceState &s) { s.demo = false; }) << false;
+        QTest::newRow("the demo flag of a demo unit") << "demo" << Setup() << true;
+        QTest::newRow("line voltage") << "unit.rails.lineVoltage" << Setup() << true;
+    }
+
+    void listedForTheUnit()
+    {
+        QFETCH(QString, path);
+        QFETCH(Setup, setup);
+        DeviceState state;
+        if (setup)
+            setup(state);
+        QTEST(listedFor(deviceValue(path), state), "listed");
     }
 
     // The record's JSON leaves out what is absent and an object left empty, but keeps every
