@@ -7,20 +7,6 @@
 
 #include <QPointer>
 
-TwBrdRev shownProductRevision(const DeviceIdentity &identity)
-{
-    if (identity.productRevision != TwBrdRev::unknown)
-        return identity.productRevision;
-    switch (identity.pcbRevision) {
-    case TwBrdRev::a:
-    case TwBrdRev::b:
-    case TwBrdRev::c:
-        return TwBrdRev::proto;
-    default:
-        return TwBrdRev::unknown;
-    }
-}
-
 MaintenanceView maintenanceView(const DeviceState &state)
 {
     const DeviceIdentity &id = state.unit.identity;
@@ -29,7 +15,7 @@ MaintenanceView maintenanceView(const DeviceState &state)
     v.pendingNameText = id.pendingDeviceName.value_or(QString());
     v.identityRows = {
         InfoRow{QStringLiteral("Product type"), productTypeName(id.partNumber), std::nullopt},
-        InfoRow{QStringLiteral("Product revision"), enumText(shownProductRevision(id)), std::nullopt},
+        InfoRow{QStringLiteral("Product revision"), enumText(displayedProductRevision(id)), std::nullopt},
         InfoRow{QStringLiteral("PCB revision"), enumText(id.pcbRevision), std::nullopt},
         InfoRow::fromText(QStringLiteral("Part number"), id.partNumber),
         InfoRow::fromText(QStringLiteral("Serial number"), id.serialNumber),

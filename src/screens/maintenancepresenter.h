@@ -23,8 +23,6 @@ struct MaintenanceView
 };
 
 MaintenanceView maintenanceView(const DeviceState &state);
-// The product revision, or PROTO for a unit without one on a PCB of revision A to C.
-TwBrdRev shownProductRevision(const DeviceIdentity &identity);
 
 // The Maintenance screen: identity and name, uptime, Reboot and Reload defaults, task memory.
 class MaintenancePresenter : public SettingsPresenter
