@@ -6,17 +6,18 @@
 #include "cli/portarguments.h"
 #include "cli/unitfiles.h"
 #include "cli/unitsummary.h"
+#include "cli/unitthread.h"
 #include "link/seriallink.h"
 #include "session/channelrouter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -278,12 +279,11 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
     // Ctrl+C now stops the units' commands instead of ending the program under them.
     const CtrlCWatch ctrlC;
     FinishedQueue finished;
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::unique_ptr<UnitThread>> threads;
     for (const QString &port : ports) {
         const QStringList unitArguments = oneUnitArguments(command, arguments, ports, port);
-        threads.emplace_back(QThread::create(
+        threads.push_back(std::make_unique<UnitThread>(
             [&command, &finished, unitArguments, port] { finished.push(runOne(command, unitArguments, port)); }));
-        threads.back()->start();
     }
     std::vector<UnitOutcome> outcomes;
     std::vector<QJsonValue> outputs;
@@ -297,8 +297,8 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
         outcomes.push_back(std::move(unit.outcome));
         errors.push_back(std::move(unit.output.errors));
     }
-    for (const std::unique_ptr<QThread> &thread : threads)
-        thread->wait();
+    for (const std::unique_ptr<UnitThread> &thread : threads)
+        thread->join();
     if (json)
         printLine(summaryJson(outcomes, outputs));
     else
