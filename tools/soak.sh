@@ -45,7 +45,7 @@ pids+=($driver)
 
 ticks=$(getconf CLK_TCK)
 csv="$out/soak.csv"
-echo "seconds,rss_kb,cpu_percent" > "$csv"
+echo "seconds,rss_kb,cpu_percent,rss_anon_kb,rss_file_kb" > "$csv"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$driver/stat"; }
 start=$(date +%s)
 last=$(cpu_ticks)
@@ -53,15 +53,23 @@ while kill -0 "$driver" 2>/dev/null; do
   sleep 10
   [ -r "/proc/$driver/stat" ] || break
   now=$(cpu_ticks) || break
-  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$driver/status") || break
+  # Anonymous memory (heap, the renderer's buffers) apart from pages of files (libraries, fonts)
+  # read in as the program first uses them.
+  read -r rss anon file < <(awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} /^RssFile:/ {f = $2}
+                                 END {print r, a, f}' "/proc/$driver/status") || break
+  [ -n "$rss" ] || break
   elapsed=$(( $(date +%s) - start ))
-  echo "$elapsed,$rss,$(awk -v d=$((now - last)) -v t="$ticks" 'BEGIN {printf "%.1f", d * 100 / (t * 10)}')" >> "$csv"
+  echo "$elapsed,$rss,$(awk -v d=$((now - last)) -v t="$ticks" 'BEGIN {printf "%.1f", d * 100 / (t * 10)}'),$anon,$file" >> "$csv"
   last=$now
 done
 wait "$driver" || { echo "The program ended with an error:"; tail -20 "$out/driver.log"; exit 1; }
 
 QT_QPA_PLATFORM=offscreen "$build/tools/soak/tw-soakdriver" --plot "$csv" "$out/soak.png" 2>/dev/null \
   || echo "No plot drawn."
+# The heap in use at each connection after the first minute, from the driver's lines: flat when
+# nothing leaks, whatever the allocator keeps back of what was freed.
+awk '$1 + 0 >= 60 && /heap in use/ { kb = $7; if (first == "") first = kb; last = kb; held = $13 }
+     END { if (first != "") printf "Heap in use at each connection after the first minute: %.1f MB, at the last %.1f MB (the allocator holds %.1f MB)\n", first / 1024, last / 1024, held / 1024 }' "$out/driver.log"
 # Growth after the first minute: from the first samples at 60 s or later to the last ones.
 # Resident memory wobbles by a few MB from one sample to the next (the allocator and the
 # renderer give memory back and take it again), so each end is the median of three samples.

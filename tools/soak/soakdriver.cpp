@@ -22,6 +22,7 @@
 #include <QQuickStyle>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -34,7 +35,13 @@ public:
         connect(app.home(), &HomePresenter::routeOpened, this, [this](WorkspaceRoute *r) {
             m_route = r;
             m_switches = 0;
-            std::printf("%lld s: connected\n", m_clock.elapsed() / 1000);
+            // The heap the program holds, and what the allocator holds for it (freed memory it keeps
+            // for later): a resident size that grows while the first stays flat is the allocator's,
+            // not a leak.
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("%lld s: connected; heap in use %zu kB, held by the allocator %zu kB\n",
+                        m_clock.elapsed() / 1000, (heap.uordblks + heap.hblkhd) / 1024,
+                        (heap.arena + heap.hblkhd) / 1024);
             std::fflush(stdout);
         });
         m_clock.start();
