@@ -151,8 +151,8 @@ void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completi
     m_applying = true;
     redraw();
     DeviceSession &deviceSession = screenSession->session();
-    deviceSession.write(&ModelController::writeGainFloor,
-                        [self = QPointer(this), &deviceSession, done](TwModelControllerError) {
+    screenSession->write(&ModelController::writeGainFloor, {{QStringLiteral("gain-floor"), text}},
+                        QStringLiteral("Amplifier screen"), [self = QPointer(this), &deviceSession, done](TwModelControllerError) {
                             if (!self)
                                 return;
                             self->m_applying = false;
