@@ -302,9 +302,9 @@ LogbookResult<std::vector<TimelineEntry>> Logbook::timeline(qint64 unitId)
              LoggedConnection c = connectionFrom(row, 0);
              return TimelineEntry{c.started, c};
          });
-    each("SELECT id, connection_id, taken, reason, seq FROM snapshot WHERE unit_id = ?1", 4,
+    each("SELECT id, connection_id, taken, reason, settings IS NOT NULL, seq FROM snapshot WHERE unit_id = ?1", 5,
          [](const SqlStatement &row) {
-             LoggedSnapshot s{row.number(0), row.number(1), timeOf(row.text(2)), row.text(3)};
+             LoggedSnapshot s{row.number(0), row.number(1), timeOf(row.text(2)), row.text(3), row.number(4) != 0};
              return TimelineEntry{s.taken, s};
          });
     each("SELECT connection_id, at, setting, old_value, new_value, outcome, source, seq FROM setting_write "
@@ -352,7 +352,7 @@ LogbookResult<std::optional<Snapshot>> Logbook::snapshot(qint64 snapshotId)
         return std::optional<Snapshot>();
     }
     Snapshot out;
-    out.entry = {query.number(0), query.number(1), timeOf(query.text(2)), query.text(3)};
+    out.entry = {query.number(0), query.number(1), timeOf(query.text(2)), query.text(3), !query.isNull(5)};
     out.values = snapshotValues(query.text(4).toUtf8());
     out.settingsText = query.text(5).toUtf8();
     out.serial = query.text(6);
@@ -362,12 +362,12 @@ LogbookResult<std::optional<Snapshot>> Logbook::snapshot(qint64 snapshotId)
 
 LogbookResult<std::vector<LoggedSnapshot>> Logbook::snapshots(qint64 unitId)
 {
-    SqlStatement query(m_db.handle(),
-                       "SELECT id, connection_id, taken, reason FROM snapshot WHERE unit_id = ?1 ORDER BY taken, id");
+    SqlStatement query(m_db.handle(), "SELECT id, connection_id, taken, reason, settings IS NOT NULL FROM snapshot "
+                                      "WHERE unit_id = ?1 ORDER BY seq");
     query.bind(1, unitId);
     std::vector<LoggedSnapshot> out;
     while (query.next())
-        out.push_back({query.number(0), query.number(1), timeOf(query.text(2)), query.text(3)});
+        out.push_back({query.number(0), query.number(1), timeOf(query.text(2)), query.text(3), query.number(4) != 0});
     if (query.error())
         return errorOf(*query.error());
     return out;

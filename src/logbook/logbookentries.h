@@ -52,7 +52,8 @@ struct LoggedSnapshot
     qint64 id = 0;
     qint64 connectionId = 0;
     QDateTime taken;
-    QString reason; // SnapshotReason
+    QString reason;             // SnapshotReason
+    bool holdsSettings = false; // the unit's settings had been read: it can be restored
 };
 
 // How a write ended.

@@ -8,6 +8,8 @@
 #include "views/devicevalues.h"
 
 #include <QCoreApplication>
+#include <pwd.h>
+#include <unistd.h>
 
 QString logbookUserName()
 {
@@ -16,6 +18,8 @@ QString logbookUserName()
         if (!value.isEmpty())
             return value;
     }
+    if (const passwd *entry = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
     return QStringLiteral("-");
 }
 

@@ -29,11 +29,10 @@ std::map<QString, QString> settingsOf(const Snapshot &snapshot)
     return out;
 }
 
+// A value read in one snapshot only is not known to have changed: it is shown, not marked.
 bool readingsDiffer(const SnapshotValue *a, const SnapshotValue *b, double tolerancePercent)
 {
-    if (!a || !b || a->read != b->read)
-        return true;
-    if (!a->read)
+    if (!a || !b || !a->read || !b->read)
         return false;
     bool numberA = false;
     bool numberB = false;
@@ -67,7 +66,7 @@ SnapshotDiff compareSnapshots(const Snapshot &from, const Snapshot &to, double t
         const auto label = settingLabel(key);
         SnapshotDiffRow row{key, label ? label->text() : key, a == settingsFrom.end() ? kAbsent : a->second,
                             b == settingsTo.end() ? kAbsent : b->second, false};
-        row.differs = row.from != row.to;
+        row.differs = row.from != kAbsent && row.to != kAbsent && row.from != row.to;
         diff.settings.push_back(std::move(row));
     }
 

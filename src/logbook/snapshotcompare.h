@@ -2,7 +2,8 @@
 
 // Two snapshots of a unit side by side: the settings apart from the readings. Settings differ
 // when their values do; readings that are numbers differ only beyond a tolerance, so that the
-// noise of a live reading is not a difference.
+// noise of a live reading is not a difference. A value that one snapshot holds and the other had
+// not read yet is shown, and not marked: nothing says it changed.
 
 #include "logbook/logbookentries.h"
 

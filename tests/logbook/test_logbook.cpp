@@ -305,7 +305,8 @@ private slots:
             if (row.differs)
                 readings << row.key;
         QVERIFY2(readings.contains(QStringLiteral("unit.environment.temperature")), qPrintable(readings.join(' ')));
-        QVERIFY(readings.contains(QStringLiteral("unit.environment.humidity")));
+        // Read only in the second: shown, not a difference.
+        QVERIFY(!readings.contains(QStringLiteral("unit.environment.humidity")));
         QVERIFY(!readings.contains(QStringLiteral("unit.rails.lineVoltage")));
         QVERIFY(!compareSnapshots(from, to, 1.0).readings.empty());
         bool voltageBeyondOnePercent = false;
