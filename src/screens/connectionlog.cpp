@@ -7,6 +7,11 @@
 #include "screens/loggedwrites.h"
 #include "settings/settingwrites.h"
 
+#include "base/enuminfo.h"
+#include "fwupgrade/shippedimage.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QPointer>
 
 ConnectionLog::ConnectionLog(Logbook *logbook, DeviceSession &session, Scheduler &scheduler, Message message,
@@ -14,7 +19,10 @@ ConnectionLog::ConnectionLog(Logbook *logbook, DeviceSession &session, Scheduler
     : QObject(parent), m_session(session), m_scheduler(scheduler), m_message(std::move(message))
 {
     // The tool's state follows the unit's identification and a firmware transfer.
-    connect(&session.state(), &Notifier::changed, this, [this] { detailChanged(); });
+    connect(&session.state(), &Notifier::changed, this, [this] {
+        followTransfer();
+        detailChanged();
+    });
     if (!logbook)
         return;
     // A file that fails mid-connection is said once; the connection goes on unlogged.
@@ -78,8 +86,69 @@ void ConnectionLog::transfer(const LoggedTransfer &transfer)
 
 void ConnectionLog::end(const QString &reason)
 {
+    if (m_transferSent)
+        logTransfer(QStringLiteral("sent, not applied"), QString());
     if (m_recorder)
         m_recorder->end(reason);
+}
+
+void ConnectionLog::followTransfer()
+{
+    const DeviceState &state = m_session.state();
+    const FirmwareUpgradeStatus &fw = state.firmware;
+    if (fw.state == TwFwUpgradeStateEnum::fileTransfer) {
+        if (!m_transferStartMs) {
+            m_transferStartMs = m_scheduler.nowMs();
+            m_transferFrom = state.unit.identity.firmwareVersion.value_or(QString());
+            m_transferSent = false;
+        }
+        return;
+    }
+    if (!m_transferStartMs)
+        return;
+    if (m_transferSent) {
+        if (state.upgradeApplied)
+            logTransfer(QStringLiteral("applied"), fw.imageInfo ? fw.imageInfo->version : QString());
+        return;
+    }
+    if (fw.state == TwFwUpgradeStateEnum::uploadComplete) {
+        m_transferSent = true;
+        m_transferDurationMs = m_scheduler.nowMs() - *m_transferStartMs;
+        if (state.upgradeApplied)
+            logTransfer(QStringLiteral("applied"), fw.imageInfo ? fw.imageInfo->version : QString());
+        return;
+    }
+    logTransfer(fw.error ? QStringLiteral("failed: %1").arg(enumText(*fw.error)) : QStringLiteral("stopped"),
+                QString());
+}
+
+void ConnectionLog::logTransfer(const QString &outcome, const QString &toVersion)
+{
+    const DeviceState &state = m_session.state();
+    const FirmwareUpgradeStatus &fw = state.firmware;
+    LoggedTransfer entry;
+    entry.fileName = QFileInfo(shippedImagePath(state.family)).fileName();
+    if (fw.image)
+        entry.sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(
+                QByteArrayView(reinterpret_cast<const char *>(fw.image->data()), qsizetype(fw.image->size())),
+                QCryptographicHash::Sha256)
+                .toHex());
+    if (fw.imageInfo) {
+        entry.imageVersion = fw.imageInfo->version;
+        entry.imageTarget = enumName(fw.imageInfo->hardwareTarget);
+    }
+    entry.fromVersion = m_transferFrom;
+    entry.toVersion = toVersion;
+    entry.outcome = outcome;
+    // The transfer's own time, not the wait for its apply.
+    entry.durationMs = m_transferSent      ? m_transferDurationMs
+                       : m_transferStartMs ? m_scheduler.nowMs() - *m_transferStartMs
+                                           : 0;
+    entry.resends = fw.resends;
+    m_transferStartMs.reset();
+    m_transferSent = false;
+    transfer(entry);
 }
 
 void ConnectionLog::write(const ScreenWrite &screenWrite, DeviceSession::Done done)
@@ -106,8 +175,9 @@ void ConnectionLog::write(const ScreenWrite &screenWrite, DeviceSession::Done do
         entries.push_back(entry);
     }
     m_recorder->beforeWrite();
-    m_session.write(screenWrite.write, [self = QPointer(this), entries = std::move(entries), operation = screenWrite.operation,
-                                  done = std::move(done)](TwModelControllerError error) mutable {
+    m_session.write(screenWrite.write, [self = QPointer(this), entries = std::move(entries),
+                                        operation = screenWrite.operation,
+                                        done = std::move(done)](TwModelControllerError error) mutable {
         if (self && self->m_recorder) {
             for (LoggedWrite &entry : entries)
                 entry.outcome = entry.setting == operation

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <QtQmlIntegration>
@@ -18,6 +19,9 @@ class ReportJob;
 // One connection's part of the logbook, for the window: the recorder (none when no logbook can
 // be written), what the screens tell it (writes, reports, firmware transfers), and the Tools
 // menu's "Take a reading", which reads every block as a report does and logs a snapshot.
+//
+// A firmware transfer is logged once: when it stops or fails, or once sent, when it is applied or
+// the connection ends first ("sent, not applied").
 class ConnectionLog : public QObject
 {
     Q_OBJECT
@@ -71,6 +75,9 @@ signals:
 
 private:
     void readingDone(bool answered);
+    // Follows a firmware transfer in the record: its start, how it ended, an apply.
+    void followTransfer();
+    void logTransfer(const QString &outcome, const QString &toVersion);
     // Emits changed when the tool's detail (and so whether it can be used) is another.
     void detailChanged();
 
@@ -81,4 +88,9 @@ private:
     std::unique_ptr<ReportJob> m_reading;
     bool m_readingBusy = false;
     QString m_shownDetail;
+    // The transfer under way or sent and not yet applied: when it started, the version before.
+    std::optional<qint64> m_transferStartMs;
+    QString m_transferFrom;
+    bool m_transferSent = false;
+    qint64 m_transferDurationMs = 0;
 };

@@ -163,7 +163,8 @@ void LogbookPresenter::openUnit(qint64 unitId)
     m_unit.reset();
     std::vector<LoggedUnit> units;
     if (take(m_logbook->units(), units)) {
-        const auto it = std::find_if(units.begin(), units.end(), [unitId](const LoggedUnit &u) { return u.id == unitId; });
+        const auto it = std::find_if(units.begin(), units.end(),
+                                     [unitId](const LoggedUnit &u) { return u.id == unitId; });
         if (it != units.end())
             m_unit = *it;
     }
@@ -230,8 +231,8 @@ QString LogbookPresenter::snapshotDetail() const
 {
     if (!m_snapshot)
         return QString();
-    return QStringLiteral("Taken %1 (%2)").arg(logbookShownTime(m_snapshot->entry.taken),
-                                               snapshotReasonText(m_snapshot->entry.reason).toLower());
+    return QStringLiteral("Taken %1 (%2)")
+        .arg(logbookShownTime(m_snapshot->entry.taken), snapshotReasonText(m_snapshot->entry.reason).toLower());
 }
 
 QStringList LogbookPresenter::compareChoices() const
@@ -256,8 +257,8 @@ void LogbookPresenter::compareWith(int index)
         std::optional<Snapshot> other;
         if (!take(m_logbook->snapshot(it->id), other) || !other)
             break;
-        // The older one on the left.
-        const bool otherFirst = other->entry.taken <= m_snapshot->entry.taken;
+        // The older one on the left (the logbook numbers its snapshots as they are taken).
+        const bool otherFirst = other->entry.id < m_snapshot->entry.id;
         const Snapshot &from = otherFirst ? *other : *m_snapshot;
         const Snapshot &to = otherFirst ? *m_snapshot : *other;
         const SnapshotDiff diff = compareSnapshots(from, to);
