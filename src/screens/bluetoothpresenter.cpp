@@ -163,12 +163,13 @@ void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion d
 void BluetoothPresenter::write(DeviceSession::Write operation, std::pair<QString, QString> value,
                                SettingRow::Completion done)
 {
-    session()->write(operation, {std::move(value)}, QStringLiteral("Bluetooth screen"), [self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
-        if (self)
-            self->afterWrite(result);
-        if (done)
-            done();
-    });
+    session()->write(operation, {std::move(value)}, QStringLiteral("Bluetooth screen"),
+                     [self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
+                         if (self)
+                             self->afterWrite(result);
+                         if (done)
+                             done();
+                     });
 }
 
 void BluetoothPresenter::afterWrite(TwModelControllerError result)

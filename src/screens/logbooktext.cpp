@@ -84,8 +84,8 @@ TimelineText timelineText(const TimelineEntry &entry)
                 t.detail = QStringLiteral("%1 (%2)").arg(e.outcome, e.source);
             } else if constexpr (std::is_same_v<T, LoggedTransfer>) {
                 t.kind = QStringLiteral("transfer");
-                t.title = QStringLiteral("Firmware %1: %2 → %3")
-                              .arg(e.fileName, orDash(e.fromVersion), orDash(e.toVersion));
+                t.title =
+                    QStringLiteral("Firmware %1: %2 → %3").arg(e.fileName, orDash(e.fromVersion), orDash(e.toVersion));
                 t.detail = QStringLiteral("%1; image %2 for %3, %4 s, %5 resend(s), SHA-256 %6")
                                .arg(e.outcome, orDash(e.imageVersion), orDash(e.imageTarget))
                                .arg(double(e.durationMs) / 1000.0, 0, 'f', 1)

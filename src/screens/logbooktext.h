@@ -12,9 +12,9 @@ QString logbookShownTime(const QDateTime &time);
 // One line of a unit's timeline: what happened, and below it the details.
 struct TimelineText
 {
-    QString kind;   // "connection", "snapshot", "write", "transfer", "report", "note"
-    QString title;  // "Connected on /dev/ttyUSB0", "Downlink gain floor (dB): 10.0 → 12.0"
-    QString detail; // "tarnwell-connect 0.1.0, firmware 2.4.1, by ana; ended 09:20:11: disconnected"
+    QString kind;          // "connection", "snapshot", "write", "transfer", "report", "note"
+    QString title;         // "Connected on /dev/ttyUSB0", "Downlink gain floor (dB): 10.0 → 12.0"
+    QString detail;        // "tarnwell-connect 0.1.0, firmware 2.4.1, by ana; ended 09:20:11: disconnected"
     qint64 snapshotId = 0; // of a snapshot; 0 otherwise
 };
 TimelineText timelineText(const TimelineEntry &entry);

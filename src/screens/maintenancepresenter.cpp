@@ -134,7 +134,8 @@ void MaintenancePresenter::reboot()
         return;
     session()->startRestart();
     session()->disconnectAfterRestart();
-    session()->writeOperation(&ModelController::rebootUnit, QStringLiteral("reboot"), kSource, flagUpgradeApplied(whenWritten(kRebooting, false)));
+    session()->writeOperation(&ModelController::rebootUnit, QStringLiteral("reboot"), kSource,
+                              flagUpgradeApplied(whenWritten(kRebooting, false)));
 }
 
 // Reload defaults and a new name tell the user and count their 3 s from the write's end: on a
@@ -144,7 +145,8 @@ void MaintenancePresenter::reloadDefaults()
     if (!mayRestart() || !device()->maintenanceOperationsAllowed)
         return;
     session()->startRestart();
-    session()->writeOperation(&ModelController::reloadDefaults, QStringLiteral("reload-defaults"), kSource, flagUpgradeApplied(whenWritten(kReloading, true)));
+    session()->writeOperation(&ModelController::reloadDefaults, QStringLiteral("reload-defaults"), kSource,
+                              flagUpgradeApplied(whenWritten(kReloading, true)));
 }
 
 void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
@@ -154,8 +156,8 @@ void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion 
     device()->unit.identity.pendingDeviceName = text;
     session()->startRestart();
     session()->write(&ModelController::writeDeviceName, {{QStringLiteral("name"), text}}, kSource,
-                               [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
-                                   done();
-                                   after(error);
-                               });
+                     [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
+                         done();
+                         after(error);
+                     });
 }

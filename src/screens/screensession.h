@@ -37,8 +37,8 @@ public:
 
     // A screen's write, logged with the settings it carries (each key, "gain-floor", with the
     // text sent) or the operation it is ("reboot", "reload-defaults"). source: the screen.
-    void write(DeviceSession::Write operation, std::vector<std::pair<QString, QString>> values,
-               const QString &source, DeviceSession::Done done);
+    void write(DeviceSession::Write operation, std::vector<std::pair<QString, QString>> values, const QString &source,
+               DeviceSession::Done done);
     void writeOperation(DeviceSession::Write operation, const QString &name, const QString &source,
                         DeviceSession::Done done);
 

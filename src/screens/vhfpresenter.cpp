@@ -79,18 +79,18 @@ void VhfPresenter::rebuild(DeviceState &state)
         m_view.pilotSwitchEnabled = false;
 }
 
-void VhfPresenter::write(DeviceSession::Write operation, std::pair<QString, QString> value,
-                         SettingRow::Completion done)
+void VhfPresenter::write(DeviceSession::Write operation, std::pair<QString, QString> value, SettingRow::Completion done)
 {
-    session()->write(operation, {std::move(value)}, QStringLiteral("VHF screen"), [self = QPointer(this), done = std::move(done)](TwModelControllerError) {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->redraw();
-        self->showApplyingChanges();
-        if (done)
-            done();
-    });
+    session()->write(operation, {std::move(value)}, QStringLiteral("VHF screen"),
+                     [self = QPointer(this), done = std::move(done)](TwModelControllerError) {
+                         if (!self)
+                             return;
+                         self->m_busy = false;
+                         self->redraw();
+                         self->showApplyingChanges();
+                         if (done)
+                             done();
+                     });
 }
 
 void VhfPresenter::saveTxPower(const QString &text, SettingRow::Completion done)
