@@ -9,6 +9,7 @@
 #               next unit (default 6): about 16 s a unit, so the first minute has shown every
 #               unit once and filled the program's caches before growth is judged
 #   SOAK_OUT    where the CSV and the plot go (default $BUILD_DIR/soak)
+# The program keeps its logbook in a file of the soak's own, as a technician's would fill.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-2}
@@ -26,6 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 export TW_VSERIAL_DIR="$work/ports"
+# The program logs every connection as it does for a technician, into a logbook of its own.
+export TW_LOGBOOK="$work/logbook.sqlite"
 for family in bda tk2Sv2 mx2; do
   "$build/tools/unitsim/tarnwell-unitsim" --family "$family" --socket "$TW_VSERIAL_DIR/$family.sock" \
     < /dev/null > "$work/$family.log" 2>&1 &
@@ -70,6 +73,7 @@ QT_QPA_PLATFORM=offscreen "$build/tools/soak/tw-soakdriver" --plot "$csv" "$out/
 # nothing leaks, whatever the allocator keeps back of what was freed.
 awk '$1 + 0 >= 60 && /heap in use/ { kb = $7; if (first == "") first = kb; last = kb; held = $13 }
      END { if (first != "") printf "Heap in use at each connection after the first minute: %.1f MB, at the last %.1f MB (the allocator holds %.1f MB)\n", first / 1024, last / 1024, held / 1024 }' "$out/driver.log"
+[ -f "$TW_LOGBOOK" ] && echo "Logbook: $(du -k "$TW_LOGBOOK" | cut -f1) kB after $(grep -c connected "$out/driver.log") connections"
 # Growth after the first minute: from the first samples at 60 s or later to the last ones.
 # Resident memory wobbles by a few MB from one sample to the next (the allocator and the
 # renderer give memory back and take it again), so each end is the median of three samples.
