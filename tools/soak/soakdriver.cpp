@@ -12,6 +12,7 @@
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
 #include "link/seriallink.h"
+#include "logbook/logbook.h"
 #include "soakplot.h"
 
 #include <QCommandLineParser>
@@ -128,6 +129,9 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppController app(std::make_unique<SerialLink>(qEnvironmentVariable("LIBSERIALPORT_PATH")));
+    // Every connection logged, as the window does (TW_LOGBOOK names the file).
+    if (const QString notice = app.useLogbook(Logbook::defaultPath()); !notice.isEmpty())
+        std::fprintf(stderr, "tw-soakdriver: %s\n", qPrintable(notice));
     QQmlApplicationEngine engine;
     setUpUiEngine(engine, app);
     engine.load(QUrl(QString::fromLatin1(kMainQml)));
