@@ -26,7 +26,7 @@ const BaseUnit kBaseUnits[] = {
     {"ms", "seconds", 0.001},
     {"Hz", "hertz", 1},
     {"MHz", "hertz", 1e6},
-    {"Mbps", "bits_per_second", 1e6},
+    {"Mbps", "bytes_per_second", 1e6 / 8},
 };
 
 const BaseUnit *baseUnit(const QString &unit)
