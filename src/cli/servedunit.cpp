@@ -98,11 +98,14 @@ void ServedUnit::onStateChanged()
             m_slot = m_board.add(m_config.port);
         m_restricted = !visibleTabs(state).empty() && visibleTabs(state).front() != TabIndex::overview;
         m_session->showScreen(polledScreen());
+        // Once the unit's series are there to scrape.
+        publish();
         printLine(QStringLiteral("%1: unit %2 (%3) answers%4")
                       .arg(m_config.port, m_serialNumber, enumName(state.family),
                            m_restricted ? QStringLiteral("; it offers only the screens that stay safe, so its "
                                                          "identity and alarms alone are served")
                                         : QString()));
+        return;
     } else {
         // Another unit on the same port, or a unit whose power source changed: the window ends
         // such a connection, and so does serve, to start afresh.
