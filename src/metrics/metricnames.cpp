@@ -156,7 +156,7 @@ std::optional<MetricName> metricName(const DeviceValue &value)
 
 std::string metricHelp(const MetricName &name, bool enumeration)
 {
-    // By stem: a family's values share their group, labels and unit.
+    // By the name with its unit: a family's values share their group and labels.
     static const std::map<std::string, std::string> kHelp = [] {
         struct Gathered
         {
@@ -168,13 +168,13 @@ std::string metricHelp(const MetricName &name, bool enumeration)
             const std::optional<MetricName> metric = metricName(value);
             if (!metric)
                 continue;
-            Gathered &entry = gathered.try_emplace(metric->stem, Gathered{value.group, {}}).first->second;
+            Gathered &entry = gathered.try_emplace(metric->family(), Gathered{value.group, {}}).first->second;
             if (!entry.labels.contains(value.label))
                 entry.labels << value.label;
         }
         std::map<std::string, std::string> out;
         static const QRegularExpression kNumber(QStringLiteral("\\d+"));
-        for (const auto &[stem, entry] : gathered) {
+        for (const auto &[family, entry] : gathered) {
             // "Port 1 link up" .. "Port 4 link up" say the one thing "Port N link up" says.
             QStringList labels;
             for (const QString &label : entry.labels) {
@@ -184,11 +184,11 @@ std::string metricHelp(const MetricName &name, bool enumeration)
             }
             QString help = valueGroupTitle(entry.group) + QStringLiteral(": ") + labels.join(QStringLiteral("; "));
             help.replace(kNumber, QStringLiteral("N"));
-            out.emplace(stem, help.toStdString());
+            out.emplace(family, help.toStdString());
         }
         return out;
     }();
-    const auto found = kHelp.find(name.stem);
+    const auto found = kHelp.find(name.family());
     std::string help = found == kHelp.end() ? std::string() : found->second;
     if (enumeration)
         return help + " (1 for the state the unit reports, in the state label)";
