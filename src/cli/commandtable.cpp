@@ -158,8 +158,8 @@ const std::vector<Command> &commands()
          {demoOption(),
           screenOption("Poll the blocks this screen of the window polls, besides the alarms"),
           {QStringLiteral("listen"),
-           QStringLiteral("Where to listen: ADDRESS:PORT (default 127.0.0.1:9847; [::1]:PORT for IPv6; port 0 "
-                          "takes a free one); a wider address such as 0.0.0.0 must be named."),
+           QStringLiteral("Where to listen: an IPv4 address and port (default 127.0.0.1:9847; port 0 takes a "
+                          "free one); a wider address such as 0.0.0.0 must be named."),
            QStringLiteral("ADDRESS:PORT")},
           {QStringLiteral("all-ports"),
            QStringLiteral("Try every listed port once and keep those where a unit answers; ports listed later "

@@ -4,13 +4,9 @@
 
 #include <QByteArray>
 #include <civetweb.h>
-#include <mutex>
 #include <string>
 
 namespace {
-
-// civetweb starts once per process; its library counts starts and stops.
-std::once_flag s_initialised;
 
 const char *reasonPhrase(int status)
 {
@@ -46,11 +42,13 @@ int onRequest(mg_connection *connection)
     return reply.status;
 }
 
-thread_local std::string t_lastLog;
+thread_local std::string t_firstLog;
 
 int onLog(const mg_connection *, const char *message)
 {
-    t_lastLog = message;
+    // The first says why ("cannot bind to ...: Address already in use"), the last only that it failed.
+    if (t_firstLog.empty())
+        t_firstLog = message;
     return 1; // said by the caller in its own words, or not at all
 }
 
@@ -58,13 +56,15 @@ int onLog(const mg_connection *, const char *message)
 
 MetricsServer::MetricsServer(MetricsPages &pages) : m_pages(pages)
 {
-    std::call_once(s_initialised, [] { mg_init_library(0); });
+    // civetweb's library counts its users: the last one out frees what it holds.
+    mg_init_library(0);
 }
 
 MetricsServer::~MetricsServer()
 {
     if (m_context)
         mg_stop(m_context);
+    mg_exit_library();
 }
 
 std::optional<QString> MetricsServer::listen(const QString &address)
@@ -87,10 +87,10 @@ std::optional<QString> MetricsServer::listen(const QString &address)
     mg_callbacks callbacks{};
     callbacks.begin_request = onRequest;
     callbacks.log_message = onLog;
-    t_lastLog.clear();
+    t_firstLog.clear();
     m_context = mg_start(&callbacks, &m_pages, options);
     if (!m_context)
-        return QString::fromStdString(t_lastLog.empty() ? std::string("the web server did not start") : t_lastLog);
+        return QString::fromStdString(t_firstLog.empty() ? std::string("the web server did not start") : t_firstLog);
     return std::nullopt;
 }
 

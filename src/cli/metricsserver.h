@@ -24,8 +24,7 @@ public:
     MetricsServer(const MetricsServer &) = delete;
     MetricsServer &operator=(const MetricsServer &) = delete;
 
-    // Listens on "127.0.0.1:9847" or "[::1]:9847" (port 0: any free one); the error's text when
-    // it cannot.
+    // Listens on "127.0.0.1:9847" (port 0: any free one); the error's text when it cannot.
     std::optional<QString> listen(const QString &address);
     // The port listened on.
     int port() const;

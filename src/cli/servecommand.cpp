@@ -22,35 +22,29 @@ namespace {
 
 constexpr int kScanMs = 2000;
 
-// "9847" -> "127.0.0.1:9847"; "ADDRESS:PORT" with an IPv4 address, or an IPv6 one in brackets.
+// "9847" -> "127.0.0.1:9847"; "ADDRESS:PORT" with an IPv4 address (Debian's civetweb is built
+// without IPv6).
 std::optional<CliError> listenAddress(const QCommandLineParser &parser, QString &out)
 {
     QString text = parser.isSet(QStringLiteral("listen")) ? parser.value(QStringLiteral("listen")).trimmed()
                                                           : QStringLiteral("127.0.0.1:9847");
-    const CliError error{CliExit::usage, QStringLiteral("--listen takes ADDRESS:PORT, such as 127.0.0.1:9847 or "
-                                                        "[::1]:9847, or a port alone (on 127.0.0.1); not \"%1\"")
-                                             .arg(text)};
+    const CliError error{CliExit::usage,
+                         QStringLiteral("--listen takes ADDRESS:PORT with an IPv4 address, such as 127.0.0.1:9847, or "
+                                        "a port alone (on 127.0.0.1); not \"%1\"")
+                             .arg(text)};
     bool ok = false;
     if (text.toInt(&ok) >= 0 && ok)
         text = QStringLiteral("127.0.0.1:") + text;
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    const int port = text.mid(colon + 1).toInt(&ok);
-    if (colon < 1 || !ok || port < 0 || port > 65535)
+    // An address, not a name: what the server binds to is then plain to see.
+    static const QRegularExpression kAddress(
+        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3}):(\\d{1,5})$"));
+    const QRegularExpressionMatch match = kAddress.match(text);
+    if (!match.hasMatch() || match.captured(5).toInt() > 65535)
         return error;
-    QString host = text.left(colon);
-    const bool bracketed = host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'));
-    if (bracketed)
-        host = host.mid(1, host.size() - 2);
-    // An IP address, not a name: what the server binds to is then plain to see. The web
-    // server reads the address itself, and says so when it cannot use one.
-    static const QRegularExpression kIpv4(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    static const QRegularExpression kIpv6(QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*$"));
-    const QRegularExpressionMatch ipv4 = kIpv4.match(host);
-    bool validIpv4 = ipv4.hasMatch();
-    for (int part = 1; validIpv4 && part <= 4; ++part)
-        validIpv4 = ipv4.captured(part).toInt() <= 255;
-    if (bracketed ? !kIpv6.match(host).hasMatch() : !validIpv4)
-        return error;
+    for (int part = 1; part <= 4; ++part) {
+        if (match.captured(part).toInt() > 255)
+            return error;
+    }
     out = text;
     return std::nullopt;
 }

@@ -226,6 +226,50 @@ private slots:
         QVERIFY(metricValue(text, "tarnwell_supply_volts", {{"serial", "MX24031502"}, {"rail", "line"}}));
     }
 
+    // What serve is given wrongly ends it at once with exit code 2 and one line that says why,
+    // before any port is opened.
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("nothing to serve") << QStringList{} << "give the ports to serve";
+        QTest::newRow("ports and --all-ports") << QStringList{"COM1", "--all-ports"} << "one of them";
+        QTest::newRow("--match alone") << QStringList{"COM1", "--match", "USB"} << "--match narrows --all-ports";
+        QTest::newRow("no such demo") << QStringList{"--demo", "Nope"} << "no demo model \"Nope\"";
+        QTest::newRow("a name, not an address")
+            << QStringList{"--demo", "Coaxer", "--listen", "localhost:9847"} << "--listen takes ADDRESS:PORT";
+        QTest::newRow("no port") << QStringList{"--demo", "Coaxer", "--listen", "127.0.0.1"} << "--listen takes";
+        QTest::newRow("port out of range")
+            << QStringList{"--demo", "Coaxer", "--listen", "127.0.0.1:70000"} << "--listen takes";
+        QTest::newRow("IPv6") << QStringList{"--demo", "Coaxer", "--listen", "[::1]:9847"} << "--listen takes";
+        QTest::newRow("not an address") << QStringList{"--demo", "Coaxer", "--listen", "300.0.0.1:9847"}
+                                        << "--listen takes";
+        QTest::newRow("the firmware screen polls nothing")
+            << QStringList{"--demo", "Coaxer", "--screen", "firmware"} << "no screen \"firmware\"";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
+        const CliRun run = runCli(m_dir.path(), QStringList{QStringLiteral("serve")} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    }
+
+    // An address already taken is said as such.
+    void addressTaken()
+    {
+        const CliRun run = runCli(m_dir.path(),
+                                  {QStringLiteral("serve"), QStringLiteral("--demo"), QStringLiteral("Coaxer"),
+                                   QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(m_port)});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("tarnwell-cli: cannot listen on 127.0.0.1:%1: ").arg(m_port)),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("in use")), qPrintable(run.err));
+    }
+
     // --all-ports tries a port where nothing answers once, then leaves it alone; a unit
     // plugged in later is found by the next look at the ports.
     void allPortsLeaveANonUnitAlone()
