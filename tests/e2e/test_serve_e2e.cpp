@@ -226,6 +226,34 @@ private slots:
         QVERIFY(metricValue(text, "tarnwell_supply_volts", {{"serial", "MX24031502"}, {"rail", "line"}}));
     }
 
+    // A unit that falls silent is 0 once the session has given it the silence time, with none of
+    // its readings served; when it answers again it is 1, with one reconnection counted.
+    void silentUnitGoesDown()
+    {
+        UnitProcess &bda = *m_units[0];
+        QVERIFY(metricsWhen([](const QByteArray &t) {
+                    return metricValue(t, "tarnwell_up", {{"serial", "BD23110457"}}) == 1.0;
+                }).size()
+                > 0);
+        QVERIFY(bda.reply("silence on").startsWith(QLatin1String("ok")));
+        const auto down = [](const QByteArray &t) {
+            return metricValue(t, "tarnwell_up", {{"serial", "BD23110457"}}) == 0.0;
+        };
+        QByteArray text = metricsWhen(down);
+        QVERIFY2(down(text), text.constData());
+        QVERIFY(!metricValue(text, "tarnwell_supply_volts", {{"serial", "BD23110457"}}));
+        QVERIFY(!metricValue(text, "tarnwell_alarms_active", {{"serial", "BD23110457"}}));
+        QCOMPARE(metricValue(text, "tarnwell_unit_info", {{"serial", "BD23110457"}}), 1.0);
+        QCOMPARE(metricValue(text, "tarnwell_up", {{"serial", "TK24020981"}}), 1.0);
+
+        QVERIFY(bda.reply("silence off").startsWith(QLatin1String("ok")));
+        text = metricsWhen([](const QByteArray &t) {
+            return metricValue(t, "tarnwell_up", {{"serial", "BD23110457"}}) == 1.0
+                   && metricValue(t, "tarnwell_supply_volts", {{"serial", "BD23110457"}});
+        });
+        QCOMPARE(metricValue(text, "tarnwell_reconnects_total", {{"serial", "BD23110457"}}), 1.0);
+    }
+
     // What serve is given wrongly ends it at once with exit code 2 and one line that says why,
     // before any port is opened.
     void usageErrors_data()
