@@ -73,6 +73,17 @@ int ServedUnit::polledScreen() const
     return m_restricted ? TabIndex::maintenance : m_config.screen;
 }
 
+namespace {
+
+// The unit offers only the screens that stay safe (firmware too old, an mx2 not on line power).
+bool restrictedMode(const DeviceState &state)
+{
+    const std::vector<int> tabs = visibleTabs(state);
+    return !tabs.empty() && tabs.front() != TabIndex::overview;
+}
+
+} // namespace
+
 void ServedUnit::onStateChanged()
 {
     if (m_ending || !m_session)
@@ -83,39 +94,43 @@ void ServedUnit::onStateChanged()
         const bool done = controller ? !controller->identifying() : state.unit.identity.serialNumber.has_value();
         if (!done)
             return;
-        if (!state.unit.identity.partNumber) {
+        if (state.unit.identity.partNumber)
+            onIdentified();
+        else
             endConnection(); // answered, but not as a unit does
-            return;
-        }
-        m_identified = true;
-        m_identifyDeadline.stop();
-        m_retryMs = kFirstRetryMs;
-        if (m_everIdentified)
-            ++m_reconnects;
-        m_everIdentified = true;
-        m_serialNumber = state.unit.identity.serialNumber.value_or(QString());
-        if (!m_slot)
-            m_slot = m_board.add(m_config.port);
-        m_restricted = !visibleTabs(state).empty() && visibleTabs(state).front() != TabIndex::overview;
-        m_session->showScreen(polledScreen());
-        // Once the unit's series are there to scrape.
-        publish();
-        printLine(QStringLiteral("%1: unit %2 (%3) answers%4")
-                      .arg(m_config.port, m_serialNumber, enumName(state.family),
-                           m_restricted ? QStringLiteral("; it offers only the screens that stay safe, so its "
-                                                         "identity and alarms alone are served")
-                                        : QString()));
         return;
-    } else {
-        // Another unit on the same port, or a unit whose power source changed: the window ends
-        // such a connection, and so does serve, to start afresh.
-        const bool restricted = !visibleTabs(state).empty() && visibleTabs(state).front() != TabIndex::overview;
-        if (state.unit.identity.serialNumber.value_or(QString()) != m_serialNumber || restricted != m_restricted) {
-            endConnection();
-            return;
-        }
+    }
+    // Another unit on the same port, or a unit whose power source changed: the window ends such
+    // a connection, and so does serve, to start afresh.
+    if (state.unit.identity.serialNumber.value_or(QString()) != m_serialNumber
+        || restrictedMode(state) != m_restricted) {
+        endConnection();
+        return;
     }
     publish();
+}
+
+void ServedUnit::onIdentified()
+{
+    const DeviceState &state = *m_state;
+    m_identified = true;
+    m_identifyDeadline.stop();
+    m_retryMs = kFirstRetryMs;
+    if (m_everIdentified)
+        ++m_reconnects;
+    m_everIdentified = true;
+    m_serialNumber = state.unit.identity.serialNumber.value_or(QString());
+    if (!m_slot)
+        m_slot = m_board.add(m_config.port);
+    m_restricted = restrictedMode(state);
+    m_session->showScreen(polledScreen());
+    // Said once the unit's series are there to scrape.
+    publish();
+    printLine(QStringLiteral("%1: unit %2 (%3) answers%4")
+                  .arg(m_config.port, m_serialNumber, enumName(state.family),
+                       m_restricted ? QStringLiteral("; it offers only the screens that stay safe, so its identity, "
+                                                     "tarnwell_up and alarms alone are served")
+                                    : QString()));
 }
 
 void ServedUnit::onLinkChanged()

@@ -46,6 +46,7 @@ public:
 private:
     void connectNow();
     void onStateChanged();
+    void onIdentified();
     void onLinkChanged();
     // Ends the connection, then tries again later (or, for a port that never had a unit and
     // is tried once, ends the thread).

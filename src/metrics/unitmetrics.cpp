@@ -127,7 +127,9 @@ std::vector<MetricFamily> unitMetrics(const DeviceState &state, const UnitScrape
     const bool identified = state.unit.identity.partNumber.has_value();
     const std::string serial = identified ? text("unit.identity.serialNumber", state) : unit.serial.toStdString();
     Families out(serial, unit.port.toStdString());
-    out.add("tarnwell_up", "1 while the unit answers; 0 once it has been silent for the time the program gives a unit",
+    out.add("tarnwell_up",
+            "1 while the unit is connected and answers; 0 once it has been silent for the time the program gives a "
+            "unit, or its port is gone",
             MetricType::Gauge, unit.up ? 1 : 0);
     if (identified) {
         out.add("tarnwell_unit_info", "The unit's identity, in its labels; always 1", MetricType::Gauge, 1,
