@@ -6,6 +6,7 @@
 #include "httpclient.h"
 #include "unitprocess.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,17 @@ private slots:
         QCOMPARE(metricValue(text, "tarnwell_alarm_active", {{"serial", "TK24020981"}, {"alarm", "poeUndervoltage"}}),
                  1.0);
         QVERIFY(!text.contains("NaN"));
+
+        // The README's table of metrics names every family served.
+        QFile readme(besideProgram(TW_README));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QByteArray documented = readme.readAll();
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.startsWith("# TYPE ")) {
+                const QByteArray family = line.split(' ').value(2);
+                QVERIFY2(documented.contains("| `" + family + "` |"), family.constData());
+            }
+        }
 
         const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
         if (promtool.isEmpty()) {
