@@ -169,8 +169,9 @@ private slots:
         QTEST(name->scale, "scale");
         QVERIFY(!metricHelp(*name).empty());
         // Only the labels of the values the family gathers.
-        QVERIFY(!QString::fromStdString(metricHelp(*metricName(deviceValue(QStringLiteral("unit.rails.supplyCurrent")))))
-                     .contains(QStringLiteral("Line voltage")));
+        QVERIFY(
+            !QString::fromStdString(metricHelp(*metricName(deviceValue(QStringLiteral("unit.rails.supplyCurrent")))))
+                 .contains(QStringLiteral("Line voltage")));
     }
 
     // An enumeration is a state label with value 1, under a name without a unit.
