@@ -310,6 +310,29 @@ private slots:
         QVERIFY2(run.err.contains(QLatin1String("in use")), qPrintable(run.err));
     }
 
+    // --all-ports --match serves only the ports whose description holds the text: another
+    // port is never opened.
+    void allPortsMatch()
+    {
+        QTemporaryDir dir;
+        UnitProcess bda(dir.filePath(QStringLiteral("a.sock")), QStringLiteral("bda"));
+        UnitProcess tk2(dir.filePath(QStringLiteral("b.sock")), QStringLiteral("tk2Sv2"));
+        QVERIFY(bda.started() && tk2.started());
+        QProcess serve;
+        startCli(serve, dir.path(),
+                 {QStringLiteral("serve"), QStringLiteral("--all-ports"), QStringLiteral("--match"),
+                  QStringLiteral("simulated BDA"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        const int port = servedPort(serve);
+        QVERIFY(port > 0);
+        QVERIFY(!waitForOutputLine(serve, QStringLiteral("a.sock: unit BD23110457 (bda) answers")).isEmpty());
+        const HttpAnswer answer = httpGet(port, "/metrics");
+        QCOMPARE(metricValue(answer.body, "tarnwell_up", {{"serial", "BD23110457"}}), 1.0);
+        QVERIFY(!answer.body.contains("b.sock"));
+        QCOMPARE(tk2.statusValue(QStringLiteral("modbus")), 0);
+        serve.terminate();
+        QVERIFY(serve.waitForFinished(5000));
+    }
+
     // --all-ports tries a port where nothing answers once, then leaves it alone; a unit
     // plugged in later is found by the next look at the ports.
     void allPortsLeaveANonUnitAlone()
