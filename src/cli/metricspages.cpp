@@ -71,11 +71,12 @@ HttpReply MetricsPages::index() const
     if (rows.isEmpty())
         rows = QStringLiteral("<tr><td colspan=\"6\">No unit yet.</td></tr>\n");
     const QString page =
-        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwell Connect exporter</title>"
-                       "</head>\n<body><h1>Tarnwell Connect exporter</h1>\n"
-                       "<p><a href=\"/metrics\">/metrics</a>: every unit. /probe?target=SERIAL-OR-PORT: one unit.</p>\n"
-                       "<table>\n<tr><th>Port</th><th>Serial number</th><th>Name</th><th>Family</th><th>State</th>"
-                       "<th>Probe</th></tr>\n%1</table>\n</body></html>\n")
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwell Connect exporter</title>"
+            "<style>th, td { text-align: left; padding: 2px 12px 2px 0; }</style></head>\n<body><h1>Tarnwell Connect exporter</h1>\n"
+            "<p><a href=\"/metrics\">/metrics</a>: every unit. /probe?target=SERIAL-OR-PORT: one unit.</p>\n"
+            "<table>\n<tr><th>Port</th><th>Serial number</th><th>Name</th><th>Family</th><th>State</th>"
+            "<th>Probe</th></tr>\n%1</table>\n</body></html>\n")
             .arg(rows);
     return {200, "text/html; charset=utf-8", page.toStdString()};
 }
