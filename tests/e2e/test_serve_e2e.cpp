@@ -66,6 +66,17 @@ class TestServeE2e : public QObject
         return text;
     }
 
+    // Once every unit is up with its readings (the first test waits for that).
+    QByteArray whenAllServed()
+    {
+        return metricsWhen([](const QByteArray &t) {
+            return std::all_of(std::begin(kFamilies), std::end(kFamilies), [&t](const Family &family) {
+                return metricValue(t, "tarnwell_up", {{"serial", family.serial}}) == 1.0
+                       && metricValue(t, "tarnwell_supply_volts", {{"serial", family.serial}, {"rail", "line"}});
+            });
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -95,12 +106,7 @@ private slots:
     // Prometheus's own checker, finds nothing to say on the text.
     void everyFamilyServed()
     {
-        const QByteArray text = metricsWhen([](const QByteArray &t) {
-            return std::all_of(std::begin(kFamilies), std::end(kFamilies), [&t](const Family &family) {
-                return metricValue(t, "tarnwell_up", {{"serial", family.serial}}) == 1.0
-                       && metricValue(t, "tarnwell_supply_volts", {{"serial", family.serial}, {"rail", "line"}});
-            });
-        });
+        const QByteArray text = whenAllServed();
         for (int i = 0; i < 3; ++i) {
             const Family &family = kFamilies[i];
             QVERIFY2(metricValue(text, "tarnwell_up", {{"serial", family.serial}, {"port", portOf(i).toUtf8()}}) == 1.0,
@@ -171,6 +177,7 @@ private slots:
         QFETCH(QByteArray, target);
         QFETCH(QByteArray, holds);
         QFETCH(QByteArray, lacks);
+        whenAllServed();
         const HttpAnswer answer = httpGet(m_port, target, method);
         QTEST(answer.status, "status");
         QVERIFY2(answer.body.contains(holds), answer.body.constData());
@@ -183,6 +190,7 @@ private slots:
     // The probe takes a port too, as Prometheus sends it (form-encoded).
     void probeByPort()
     {
+        whenAllServed();
         const QByteArray port = QUrl::toPercentEncoding(portOf(0));
         const HttpAnswer answer = httpGet(m_port, "/probe?target=" + port);
         QCOMPARE(answer.status, 200);
