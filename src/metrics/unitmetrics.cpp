@@ -73,14 +73,19 @@ void addValue(Families &out, const DeviceValue &value, const DeviceState &state)
     const auto gauge = [&](double number) {
         out.add(name->family(), metricHelp(*name), MetricType::Gauge, number, labels);
     };
+    // In the base unit with the decimals the unit reports, as every other reader of the record
+    // shows it: 0.7 % is 0.007, not 0.006999999999999999.
+    const auto inBaseUnit = [&](double number, int decimals) {
+        const int shift = decimals + std::max(0, int(std::lround(-std::log10(name->scale))));
+        const double factor = std::pow(10.0, shift);
+        return std::round(number * name->scale * factor) / factor;
+    };
     if (const bool *flag = std::get_if<bool>(&reading)) {
         gauge(*flag ? 1 : 0);
     } else if (const qint64 *number = std::get_if<qint64>(&reading)) {
-        gauge(double(*number) * name->scale);
+        gauge(inBaseUnit(double(*number), 0));
     } else if (const double *real = std::get_if<double>(&reading)) {
-        // With the decimals the unit reports, as every other reader of the record shows it.
-        const double shift = std::pow(10.0, value.decimals);
-        gauge(std::round(*real * shift) / shift * name->scale);
+        gauge(inBaseUnit(*real, value.decimals));
     } else if (const EnumValue *enumeration = std::get_if<EnumValue>(&reading)) {
         labels.push_back({"state", enumeration->name.toStdString()});
         out.add(name->family(true), metricHelp(*name, true), MetricType::Gauge, 1, labels);

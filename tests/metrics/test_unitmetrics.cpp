@@ -241,11 +241,14 @@ private slots:
         QVERIFY(valueOf(seriesOf(unitMetrics(state, scrapeOf(QStringLiteral("COM7")))), "tarnwell_supply_volts",
                         {{"rail", "line"}}));
         state.unit.rails.lineVoltage.reset();
+        // In the base unit with the unit's own decimals, not a product's rounding error.
+        state.unit.environment.humidity = 0.7;
         state.amplifier.gainControl.downlink.gain = std::numeric_limits<double>::quiet_NaN();
         const std::vector<Series> series = seriesOf(unitMetrics(state, scrapeOf(QStringLiteral("COM7"))));
         QVERIFY(!valueOf(series, "tarnwell_supply_volts", {{"rail", "line"}}));
         QVERIFY(valueOf(series, "tarnwell_supply_volts", {{"rail", "radio"}}));
         QVERIFY(!valueOf(series, "tarnwell_gain_control_gain_db", {{"path", "downlink"}}));
+        QVERIFY(valueOf(series, "tarnwell_environment_humidity_ratio") == 0.007); // exactly, not fuzzily
         QVERIFY(valueOf(series, "tarnwell_gain_control_gain_db", {{"path", "uplink"}}));
 
         // The Alarms screen polls no rails: what was read of them before is not served.
