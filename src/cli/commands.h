@@ -16,3 +16,4 @@ int runReport(const QCommandLineParser &parser);
 int runTraffic(const QCommandLineParser &parser);
 int runSettings(const QCommandLineParser &parser);
 int runLog(const QCommandLineParser &parser);
+int runServe(const QCommandLineParser &parser);

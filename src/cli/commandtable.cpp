@@ -187,6 +187,31 @@ const std::vector<Command> &commands()
            QStringLiteral("restore: take a snapshot of another family; settings this unit lacks are skipped.")},
           noLogOption()},
          runLog},
+        {"serve",
+         "[PORT...]",
+         "Serve every unit's live readings over HTTP for Prometheus, until Ctrl+C.",
+         "Keeps a connection to the unit on each PORT (or, with --all-ports, on every port where a unit "
+         "answers), polls the blocks of the chosen screen and the alarms once a second as the window does, "
+         "opens a connection again when a unit goes away or comes back, and serves the latest readings over "
+         "HTTP: /metrics every unit, /probe?target=SERIAL-OR-PORT one unit, / a page that names the units. "
+         "It listens on 127.0.0.1 unless --listen names another address; it only reads: nothing served "
+         "writes to a unit. A unit that offers only the screens that stay safe (firmware too old, an mx2 not "
+         "on line power) is served with its identity, tarnwell_up and its alarms only. The README's section "
+         "\"Live readings for Prometheus\" lists the metrics and a Prometheus configuration.",
+         {demoOption(),
+          screenOption("Poll the blocks this screen of the window polls, besides the alarms"),
+          {QStringLiteral("listen"),
+           QStringLiteral("Where to listen: an IPv4 address and port (default 127.0.0.1:9847; port 0 takes a "
+                          "free one); a wider address such as 0.0.0.0 must be named."),
+           QStringLiteral("ADDRESS:PORT")},
+          {QStringLiteral("all-ports"),
+           QStringLiteral("Try every listed port once and keep those where a unit answers; ports listed later "
+                          "are tried as they come.")},
+          {QStringLiteral("match"),
+           QStringLiteral("With --all-ports: only the ports whose description holds TEXT, kept and tried again "
+                          "whatever answers."),
+           QStringLiteral("TEXT")}},
+         runServe},
     };
     return kCommands;
 }
