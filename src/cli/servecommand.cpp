@@ -8,6 +8,7 @@
 #include "cli/metricsserver.h"
 #include "cli/servedunit.h"
 #include "cli/unitboard.h"
+#include "cli/unitthread.h"
 #include "link/seriallink.h"
 #include "session/demodevice.h"
 
@@ -16,9 +17,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
+
+std::unique_ptr<UnitThread> servedOnThreadOfItsOwn(const ServedPort &port, UnitBoard &board)
+{
+    return std::make_unique<UnitThread>([port, &board] { serveUnitOnThisThread(port, board); });
+}
 
 constexpr int kScanMs = 2000;
 
@@ -62,7 +69,7 @@ public:
     {
         for (auto &[port, thread] : m_threads) {
             thread->quit();
-            thread->wait();
+            thread->join();
         }
     }
 
@@ -83,13 +90,11 @@ public:
             } else {
                 served.triedOnce = true;
             }
-            auto thread = std::make_unique<ServedUnitThread>(served, m_board);
-            thread->start();
-            m_threads.emplace(port, std::move(thread));
+            m_threads.emplace(port, servedOnThreadOfItsOwn(served, m_board));
         }
         // A thread that ended found no unit on its port.
         for (auto at = m_threads.begin(); at != m_threads.end();) {
-            if (at->second->isFinished()) {
+            if (at->second->finished()) {
                 printLine(QStringLiteral("%1: no unit answers; the port is not tried again while it stays listed")
                               .arg(at->first));
                 m_refused.insert(at->first);
@@ -107,7 +112,7 @@ private:
     UnitBoard &m_board;
     int m_screen;
     QString m_match;
-    std::map<QString, std::unique_ptr<ServedUnitThread>> m_threads;
+    std::map<QString, std::unique_ptr<UnitThread>> m_threads;
     std::set<QString> m_refused;
 };
 
@@ -162,14 +167,13 @@ int runServe(const QCommandLineParser &parser)
                   .arg(server.port()));
 
     const CtrlCWatch ctrlC;
-    std::vector<std::unique_ptr<ServedUnitThread>> named;
+    std::vector<std::unique_ptr<UnitThread>> named;
     QStringList ports = parser.positionalArguments();
     ports.removeDuplicates(); // a port opens once
     if (demo)
         ports = QStringList{parser.value(QStringLiteral("demo"))};
     for (const QString &port : ports) {
-        named.push_back(std::make_unique<ServedUnitThread>(ServedPort{port, demo, screen, false}, board));
-        named.back()->start();
+        named.push_back(servedOnThreadOfItsOwn(ServedPort{port, demo, screen, false}, board));
     }
     std::optional<PortScan> scan;
     QTimer scanTimer;
@@ -189,9 +193,9 @@ int runServe(const QCommandLineParser &parser)
     loop.exec();
     scanTimer.stop();
     scan.reset();
-    for (const std::unique_ptr<ServedUnitThread> &thread : named) {
+    for (const std::unique_ptr<UnitThread> &thread : named)
         thread->quit();
-        thread->wait();
-    }
+    for (const std::unique_ptr<UnitThread> &thread : named)
+        thread->join();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "session/devicesession.h"
 #include "session/screenpolls.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <algorithm>
 
 ServedUnit::ServedUnit(ServedPort port, UnitBoard &board)
@@ -194,9 +196,10 @@ void ServedUnit::publish()
     m_board.publish(*m_slot, std::move(snapshot));
 }
 
-void ServedUnitThread::run()
+void serveUnitOnThisThread(const ServedPort &port, UnitBoard &board)
 {
-    ServedUnit unit(m_port, m_board);
+    ServedUnit unit(port, board);
     unit.start();
-    exec();
+    QEventLoop loop;
+    loop.exec();
 }

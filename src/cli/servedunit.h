@@ -10,7 +10,6 @@
 #include "session/modelcontroller.h"
 
 #include <QObject>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -75,17 +74,6 @@ private:
     quint64 m_unansweredBefore = 0; // on connections that have ended
 };
 
-// The thread of one unit: the unit lives and ends on it. quit() ends it, closing the port.
-class ServedUnitThread : public QThread
-{
-public:
-    ServedUnitThread(ServedPort port, UnitBoard &board) : m_port(std::move(port)), m_board(board) {}
-    const ServedPort &servedPort() const { return m_port; }
-
-protected:
-    void run() override;
-
-private:
-    ServedPort m_port;
-    UnitBoard &m_board;
-};
+// One unit's life on the thread that calls it: the unit is served until the thread's event loop
+// is told to quit (UnitThread::quit()), or, for a port tried once, until no unit answered there.
+void serveUnitOnThisThread(const ServedPort &port, UnitBoard &board);
