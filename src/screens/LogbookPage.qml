@@ -219,7 +219,9 @@ Page {
                             text: modelData.title + (snapshot ? "  ›" : "")
                             font.bold: true
                             wrapMode: Text.Wrap
-                            color: snapshot ? Theme.accent : (page.dark ? Theme.pageTextDark : Theme.pageText)
+                            // A snapshot reads as a link: the brand's blue on the light page, the accent on the dark.
+                            color: snapshot ? (page.dark ? Theme.accent : Theme.brand)
+                                            : (page.dark ? Theme.pageTextDark : Theme.pageText)
                         }
                         Label {
                             Layout.fillWidth: true
