@@ -8,6 +8,7 @@
 #include "views/devicevalues.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -156,4 +157,31 @@ void LogbookRecorder::end(const QString &reason)
     m_ended = true;
     if (m_connectionId && !m_failed)
         check(m_logbook.endConnection(*m_connectionId, unitSeen(), reason));
+}
+
+std::unique_ptr<Logbook> openLogbookToRecord(const QString &path, const LogbookRecorder::Notice &notice)
+{
+    auto say = [&notice](const QString &message) {
+        if (notice)
+            notice(message);
+    };
+    auto opened = Logbook::open(path, Logbook::Access::write);
+    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&opened))
+        return std::move(*logbook);
+    const LogbookError error = std::get<LogbookError>(opened);
+    using Kind = LogbookError::Kind;
+    if (error.kind != Kind::notLogbook && error.kind != Kind::corrupt && error.kind != Kind::newerSchema) {
+        say(error.message + QStringLiteral(" This run is not logged."));
+        return nullptr;
+    }
+    const QString beside = Logbook::besidePath(path);
+    auto besideOpened = Logbook::open(beside, Logbook::Access::write);
+    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&besideOpened)) {
+        say(error.message
+            + QStringLiteral(" It is left untouched; this run is logged in %1.").arg(QDir::toNativeSeparators(beside)));
+        return std::move(*logbook);
+    }
+    say(error.message + QStringLiteral(" It is left untouched. ") + std::get<LogbookError>(besideOpened).message
+        + QStringLiteral(" This run is not logged."));
+    return nullptr;
 }

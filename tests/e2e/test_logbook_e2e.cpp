@@ -251,7 +251,7 @@ private slots:
 
         const Run several = cli({QStringLiteral("set"), port(0), port(1), port(2), QStringLiteral("gain-floor=7.5"),
                                  QStringLiteral("--logbook"), logbook});
-        QCOMPARE(several.exitCode, 0);
+        QVERIFY2(several.exitCode == 0, qPrintable(several.out + several.err));
         QCOMPARE(sqlite(logbook, QStringLiteral("SELECT u.serial FROM setting_write w JOIN unit u ON u.id = w.unit_id "
                                                 "WHERE w.new_value = '7.5' ORDER BY u.serial"))
                      .split(QLatin1Char('\n')),
