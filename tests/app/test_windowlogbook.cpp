@@ -97,10 +97,10 @@ private slots:
         const WindowLogbook opened = openWindowLogbook(path);
         QVERIFY(opened.logbook);
         QCOMPARE(opened.logbook->path(), Logbook::besidePath(path));
-        QVERIFY2(opened.notice.contains(QStringLiteral("logbook.sqlite"))
-                     && opened.notice.contains(
-                         QStringLiteral("The window logs to %1 instead.").arg(Logbook::besidePath(path))),
-                 qPrintable(opened.notice));
+        QVERIFY2(
+            opened.notice.contains(QStringLiteral("logbook.sqlite"))
+                && opened.notice.contains(QStringLiteral("this run is logged in %1.").arg(Logbook::besidePath(path))),
+            qPrintable(opened.notice));
         QCOMPARE(digest(path), before);
     }
 
@@ -112,8 +112,7 @@ private slots:
             QSKIP("this account writes into a read-only folder (root)");
         const WindowLogbook opened = openWindowLogbook(dir.filePath(QStringLiteral("logbook.sqlite")));
         QVERIFY(!opened.logbook);
-        QVERIFY2(opened.notice.endsWith(QStringLiteral("Nothing is logged in this session.")),
-                 qPrintable(opened.notice));
+        QVERIFY2(opened.notice.endsWith(QStringLiteral("This run is not logged.")), qPrintable(opened.notice));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
