@@ -119,6 +119,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(applyPage->property("opened").toBool(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_route->settingsFile()->phase() == SettingsFilePresenter::Phase::comparison, 10000);
         QVERIFY(m_route->settingsFile()->fileName().startsWith(QStringLiteral("snapshot of ")));
+        QCOMPARE(m_route->settingsFile()->columns().at(2), QStringLiteral("Snapshot"));
         shoot(QStringLiteral("logbook-restore"));
         QQuickItem *close = shownItem("settingsCloseButton");
         QTRY_VERIFY(close && close->isEnabled());
