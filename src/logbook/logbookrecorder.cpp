@@ -19,8 +19,12 @@ QString logbookUserName()
         if (!value.isEmpty())
             return value;
     }
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
+    // The reentrant form: several units' threads each begin a connection.
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
     return QStringLiteral("-");
 }
 
