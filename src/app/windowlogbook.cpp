@@ -1,33 +1,19 @@
 #include "windowlogbook.h"
 
 #include "logbook/logbook.h"
+#include "logbook/logbookrecorder.h"
 
 #include <QStringList>
 
-namespace {
-
-bool leftUntouched(LogbookError::Kind kind)
-{
-    return kind == LogbookError::Kind::notLogbook || kind == LogbookError::Kind::corrupt
-           || kind == LogbookError::Kind::newerSchema;
-}
-
-} // namespace
-
 WindowLogbook openWindowLogbook(const QString &path)
 {
-    auto opened = Logbook::open(path, Logbook::Access::write);
-    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&opened))
-        return {std::move(*logbook), QString()};
-    const LogbookError error = std::get<LogbookError>(opened);
-    if (!leftUntouched(error.kind))
-        return {nullptr, error.message + QStringLiteral(" Nothing is logged in this session.")};
-    const QString beside = Logbook::besidePath(path);
-    auto second = Logbook::open(beside, Logbook::Access::write);
-    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&second))
-        return {std::move(*logbook), error.message + QStringLiteral(" The window logs to %1 instead.").arg(beside)};
-    return {nullptr, error.message + QLatin1Char(' ') + std::get<LogbookError>(second).message
-                         + QStringLiteral(" Nothing is logged in this session.")};
+    // Opened as tarnwell-cli opens it: a file that must not be touched is left as it is, and the
+    // window logs beside it.
+    QStringList notices;
+    WindowLogbook opened;
+    opened.logbook = openLogbookToRecord(path, [&notices](const QString &message) { notices << message; });
+    opened.notice = notices.join(QLatin1Char(' '));
+    return opened;
 }
 
 LogbookOption logbookFromCommandLine(const QStringList &arguments)

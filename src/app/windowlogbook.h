@@ -5,9 +5,10 @@
 
 class Logbook;
 
-// The window's logbook, opened once at start: the file asked for, or, when that file is not a
-// logbook, is damaged or is of a newer version (left untouched), a new one beside it. notice
-// says, naming the files, what went wrong and what the window does instead; empty when all is well.
+// The window's logbook, opened once at start as tarnwell-cli opens it (openLogbookToRecord): the
+// file asked for, or, when that file is not a logbook, is damaged or is of a newer version (left
+// untouched), a new one beside it. notice says, naming the files, what went wrong and where the
+// window logs, if anywhere; empty when all is well.
 struct WindowLogbook
 {
     std::unique_ptr<Logbook> logbook; // none: nothing is logged

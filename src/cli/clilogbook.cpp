@@ -4,7 +4,6 @@
 #include "cli/cliexit.h"
 #include "cli/command.h"
 
-#include <QDir>
 #include <QSet>
 #include <mutex>
 
@@ -46,36 +45,11 @@ void sayLogbookNotice(const QString &message)
     printErrorLines({QStringLiteral("tarnwell-cli: ") + message});
 }
 
-std::unique_ptr<Logbook> openLogbookToRecord(const QString &path)
-{
-    auto opened = Logbook::open(path, Logbook::Access::write);
-    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&opened))
-        return std::move(*logbook);
-    const LogbookError error = std::get<LogbookError>(opened);
-    using Kind = LogbookError::Kind;
-    if (error.kind != Kind::notLogbook && error.kind != Kind::corrupt && error.kind != Kind::newerSchema) {
-        sayLogbookNotice(error.message + QStringLiteral(" This run is not logged."));
-        return nullptr;
-    }
-    // The file is left as it is; what this run does goes into a logbook beside it.
-    const QString beside = Logbook::besidePath(path);
-    auto besideOpened = Logbook::open(beside, Logbook::Access::write);
-    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&besideOpened)) {
-        sayLogbookNotice(
-            error.message
-            + QStringLiteral(" It is left untouched; this run is logged in %1.").arg(QDir::toNativeSeparators(beside)));
-        return std::move(*logbook);
-    }
-    sayLogbookNotice(error.message + QStringLiteral(" It is left untouched. ")
-                     + std::get<LogbookError>(besideOpened).message + QStringLiteral(" This run is not logged."));
-    return nullptr;
-}
-
 CliLog::CliLog(const QCommandLineParser &parser, CliConnection &connection)
 {
     if (parser.isSet(noLogOption()))
         return;
-    m_logbook = openLogbookToRecord(logbookPath(parser));
+    m_logbook = openLogbookToRecord(logbookPath(parser), sayLogbookNotice);
     if (!m_logbook)
         return;
     m_recorder = std::make_unique<LogbookRecorder>(*m_logbook, connection.session(), connection.targetName(),

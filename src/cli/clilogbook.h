@@ -49,7 +49,3 @@ private:
     std::unique_ptr<Logbook> m_logbook;
     std::unique_ptr<LogbookRecorder> m_recorder;
 };
-
-// A logbook opened to write at path; when the file is not one, is damaged or newer, a new one
-// beside it. Each problem is said (sayLogbookNotice); none when nothing can be logged.
-std::unique_ptr<Logbook> openLogbookToRecord(const QString &path);

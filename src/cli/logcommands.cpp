@@ -104,7 +104,10 @@ int runUnits(const QCommandLineParser &parser)
         return 0;
     }
     if (units.empty()) {
-        printLine(QStringLiteral("No units in the logbook %1.").arg(QDir::toNativeSeparators(logbookPath(parser))));
+        const bool filtered = parser.isSet(QStringLiteral("search")) || parser.isSet(QStringLiteral("no-demo"));
+        printLine(
+            QStringLiteral("No units in the logbook %1%2.")
+                .arg(QDir::toNativeSeparators(logbookPath(parser)), filtered ? QStringLiteral(" match") : QString()));
         return 0;
     }
     QStringList lines{

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -37,7 +36,7 @@ std::optional<QString> createOwnerOnly(const QString &path)
     if (fd < 0) {
         if (errno == EEXIST)
             return std::nullopt;
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return qt_error_string(errno); // strerror's text, as several threads may ask at once
     }
     ::close(fd);
     return std::nullopt;

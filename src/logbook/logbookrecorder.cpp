@@ -8,6 +8,7 @@
 #include "views/devicevalues.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,8 +19,12 @@ QString logbookUserName()
         if (!value.isEmpty())
             return value;
     }
-    if (const passwd *entry = ::getpwuid(::geteuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
+    // The reentrant form: several units' threads each begin a connection.
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
     return QStringLiteral("-");
 }
 
@@ -156,4 +161,31 @@ void LogbookRecorder::end(const QString &reason)
     m_ended = true;
     if (m_connectionId && !m_failed)
         check(m_logbook.endConnection(*m_connectionId, unitSeen(), reason));
+}
+
+std::unique_ptr<Logbook> openLogbookToRecord(const QString &path, const LogbookRecorder::Notice &notice)
+{
+    auto say = [&notice](const QString &message) {
+        if (notice)
+            notice(message);
+    };
+    auto opened = Logbook::open(path, Logbook::Access::write);
+    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&opened))
+        return std::move(*logbook);
+    const LogbookError error = std::get<LogbookError>(opened);
+    using Kind = LogbookError::Kind;
+    if (error.kind != Kind::notLogbook && error.kind != Kind::corrupt && error.kind != Kind::newerSchema) {
+        say(error.message + QStringLiteral(" This run is not logged."));
+        return nullptr;
+    }
+    const QString beside = Logbook::besidePath(path);
+    auto besideOpened = Logbook::open(beside, Logbook::Access::write);
+    if (auto *logbook = std::get_if<std::unique_ptr<Logbook>>(&besideOpened)) {
+        say(error.message
+            + QStringLiteral(" It is left untouched; this run is logged in %1.").arg(QDir::toNativeSeparators(beside)));
+        return std::move(*logbook);
+    }
+    say(error.message + QStringLiteral(" It is left untouched. ") + std::get<LogbookError>(besideOpened).message
+        + QStringLiteral(" This run is not logged."));
+    return nullptr;
 }

@@ -75,3 +75,9 @@ private:
 
 // The account's user name, as a connection's entry keeps it.
 QString logbookUserName();
+
+// The logbook a program records into: the file at path, opened to write; when it is not a
+// logbook, is damaged or was written by a newer version, it is left untouched and a new logbook
+// beside it (Logbook::besidePath) takes the entries. notice gets one message for each problem,
+// naming the files and saying where this run is logged, if anywhere; none when nothing can be.
+std::unique_ptr<Logbook> openLogbookToRecord(const QString &path, const LogbookRecorder::Notice &notice);

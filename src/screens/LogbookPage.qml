@@ -219,7 +219,9 @@ Page {
                             text: modelData.title + (snapshot ? "  ›" : "")
                             font.bold: true
                             wrapMode: Text.Wrap
-                            color: snapshot ? Theme.accent : (page.dark ? Theme.pageTextDark : Theme.pageText)
+                            // A snapshot reads as a link: the brand's blue on the light page, the accent on the dark.
+                            color: snapshot ? (page.dark ? Theme.accent : Theme.brand)
+                                            : (page.dark ? Theme.pageTextDark : Theme.pageText)
                         }
                         Label {
                             Layout.fillWidth: true
@@ -335,6 +337,30 @@ Page {
             text: page.logbook.compareSummary
             wrapMode: Text.Wrap
         }
+        // Which two: the older on the left.
+        RowLayout {
+            visible: page.logbook.view === LogbookPresenter.Compare
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Label { Layout.fillWidth: true; Layout.preferredWidth: 3; text: "" }
+            Label {
+                objectName: "logbookCompareFrom"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                text: page.logbook.compareFromText
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "logbookCompareTo"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                text: page.logbook.compareToText
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+        }
         ListView {
             id: compare
             objectName: "logbookDiff"
@@ -348,18 +374,6 @@ Page {
                    ? [{ heading: "Settings" }].concat(page.logbook.settingsRows,
                                                        [{ heading: "Readings" }], page.logbook.readingsRows)
                    : []
-            header: RowLayout {
-                width: compare.width
-                Label { Layout.fillWidth: true; Layout.preferredWidth: 3; text: "" }
-                Label {
-                    Layout.fillWidth: true; Layout.preferredWidth: 2
-                    text: page.logbook.compareFromText; font.bold: true; wrapMode: Text.Wrap
-                }
-                Label {
-                    Layout.fillWidth: true; Layout.preferredWidth: 2
-                    text: page.logbook.compareToText; font.bold: true; wrapMode: Text.Wrap
-                }
-            }
             // qmllint disable unqualified
             delegate: Rectangle {
                 required property var modelData

@@ -86,8 +86,11 @@ void ConnectionLog::transfer(const LoggedTransfer &transfer)
 
 void ConnectionLog::end(const QString &reason)
 {
-    if (m_transferSent)
-        logTransfer(QStringLiteral("sent, not applied"), QString());
+    // A transfer the connection's end cut short, or one sent and never applied.
+    if (m_transferStartMs)
+        logTransfer(m_transferSent ? QStringLiteral("sent, not applied")
+                                   : QStringLiteral("failed: the connection ended"),
+                    QString());
     if (m_recorder)
         m_recorder->end(reason);
 }

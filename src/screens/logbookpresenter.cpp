@@ -109,6 +109,7 @@ void LogbookPresenter::openAll()
     m_view = Units;
     m_unit.reset();
     m_snapshot.reset();
+    m_compareFrom.reset();
     m_compareTo.reset();
     m_status.clear();
     loadUnits();
@@ -270,8 +271,8 @@ void LogbookPresenter::compareWith(int index)
                                .arg(differing(diff.readings))
                                .arg(diff.readings.size())
                                .arg(kDefaultTolerancePercent);
-        m_compareTo = otherFirst ? *m_snapshot : *other;
-        m_snapshot = from;
+        m_compareFrom = from.entry;
+        m_compareTo = to.entry;
         m_view = Compare;
         break;
     }
@@ -280,12 +281,12 @@ void LogbookPresenter::compareWith(int index)
 
 QString LogbookPresenter::compareFromText() const
 {
-    return m_snapshot ? snapshotName(m_snapshot->entry) : QString();
+    return m_compareFrom ? snapshotName(*m_compareFrom) : QString();
 }
 
 QString LogbookPresenter::compareToText() const
 {
-    return m_compareTo ? snapshotName(m_compareTo->entry) : QString();
+    return m_compareTo ? snapshotName(*m_compareTo) : QString();
 }
 
 bool LogbookPresenter::back()

@@ -122,7 +122,9 @@ private:
     QVariantList m_timeline;
     std::vector<LoggedSnapshot> m_snapshots; // the unit's, oldest first
     std::optional<Snapshot> m_snapshot;
-    std::optional<Snapshot> m_compareTo;
+    // The two compared, the older first; the snapshot shown stays the one compared from its view.
+    std::optional<LoggedSnapshot> m_compareFrom;
+    std::optional<LoggedSnapshot> m_compareTo;
     QVariantList m_settingsRows;
     QVariantList m_readingsRows;
     QString m_compareSummary;

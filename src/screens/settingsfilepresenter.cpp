@@ -66,7 +66,9 @@ QString SettingsFilePresenter::pageTitle() const
 QStringList SettingsFilePresenter::columns() const
 {
     return {QStringLiteral("Setting"),
-            m_phase == Phase::result ? QStringLiteral("Unit before") : QStringLiteral("Unit"), QStringLiteral("File"),
+            m_phase == Phase::result ? QStringLiteral("Unit before") : QStringLiteral("Unit"),
+            // A logbook's snapshot is no file.
+            m_source == kRestoreSource ? QStringLiteral("Snapshot") : QStringLiteral("File"),
             m_phase == Phase::result ? QStringLiteral("Result") : QStringLiteral("Applying")};
 }
 

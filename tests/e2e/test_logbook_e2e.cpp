@@ -197,6 +197,18 @@ private slots:
                  QStringLiteral("restore of snapshot %1").arg(beforeWrite[0]));
         QCOMPARE(restored[2][QStringLiteral("new")].toString(), QStringLiteral("10.0"));
 
+        // The restore read every setting afresh: its snapshot before the write holds them all.
+        // Onto a unit of another serial number, by a settings file's rules: the name stays its own.
+        int full = 0;
+        for (const QJsonValue &s : entriesOf(shown(logbook, serialOf(0)), QStringLiteral("snapshot")))
+            if (s[QStringLiteral("reason")].toString() == QLatin1String("before write"))
+                full = s[QStringLiteral("snapshot")].toInt();
+        const Run otherUnit = cli({QStringLiteral("log"), QStringLiteral("restore"), serialOf(0), QString::number(full),
+                                   port(1), QStringLiteral("--dry-run"), QStringLiteral("--logbook"), logbook});
+        QCOMPARE(otherUnit.exitCode, 0);
+        QVERIFY2(otherUnit.out.contains(QRegularExpression(QStringLiteral("\\bname .*left out: unit-specific"))),
+                 qPrintable(otherUnit.out));
+
         const Run note = cli({QStringLiteral("log"), QStringLiteral("note"), serialOf(0),
                               QStringLiteral("Acceptance, \"tunnel\" bay 3"), QStringLiteral("--logbook"), logbook});
         QCOMPARE(note.exitCode, 0);
@@ -251,7 +263,7 @@ private slots:
 
         const Run several = cli({QStringLiteral("set"), port(0), port(1), port(2), QStringLiteral("gain-floor=7.5"),
                                  QStringLiteral("--logbook"), logbook});
-        QCOMPARE(several.exitCode, 0);
+        QVERIFY2(several.exitCode == 0, qPrintable(several.out + several.err));
         QCOMPARE(sqlite(logbook, QStringLiteral("SELECT u.serial FROM setting_write w JOIN unit u ON u.id = w.unit_id "
                                                 "WHERE w.new_value = '7.5' ORDER BY u.serial"))
                      .split(QLatin1Char('\n')),

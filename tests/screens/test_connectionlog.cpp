@@ -3,6 +3,7 @@
 // reading", a snapshot's settings restored through the settings page, and a logbook that fails
 // mid-connection, which is said once and stops nothing.
 
+#include "base/enuminfo.h"
 #include "logbook/logbook.h"
 #include "screens/amplifierpresenter.h"
 #include "screens/connectionlog.h"
@@ -167,6 +168,78 @@ private slots:
         QCOMPARE(writes[1].newValue, QStringLiteral("10.0"));
         QCOMPARE(writes[1].outcome, WriteOutcome::readBack);
         QCOMPARE(writes[1].source, QStringLiteral("restore"));
+    }
+
+    // A firmware transfer as the record shows it, logged once: when it stops or fails, when it is
+    // applied, or, sent but not applied, when the connection ends.
+    void firmwareTransferLoggedOnce_data()
+    {
+        QTest::addColumn<QString>("ending"); // "stopped", "failed", "applied", "left", "cut"
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("toVersion");
+        QTest::addColumn<qint64>("durationMs");
+        QTest::newRow("stopped") << "stopped"
+                                 << "stopped"
+                                 << "" << qint64(5000);
+        QTest::newRow("failed") << "failed"
+                                << "failed: " + enumText(TwFwUpgradeErrorEnum::timeout) << "" << qint64(5000);
+        QTest::newRow("applied") << "applied"
+                                 << "applied"
+                                 << "2.5.0" << qint64(5000);
+        QTest::newRow("sent, not applied") << "left"
+                                           << "sent, not applied"
+                                           << "" << qint64(5000);
+        QTest::newRow("connection ended mid-transfer") << "cut"
+                                                       << "failed: the connection ended"
+                                                       << "" << qint64(5000);
+    }
+    void firmwareTransferLoggedOnce()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, outcome);
+        QFETCH(QString, toVersion);
+        QFETCH(qint64, durationMs);
+        LoggedBench logged;
+        DeviceState &state = logged.bench.state;
+        const QString installed = state.unit.identity.firmwareVersion.value_or(QString());
+        FirmwareUpgradeStatus &fw = state.firmware;
+        fw.image = Bytes{1, 2, 3};
+        fw.imageInfo = FirmwareImageInfo{TwFwUpgradeVendorIdEnum::invalid, TwFwUpgradeHardwareTargetEnum::unknown,
+                                         TwFwUpgradeRunModeEnum::unknown, QStringLiteral("2.5.0")};
+        fw.state = TwFwUpgradeStateEnum::fileTransfer;
+        state.notify();
+        logged.bench.clock.advance(5000);
+        fw.resends = 2;
+        if (ending == QLatin1String("cut")) {
+            logged.log->end(QStringLiteral("Connection lost"));
+        } else if (ending == QLatin1String("stopped") || ending == QLatin1String("failed")) {
+            if (ending == QLatin1String("failed"))
+                fw.error = TwFwUpgradeErrorEnum::timeout;
+            fw.state = TwFwUpgradeStateEnum::fileSelected;
+            state.notify();
+        } else {
+            fw.state = TwFwUpgradeStateEnum::uploadComplete;
+            state.notify();
+            QVERIFY(logged.entries<LoggedTransfer>().empty()); // sent: waits for its apply
+            logged.bench.clock.advance(3000);
+            if (ending == QLatin1String("applied"))
+                state.upgradeApplied = true;
+            state.notify();
+            if (ending == QLatin1String("left"))
+                logged.log->end(QStringLiteral("Disconnected"));
+        }
+        state.notify(); // a later change logs nothing more
+        const auto transfers = logged.entries<LoggedTransfer>();
+        QCOMPARE(transfers.size(), std::size_t(1));
+        QCOMPARE(transfers[0].outcome, outcome);
+        QCOMPARE(transfers[0].fromVersion, installed);
+        QCOMPARE(transfers[0].toVersion, toVersion);
+        QCOMPARE(transfers[0].imageVersion, QStringLiteral("2.5.0"));
+        QCOMPARE(transfers[0].fileName, QStringLiteral("BDA-latest.bin"));
+        QCOMPARE(transfers[0].sha256,
+                 QStringLiteral("039058c6f2c0cb492c533b0a4d14ef77cc0f78abccced5287d84a1a2011cfb81")); // of 01 02 03
+        QCOMPARE(transfers[0].durationMs, durationMs);
+        QCOMPARE(transfers[0].resends, qint64(2));
     }
 
     // The disk fills mid-connection: one notice, the connection and its writes go on unlogged.

@@ -182,8 +182,11 @@ private slots:
         QVERIFY(uptime[QStringLiteral("notRead")].toBool());
         QCOMPARE(presenter.compareChoices().size(), 1);
 
+        const QString shown = presenter.snapshotDetail();
         presenter.compareWith(0);
         QCOMPARE(presenter.view(), int(LogbookPresenter::Compare));
+        QVERIFY(presenter.compareFromText().endsWith(QStringLiteral("On connecting")));
+        QVERIFY(presenter.compareToText().endsWith(QStringLiteral("After a write")));
         const QVariantMap gain = rowLabelled(presenter.settingsRows(), QStringLiteral("Downlink gain floor (dB)"));
         QCOMPARE(gain[QStringLiteral("from")].toString(), QStringLiteral("10.0"));
         QCOMPARE(gain[QStringLiteral("to")].toString(), QStringLiteral("2.5"));
@@ -196,6 +199,7 @@ private slots:
         // Back, one view at a time, then out of the page.
         QVERIFY(presenter.back());
         QCOMPARE(presenter.view(), int(LogbookPresenter::SnapshotView));
+        QCOMPARE(presenter.snapshotDetail(), shown);
         QVERIFY(presenter.back());
         QVERIFY(presenter.back());
         QCOMPARE(presenter.view(), int(LogbookPresenter::Units));
