@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -38,11 +39,11 @@ public:
             m_switches = 0;
             // The heap the program holds, and what the allocator holds for it (freed memory it keeps
             // for later): a resident size that grows while the first stays flat is the allocator's,
-            // not a leak.
+            // not a leak. SQLite's share (the logbook's page cache, up to its limit) apart.
             const struct mallinfo2 heap = mallinfo2();
-            std::printf("%lld s: connected; heap in use %zu kB, held by the allocator %zu kB\n",
+            std::printf("%lld s: connected; heap in use %zu kB, held by the allocator %zu kB, by SQLite %lld kB\n",
                         m_clock.elapsed() / 1000, (heap.uordblks + heap.hblkhd) / 1024,
-                        (heap.arena + heap.hblkhd) / 1024);
+                        (heap.arena + heap.hblkhd) / 1024, static_cast<long long>(sqlite3_memory_used() / 1024));
             std::fflush(stdout);
         });
         m_clock.start();
