@@ -372,22 +372,24 @@ LogbookResult<std::vector<LoggedSnapshot>> Logbook::snapshots(qint64 unitId)
     return out;
 }
 
+namespace {
+
+std::optional<LogbookError> errorIn(const LogbookResult<qint64> &result)
+{
+    if (const auto *error = std::get_if<LogbookError>(&result))
+        return *error;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<LogbookError> Logbook::addNote(qint64 unitId, const QString &author, const QString &text)
 {
-    SqlTransaction transaction(m_db);
-    if (transaction.beginError())
-        return errorOf(*transaction.beginError());
-    if (auto error = m_db.exec("UPDATE entry_counter SET n = n + 1"))
-        return errorOf(*error);
-    SqlStatement insert(
-        m_db.handle(),
-        "INSERT INTO note (seq, unit_id, at, author, text) VALUES ((SELECT n FROM entry_counter), ?1, ?2, ?3, ?4)");
-    insert.bind(1, unitId).bind(2, logbookTime(QDateTime::currentDateTimeUtc())).bind(3, author).bind(4, text);
-    if (auto error = insert.run())
-        return errorOf(*error);
-    if (auto error = transaction.commit())
-        return errorOf(*error);
-    return std::nullopt;
+    return errorIn(insertEntry(
+        "INSERT INTO note (seq, unit_id, at, author, text) VALUES ((SELECT n FROM entry_counter), ?1, ?2, ?3, ?4)",
+        [&](SqlStatement &insert) {
+            insert.bind(1, unitId).bind(2, logbookTime(QDateTime::currentDateTimeUtc())).bind(3, author).bind(4, text);
+        }));
 }
 
 // --- writes ---
@@ -464,100 +466,81 @@ std::optional<LogbookError> Logbook::endConnection(qint64 connectionId, const Un
 LogbookResult<qint64> Logbook::addSnapshot(qint64 connectionId, const QString &reason, const QByteArray &valuesText,
                                            const QByteArray &settingsText)
 {
+    return insertEntry(
+        "INSERT INTO snapshot (seq, connection_id, unit_id, taken, reason, value_list, settings) "
+        "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5 FROM connection WHERE id = ?1",
+        [&](SqlStatement &insert) {
+            insert.bind(1, connectionId)
+                .bind(2, logbookTime(QDateTime::currentDateTimeUtc()))
+                .bind(3, reason)
+                .bind(4, valuesText);
+            if (settingsText.isEmpty())
+                insert.bindNull(5);
+            else
+                insert.bind(5, settingsText);
+        });
+}
+
+std::optional<LogbookError> Logbook::addWrite(const LoggedWrite &write)
+{
+    return errorIn(insertEntry(
+        "INSERT INTO setting_write (seq, connection_id, unit_id, at, setting, old_value, new_value, "
+        "outcome, source) SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5, ?6, ?7 FROM connection WHERE id = ?1",
+        [&](SqlStatement &insert) {
+            insert.bind(1, write.connectionId)
+                .bind(2, logbookTime(write.at))
+                .bind(3, write.setting)
+                .bind(4, write.oldValue)
+                .bind(5, write.newValue)
+                .bind(6, write.outcome)
+                .bind(7, write.source);
+        }));
+}
+
+std::optional<LogbookError> Logbook::addTransfer(const LoggedTransfer &t)
+{
+    return errorIn(insertEntry(
+        "INSERT INTO firmware_transfer (seq, connection_id, unit_id, at, file_name, sha256, image_version, "
+        "image_target, from_version, to_version, outcome, duration_ms, resends) "
+        "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11 FROM connection WHERE id = ?1",
+        [&](SqlStatement &insert) {
+            insert.bind(1, t.connectionId)
+                .bind(2, logbookTime(t.at))
+                .bind(3, t.fileName)
+                .bind(4, t.sha256)
+                .bind(5, t.imageVersion)
+                .bind(6, t.imageTarget)
+                .bind(7, t.fromVersion)
+                .bind(8, t.toVersion)
+                .bind(9, t.outcome)
+                .bind(10, t.durationMs)
+                .bind(11, t.resends);
+        }));
+}
+
+std::optional<LogbookError> Logbook::addReport(const LoggedReport &report)
+{
+    return errorIn(
+        insertEntry("INSERT INTO report (seq, connection_id, unit_id, at, path) "
+                    "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3 FROM connection WHERE id = ?1",
+                    [&](SqlStatement &insert) {
+                        insert.bind(1, report.connectionId).bind(2, logbookTime(report.at)).bind(3, report.path);
+                    }));
+}
+
+LogbookResult<qint64> Logbook::insertEntry(const char *sql, const std::function<void(SqlStatement &)> &bind)
+{
     SqlTransaction transaction(m_db);
     if (transaction.beginError())
         return errorOf(*transaction.beginError());
     if (auto error = m_db.exec("UPDATE entry_counter SET n = n + 1"))
         return errorOf(*error);
-    SqlStatement insert(
-        m_db.handle(),
-        "INSERT INTO snapshot (seq, connection_id, unit_id, taken, reason, value_list, settings) "
-        "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5 FROM connection WHERE id = ?1");
-    insert.bind(1, connectionId)
-        .bind(2, logbookTime(QDateTime::currentDateTimeUtc()))
-        .bind(3, reason)
-        .bind(4, valuesText);
-    if (settingsText.isEmpty())
-        insert.bindNull(5);
-    else
-        insert.bind(5, settingsText);
+    SqlStatement insert(m_db.handle(), sql);
+    bind(insert);
     if (auto error = insert.run())
         return errorOf(*error);
     const qint64 id = m_db.lastInsertId();
     if (auto error = transaction.commit())
         return errorOf(*error);
     return id;
-}
-
-std::optional<LogbookError> Logbook::addWrite(const LoggedWrite &write)
-{
-    SqlTransaction transaction(m_db);
-    if (transaction.beginError())
-        return errorOf(*transaction.beginError());
-    if (auto error = m_db.exec("UPDATE entry_counter SET n = n + 1"))
-        return errorOf(*error);
-    SqlStatement insert(
-        m_db.handle(),
-        "INSERT INTO setting_write (seq, connection_id, unit_id, at, setting, old_value, new_value, "
-        "outcome, source) SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5, ?6, ?7 FROM connection WHERE id = ?1");
-    insert.bind(1, write.connectionId)
-        .bind(2, logbookTime(write.at))
-        .bind(3, write.setting)
-        .bind(4, write.oldValue)
-        .bind(5, write.newValue)
-        .bind(6, write.outcome)
-        .bind(7, write.source);
-    if (auto error = insert.run())
-        return errorOf(*error);
-    if (auto error = transaction.commit())
-        return errorOf(*error);
-    return std::nullopt;
-}
-
-std::optional<LogbookError> Logbook::addTransfer(const LoggedTransfer &t)
-{
-    SqlTransaction transaction(m_db);
-    if (transaction.beginError())
-        return errorOf(*transaction.beginError());
-    if (auto error = m_db.exec("UPDATE entry_counter SET n = n + 1"))
-        return errorOf(*error);
-    SqlStatement insert(
-        m_db.handle(),
-        "INSERT INTO firmware_transfer (seq, connection_id, unit_id, at, file_name, sha256, image_version, "
-        "image_target, from_version, to_version, outcome, duration_ms, resends) "
-        "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11 FROM connection WHERE id = ?1");
-    insert.bind(1, t.connectionId)
-        .bind(2, logbookTime(t.at))
-        .bind(3, t.fileName)
-        .bind(4, t.sha256)
-        .bind(5, t.imageVersion)
-        .bind(6, t.imageTarget)
-        .bind(7, t.fromVersion)
-        .bind(8, t.toVersion)
-        .bind(9, t.outcome)
-        .bind(10, t.durationMs)
-        .bind(11, t.resends);
-    if (auto error = insert.run())
-        return errorOf(*error);
-    if (auto error = transaction.commit())
-        return errorOf(*error);
-    return std::nullopt;
-}
-
-std::optional<LogbookError> Logbook::addReport(const LoggedReport &report)
-{
-    SqlTransaction transaction(m_db);
-    if (transaction.beginError())
-        return errorOf(*transaction.beginError());
-    if (auto error = m_db.exec("UPDATE entry_counter SET n = n + 1"))
-        return errorOf(*error);
-    SqlStatement insert(m_db.handle(),
-                        "INSERT INTO report (seq, connection_id, unit_id, at, path) "
-                        "SELECT (SELECT n FROM entry_counter), id, unit_id, ?2, ?3 FROM connection WHERE id = ?1");
-    insert.bind(1, report.connectionId).bind(2, logbookTime(report.at)).bind(3, report.path);
-    if (auto error = insert.run())
-        return errorOf(*error);
-    if (auto error = transaction.commit())
-        return errorOf(*error);
-    return std::nullopt;
 }

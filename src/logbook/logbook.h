@@ -20,6 +20,7 @@
 #include "logbook/logbookentries.h"
 #include "logbook/sqlitedb.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -109,6 +110,10 @@ public:
 private:
     Logbook(QString path, SqlDatabase db);
     LogbookError errorOf(const SqlError &error) const;
+    // One entry in a write transaction of its own, numbered by the entry counter so that entries
+    // committed in the same millisecond keep their order; bind fills the insert's parameters.
+    // The new row's id.
+    LogbookResult<qint64> insertEntry(const char *sql, const std::function<void(SqlStatement &)> &bind);
 
     QString m_path;
     SqlDatabase m_db;
