@@ -4,7 +4,6 @@
 #include "app/homepresenter.h"
 #include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
-#include "screens/logbookpresenter.h"
 #include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
 
@@ -27,6 +26,5 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app, ThemeChoic
     // qmllint see them.
     engine.setInitialProperties({{QStringLiteral("home"), QVariant::fromValue(app.home())},
                                  {QStringLiteral("messages"), QVariant::fromValue(app.messages())},
-                                 {QStringLiteral("logbook"), QVariant::fromValue(app.logbook())},
                                  {QStringLiteral("theme"), themeName(theme)}});
 }

@@ -4,7 +4,6 @@
 #include "base/scheduler.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
-#include "screens/connectionlog.h"
 #include "screens/firmwarepresenter.h"
 #include "screens/reportpresenter.h"
 #include "screens/settingsfilepresenter.h"
@@ -14,9 +13,7 @@
 #include <memory>
 #include <QtQmlIntegration>
 
-class ConnectionLog;
 class DeviceLink;
-class Logbook;
 class DeviceSession;
 
 class TransientMessage;
@@ -41,12 +38,9 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(SettingsFilePresenter *settingsFile READ settingsFile CONSTANT)
     // The traffic view; null for a connection without a cable (the demo).
     Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
-    // This connection's logbook and the Tools menu's "Take a reading".
-    Q_PROPERTY(ConnectionLog *log READ log CONSTANT)
 public:
-    // logbook: none when nothing is logged; it outlives the route.
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
-                   Logbook *logbook = nullptr, QObject *parent = nullptr);
+                   QObject *parent = nullptr);
     ~WorkspaceRoute() override;
 
     WorkspacePresenter *workspace() const { return m_workspace; }
@@ -58,7 +52,6 @@ public:
     ReportPresenter *report() const { return m_report; }
     SettingsFilePresenter *settingsFile() const { return m_settingsFile; }
     TrafficPresenter *traffic() const { return m_traffic; }
-    ConnectionLog *log() const { return m_log; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -70,5 +63,4 @@ private:
     ReportPresenter *m_report = nullptr;
     SettingsFilePresenter *m_settingsFile = nullptr;
     TrafficPresenter *m_traffic = nullptr;
-    ConnectionLog *m_log = nullptr;
 };

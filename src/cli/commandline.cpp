@@ -1,6 +1,5 @@
 #include "commandline.h"
 
-#include "cli/clilogbook.h"
 #include "cli/manyunits.h"
 
 std::vector<QCommandLineOption> commandOptions(const Command &command)
@@ -8,10 +7,6 @@ std::vector<QCommandLineOption> commandOptions(const Command &command)
     std::vector<QCommandLineOption> options = command.options;
     for (QCommandLineOption &option : severalPortsOptions(command))
         options.push_back(std::move(option));
-    if (logsItsWork(command)) {
-        options.push_back(logbookOption());
-        options.push_back(noLogOption());
-    }
     return options;
 }
 

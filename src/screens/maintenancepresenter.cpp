@@ -7,11 +7,6 @@
 
 #include <QPointer>
 
-namespace {
-// Where the logbook says the screen's writes came from.
-const QString kSource = QStringLiteral("Maintenance screen");
-} // namespace
-
 MaintenanceView maintenanceView(const DeviceState &state)
 {
     const DeviceIdentity &id = state.unit.identity;
@@ -134,8 +129,7 @@ void MaintenancePresenter::reboot()
         return;
     session()->startRestart();
     session()->disconnectAfterRestart();
-    session()->writeOperation(&ModelController::rebootUnit, QStringLiteral("reboot"), kSource,
-                              flagUpgradeApplied(whenWritten(kRebooting, false)));
+    session()->session().write(&ModelController::rebootUnit, flagUpgradeApplied(whenWritten(kRebooting, false)));
 }
 
 // Reload defaults and a new name tell the user and count their 3 s from the write's end: on a
@@ -145,8 +139,7 @@ void MaintenancePresenter::reloadDefaults()
     if (!mayRestart() || !device()->maintenanceOperationsAllowed)
         return;
     session()->startRestart();
-    session()->writeOperation(&ModelController::reloadDefaults, QStringLiteral("reload-defaults"), kSource,
-                              flagUpgradeApplied(whenWritten(kReloading, true)));
+    session()->session().write(&ModelController::reloadDefaults, flagUpgradeApplied(whenWritten(kReloading, true)));
 }
 
 void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
@@ -155,9 +148,9 @@ void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion 
         return done();
     device()->unit.identity.pendingDeviceName = text;
     session()->startRestart();
-    session()->write(&ModelController::writeDeviceName, {{QStringLiteral("name"), text}}, kSource,
-                     [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
-                         done();
-                         after(error);
-                     });
+    session()->session().write(&ModelController::writeDeviceName,
+                               [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
+                                   done();
+                                   after(error);
+                               });
 }
