@@ -76,6 +76,8 @@ void startCli(QProcess &cli, const QStringList &arguments, const QString &dir)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LIBSERIALPORT_PATH"), besideProgram(TW_VSERIAL_LIBRARY));
     env.insert(QStringLiteral("TW_VSERIAL_DIR"), dir);
+    // The upgrades are logged, as a technician's are: into the run's own folder, not the user's logbook.
+    env.insert(QStringLiteral("TW_LOGBOOK"), dir + QStringLiteral("/logbook.sqlite"));
     cli.setProcessEnvironment(env);
     cli.setProcessChannelMode(QProcess::MergedChannels);
     cli.start(besideProgram(TW_CLI_PROGRAM), arguments);

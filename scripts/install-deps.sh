@@ -12,14 +12,21 @@ packages=(
   qml6-module-qttest
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libserialport-dev libserialport0
+  libsqlite3-dev libsqlite3-0
   libgl1-mesa-dri libglx-mesa0 fontconfig fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-apps
+  # tarnwell-cli serve: prometheus-cpp's serializer and civetweb, its web server (a dependency)
+  prometheus-cpp-dev libcivetweb-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   # clang with libFuzzer for the fuzz targets; Google Benchmark for bench/; lintian for the package;
   # ccache so a rerun compiles only what changed; poppler-utils (pdftotext, pdftoppm) to read
   # back the commissioning report's PDF; clang-format for the layout in .clang-format
   packages+=(clang libclang-rt-14-dev libbenchmark-dev lintian ccache poppler-utils clang-format)
+  # sqlite3, the shell: the logbook's tests check its file from outside the program
+  packages+=(sqlite3)
+  # promtool and a Prometheus server, which the tests of tarnwell-cli serve start on a loopback address
+  packages+=(prometheus)
 fi
 
 missing=()

@@ -10,6 +10,7 @@ Page {
     objectName: "homeScreen"
     required property HomePresenter home
     signal built()
+    signal logbookRequested()
 
     header: ToolBar {
         Material.background: Theme.brand
@@ -25,6 +26,15 @@ Page {
                 font.pixelSize: 20
                 color: Theme.brandText
                 Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "logbookButton"
+                Accessible.name: "Logbook"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: Accessible.name
+                contentItem: TintedIcon { name: "logbook"; color: Theme.brandText }
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: page.logbookRequested()
             }
             ToolButton {
                 objectName: "logoButton"

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import TarnwellConnect
+import TarnwellConnect.Screens
 
 ApplicationWindow {
     id: window
     // The app-wide objects: the program owns them and gives them when it loads this file.
     required property HomePresenter home
     required property TransientMessage messages
+    required property LogbookPresenter logbook
     // "light", "dark" or "system" (the operating system's setting), as the program was asked.
     property string theme: "system"
 
@@ -37,7 +39,19 @@ ApplicationWindow {
             id: homeScreen
             home: window.home
             onBuilt: window.visible = true
+            onLogbookRequested: window.openLogbook(null)
         }
+    }
+
+    // The logbook over the page it was opened from: every unit from the home screen, the
+    // connected unit's timeline from a connection's Tools menu (where a snapshot can be restored).
+    function openLogbook(route) {
+        if (route)
+            window.logbook.openForConnection(route.settingsFile)
+        else
+            window.logbook.openAll()
+        const page = stack.push(Qt.resolvedUrl("LogbookPage.qml"), { logbook: window.logbook })
+        page.closeRequested.connect(function () { stack.pop() })
     }
 
     Connections {
@@ -49,6 +63,7 @@ ApplicationWindow {
                 stack.pop(null)
                 window.home.closeRoute(route)
             })
+            page.logbookRequested.connect(function () { window.openLogbook(route) })
         }
     }
 

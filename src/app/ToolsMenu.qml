@@ -18,10 +18,12 @@ Menu {
     property TrafficPresenter traffic: null
     property ReportPresenter report: null
     property SettingsFilePresenter settings: null
+    property ConnectionLog log: null
     property ReportTools reportTools
     property SettingsFileTools settingsTools
     // A tool that opens a view or a dialog over the window: the drawer closes first.
     signal toolOpening()
+    signal logbookRequested()
 
     // Over the whole window, not inside the drawer: a popup inside another one comes back when
     // that one is opened again. openAbove() puts it above the button that opens it.
@@ -105,6 +107,30 @@ Menu {
         onTriggered: {
             menu.toolOpening()
             menu.settingsTools.apply()
+        }
+    }
+
+    MenuSeparator {}
+
+    ToolItem {
+        objectName: "toolTakeReading"
+        iconName: "reading"
+        enabled: !!menu.log && menu.log.canTakeReading
+        text: menu.log ? menu.log.readingText : ""
+        detail: menu.log ? menu.log.readingDetail : ""
+        onTriggered: {
+            menu.toolOpening()
+            menu.log.takeReading()
+        }
+    }
+
+    ToolItem {
+        objectName: "toolLogbook"
+        iconName: "logbook"
+        text: "Logbook of this unit"
+        onTriggered: {
+            menu.toolOpening()
+            menu.logbookRequested()
         }
     }
 }

@@ -14,6 +14,8 @@ Drawer {
     property WorkspaceRoute route
     // The traffic view's presenter, or null when the connection has no cable traffic.
     property TrafficPresenter traffic: null
+    // The Tools menu's "Logbook of this unit".
+    signal logbookRequested()
     readonly property bool trafficOpen: !!ws && ws.trafficOpen
     width: 200
     height: parent ? parent.height : 0
@@ -174,9 +176,11 @@ Drawer {
                 traffic: drawer.traffic
                 report: drawer.route ? drawer.route.report : null
                 settings: drawer.route ? drawer.route.settingsFile : null
+                log: drawer.route ? drawer.route.log : null
                 reportTools: reportTools
                 settingsTools: settingsFileTools
                 onToolOpening: drawer.close()
+                onLogbookRequested: drawer.logbookRequested()
                 // Closed with Esc or a stop of the recording: the keyboard goes on from Tools.
                 onClosed: if (drawer.opened)
                     toolsButton.forceActiveFocus(Qt.TabFocusReason)

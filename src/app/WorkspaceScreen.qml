@@ -12,6 +12,8 @@ Page {
     property WorkspaceRoute route
     readonly property WorkspacePresenter ws: route ? route.workspace : null
     signal closeRequested()
+    // The Tools menu's "Logbook of this unit".
+    signal logbookRequested()
     // The traffic view stands in for the selected tab until a tab is chosen again.
     readonly property bool trafficOpen: !!ws && ws.trafficOpen
     readonly property bool loading: !!ws && ws.pageState === WorkspacePresenter.Loading
@@ -154,6 +156,7 @@ Page {
         route: page.route
         interactive: page.ready
         traffic: page.route ? page.route.traffic : null
+        onLogbookRequested: page.logbookRequested()
         // The style's veil is light in the dark theme: the page behind must darken in both.
         Overlay.modal: ModalDim {}
     }

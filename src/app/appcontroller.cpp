@@ -4,6 +4,9 @@
 #include "app/homepresenter.h"
 #include "app/sessionstate.h"
 #include "app/transientmessage.h"
+#include "app/windowlogbook.h"
+#include "logbook/logbook.h"
+#include "screens/logbookpresenter.h"
 #include "base/qtscheduler.h"
 #include "link/uartconnector.h"
 
@@ -23,12 +26,26 @@ AppController::AppController(std::unique_ptr<UartConnector> uart, std::unique_pt
       m_session(std::make_unique<SessionState>()),
       m_manager(std::make_unique<ConnectionManager>(*m_session, std::move(uart))),
       m_messages(new TransientMessage(m_scheduler, this)),
-      m_home(new HomePresenter(*m_session, *m_manager, m_scheduler, *m_messages, this))
+      m_home(new HomePresenter(*m_session, *m_manager, m_scheduler, *m_messages, this)),
+      m_logbookPresenter(new LogbookPresenter(nullptr, QStringLiteral("No logbook is kept in this session."), this))
 {
 }
 
 AppController::~AppController()
 {
+    // The routes' recorders end their connections' entries while the logbook is still open.
     delete m_home;
+    delete m_logbookPresenter;
+    m_logbook.reset();
     delete m_messages;
+}
+
+QString AppController::useLogbook(const QString &path)
+{
+    WindowLogbook opened = openWindowLogbook(path);
+    m_logbook = std::move(opened.logbook);
+    m_home->setLogbook(m_logbook.get());
+    // The page keeps the presenter the window was given; it now reads the file opened.
+    m_logbookPresenter->setLogbook(m_logbook.get(), opened.notice);
+    return opened.notice;
 }

@@ -5,6 +5,8 @@
 
 class ConnectionManager;
 class HomePresenter;
+class Logbook;
+class LogbookPresenter;
 class QtScheduler;
 class Scheduler;
 class SessionState;
@@ -22,7 +24,12 @@ public:
     AppController(std::unique_ptr<UartConnector> uart, Scheduler &scheduler, QObject *parent = nullptr);
     ~AppController() override;
 
+    // Logs every connection to the logbook at path (see openWindowLogbook); before it is
+    // called, nothing is logged. The notice, when the file could not be used as asked.
+    QString useLogbook(const QString &path);
+
     HomePresenter *home() const { return m_home; }
+    LogbookPresenter *logbook() const { return m_logbookPresenter; }
     TransientMessage *messages() const { return m_messages; }
     SessionState &session() { return *m_session; }
 
@@ -36,4 +43,6 @@ private:
     std::unique_ptr<ConnectionManager> m_manager;
     TransientMessage *m_messages;
     HomePresenter *m_home;
+    std::unique_ptr<Logbook> m_logbook;
+    LogbookPresenter *m_logbookPresenter;
 };

@@ -91,7 +91,7 @@ void HomePresenter::connectEntry(const QString &id)
         }
         // Parented to the home screen, which outlives every route; closeRoute deletes it.
         auto *route = new WorkspaceRoute(self->m_session.connectedLink, self->m_scheduler, self->m_messages,
-                                         self.data());
+                                         self->m_logbook, self.data());
         emit self->routeOpened(route);
     });
 }

@@ -8,6 +8,7 @@
 #include <QtQmlIntegration>
 
 class ConnectionManager;
+class Logbook;
 class Scheduler;
 class SessionState;
 class TransientMessage;
@@ -35,6 +36,9 @@ public:
     HomePresenter(SessionState &session, ConnectionManager &manager, Scheduler &scheduler, TransientMessage &messages,
                   QObject *parent = nullptr);
 
+    // The logbook each new connection is logged to; none: not logged.
+    void setLogbook(Logbook *logbook) { m_logbook = logbook; }
+
     int selectedSource() const { return m_selectedSource; }
     bool connecting() const;
     bool disclaimerVisible() const { return m_selectedSource == 1; }
@@ -60,4 +64,5 @@ private:
     Scheduler &m_scheduler;
     TransientMessage &m_messages;
     int m_selectedSource = 0;
+    Logbook *m_logbook = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/homepresenter.h"
 #include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
+#include "screens/logbookpresenter.h"
 #include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
 
@@ -26,5 +27,6 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app, ThemeChoic
     // qmllint see them.
     engine.setInitialProperties({{QStringLiteral("home"), QVariant::fromValue(app.home())},
                                  {QStringLiteral("messages"), QVariant::fromValue(app.messages())},
+                                 {QStringLiteral("logbook"), QVariant::fromValue(app.logbook())},
                                  {QStringLiteral("theme"), themeName(theme)}});
 }

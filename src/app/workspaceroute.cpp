@@ -8,7 +8,7 @@
 #include "screens/screensession.h"
 
 WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
-                               QObject *parent)
+                               Logbook *logbook, QObject *parent)
     : QObject(parent), m_link(std::move(link)), m_state(std::make_unique<DeviceState>())
 {
     m_session = std::make_unique<DeviceSession>(m_link, *m_state, scheduler);
@@ -23,6 +23,16 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_report = new ReportPresenter(
         *m_session, *m_state, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
+    m_log = new ConnectionLog(
+        logbook, *m_session, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
+    m_screenSession->setLog(m_log);
+    // The connection's entry ends with the reason the workspace shows ("Disconnected", a changed
+    // unit), told before the link's fall reaches the recorder.
+    connect(m_workspace, &WorkspacePresenter::changed, m_log, [this] {
+        if (m_workspace->pageState() == WorkspacePresenter::Ending)
+            m_log->end(m_workspace->reasonText());
+    });
+    m_report->setLog(m_log);
     m_settingsFile = new SettingsFilePresenter(*m_screenSession, this);
     // Whether values can be recorded depends on the screen shown.
     connect(m_workspace, &WorkspacePresenter::changed, m_report, &ReportPresenter::changed);
@@ -33,6 +43,7 @@ WorkspaceRoute::~WorkspaceRoute()
     // Presenters go first: they listen to the record and the link. The recording ends first,
     // with its last row, while the session still runs.
     delete m_report;
+    delete m_log;
     delete m_settingsFile;
     delete m_workspace;
     delete m_screenSession;

@@ -4,6 +4,7 @@
 #include "base/scheduler.h"
 #include "model/devicestate.h"
 #include "screens/screensession.h"
+#include "screens/connectionlog.h"
 #include "screens/firmwarepresenter.h"
 #include "screens/reportpresenter.h"
 #include "screens/settingsfilepresenter.h"
@@ -13,7 +14,9 @@
 #include <memory>
 #include <QtQmlIntegration>
 
+class ConnectionLog;
 class DeviceLink;
+class Logbook;
 class DeviceSession;
 
 class TransientMessage;
@@ -38,9 +41,12 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(SettingsFilePresenter *settingsFile READ settingsFile CONSTANT)
     // The traffic view; null for a connection without a cable (the demo).
     Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
+    // This connection's logbook and the Tools menu's "Take a reading".
+    Q_PROPERTY(ConnectionLog *log READ log CONSTANT)
 public:
+    // logbook: none when nothing is logged; it outlives the route.
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
-                   QObject *parent = nullptr);
+                   Logbook *logbook = nullptr, QObject *parent = nullptr);
     ~WorkspaceRoute() override;
 
     WorkspacePresenter *workspace() const { return m_workspace; }
@@ -52,6 +58,7 @@ public:
     ReportPresenter *report() const { return m_report; }
     SettingsFilePresenter *settingsFile() const { return m_settingsFile; }
     TrafficPresenter *traffic() const { return m_traffic; }
+    ConnectionLog *log() const { return m_log; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -63,4 +70,5 @@ private:
     ReportPresenter *m_report = nullptr;
     SettingsFilePresenter *m_settingsFile = nullptr;
     TrafficPresenter *m_traffic = nullptr;
+    ConnectionLog *m_log = nullptr;
 };

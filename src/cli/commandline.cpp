@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "cli/clilogbook.h"
 #include "cli/manyunits.h"
 
 std::vector<QCommandLineOption> commandOptions(const Command &command)
@@ -7,6 +8,10 @@ std::vector<QCommandLineOption> commandOptions(const Command &command)
     std::vector<QCommandLineOption> options = command.options;
     for (QCommandLineOption &option : severalPortsOptions(command))
         options.push_back(std::move(option));
+    if (logsItsWork(command)) {
+        options.push_back(logbookOption());
+        options.push_back(noLogOption());
+    }
     return options;
 }
 

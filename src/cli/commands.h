@@ -15,3 +15,5 @@ int runRecord(const QCommandLineParser &parser);
 int runReport(const QCommandLineParser &parser);
 int runTraffic(const QCommandLineParser &parser);
 int runSettings(const QCommandLineParser &parser);
+int runLog(const QCommandLineParser &parser);
+int runServe(const QCommandLineParser &parser);

@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "cli/clilogbook.h"
 #include "cli/commands.h"
 
 QCommandLineOption demoOption()
@@ -144,6 +145,73 @@ const std::vector<Command> &commands()
           {QStringLiteral("allow-other-family"),
            QStringLiteral("apply: take a file of another family; settings this unit lacks are skipped.")}},
          runSettings},
+        {"log",
+         "units|show|diff|note|export|restore ...",
+         "What the logbook keeps of every unit: list, show, compare, note, export, restore.",
+         "The logbook keeps every unit that set, reboot, upgrade, report, settings apply and log restore worked "
+         "on, with each connection (port, start, end and why, firmware, program, user), snapshots of every value "
+         "(at identification, before and after each write, after every full read, at the end), each write "
+         "(setting, old and new value, outcome), each firmware transfer (file, SHA-256, image version and target, "
+         "from and to, outcome, duration, resends), each report and the notes added to a unit. Demo units are kept "
+         "too, marked as demo.\n"
+         "  log units [--search TEXT] [--no-demo]   the units, last seen first\n"
+         "  log show SERIAL                         the unit's timeline, with the numbers of its snapshots\n"
+         "  log diff SERIAL [FROM TO]               two snapshots compared (default: the first and the last that hold the unit's settings): "
+         "settings apart from readings, readings alike within --tolerance\n"
+         "  log note SERIAL TEXT                    adds a note to the unit\n"
+         "  log export [--csv|--json] [SERIAL]      every entry (CSV, the default, one line each; JSON with each "
+         "snapshot's values)\n"
+         "  log restore SERIAL SNAPSHOT PORT        puts the snapshot's settings back on the unit on PORT, as "
+         "settings apply does with a file: checked against the unit, only differences written, read back; the "
+         "name and the beacon's major and minor left out on a unit of another serial number, another family "
+         "refused, unless asked\n"
+         "The logbook is --logbook FILE, else TW_LOGBOOK, else logbook.sqlite in the user's data folder. A file "
+         "that is not a logbook, is damaged or was written by a newer version is never changed: log says so and "
+         "ends with exit code 1; a command that logs says so and logs beside it.",
+         {logbookOption(),
+          {QStringLiteral("json"), QStringLiteral("units, show, diff: print JSON; export: write JSON.")},
+          {QStringLiteral("csv"), QStringLiteral("export: write CSV (the default).")},
+          {QStringLiteral("search"),
+           QStringLiteral("units: only units whose serial number, name or family holds TEXT."), QStringLiteral("TEXT")},
+          {QStringLiteral("no-demo"), QStringLiteral("units: leave the demo units out.")},
+          {QStringLiteral("tolerance"),
+           QStringLiteral("diff: readings within this percentage of each other are alike (default 5)."),
+           QStringLiteral("PERCENT")},
+          {QStringLiteral("all"), QStringLiteral("diff: list every value, not only the differences.")},
+          demoOption(),
+          {QStringLiteral("dry-run"), QStringLiteral("restore: print the comparison and write nothing.")},
+          {QStringLiteral("yes"), QStringLiteral("restore: write without asking for confirmation.")},
+          {QStringLiteral("include-unit-specific"),
+           QStringLiteral("restore: also write the name and the beacon's major and minor to another unit.")},
+          {QStringLiteral("allow-other-family"),
+           QStringLiteral("restore: take a snapshot of another family; settings this unit lacks are skipped.")},
+          noLogOption()},
+         runLog},
+        {"serve",
+         "[PORT...]",
+         "Serve every unit's live readings over HTTP for Prometheus, until Ctrl+C.",
+         "Keeps a connection to the unit on each PORT (or, with --all-ports, on every port where a unit "
+         "answers), polls the blocks of the chosen screen and the alarms once a second as the window does, "
+         "opens a connection again when a unit goes away or comes back, and serves the latest readings over "
+         "HTTP: /metrics every unit, /probe?target=SERIAL-OR-PORT one unit, / a page that names the units. "
+         "It listens on 127.0.0.1 unless --listen names another address; it only reads: nothing served "
+         "writes to a unit. A unit that offers only the screens that stay safe (firmware too old, an mx2 not "
+         "on line power) is served with its identity, tarnwell_up and its alarms only. The README's section "
+         "\"Live readings for Prometheus\" lists the metrics and a Prometheus configuration.",
+         {demoOption(),
+          screenOption("Poll the blocks this screen of the window polls, besides the alarms"),
+          {QStringLiteral("listen"),
+           QStringLiteral("Where to listen: an IPv4 address and port (default 127.0.0.1:9847; port 0 takes a "
+                          "free one); a wider address such as 0.0.0.0 must be named."),
+           QStringLiteral("ADDRESS:PORT")},
+          {QStringLiteral("all-ports"),
+           QStringLiteral("Try every listed port once and keep those where a unit answers; ports listed later "
+                          "are tried as they come.")},
+          {QStringLiteral("match"),
+           QStringLiteral("With --all-ports: only the ports whose description holds TEXT, kept and tried again "
+                          "whatever answers."),
+           QStringLiteral("TEXT")}},
+         runServe},
     };
     return kCommands;
 }

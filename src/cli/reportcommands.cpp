@@ -2,6 +2,7 @@
 
 #include "cli/blockreads.h"
 #include "cli/cliconnection.h"
+#include "cli/clilogbook.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "cli/console.h"
@@ -11,6 +12,7 @@
 #include "report/valuerecorder.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <mutex>
 
 int runRecord(const QCommandLineParser &parser)
@@ -75,6 +77,7 @@ int runReport(const QCommandLineParser &parser)
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
     const QString pdf = connection.filePath(pdfPattern);
+    CliLog log(parser, connection);
     ReportJob job(connection.session(), connection.scheduler());
     std::optional<ReportJob::Result> result;
     job.start(parser.value(QStringLiteral("note")),
@@ -82,6 +85,8 @@ int runReport(const QCommandLineParser &parser)
     connection.runUntil([&result] { return result.has_value(); });
     if (auto error = readsError(connection, result ? std::optional(result->reads) : std::nullopt))
         return reportError(*error);
+    // Every block of every screen was read afresh.
+    log.fullRead();
     const Report &report = *result->report;
     const QString jsonPattern = parser.value(QStringLiteral("json"));
     const QString json = jsonPattern.isEmpty() ? QString() : connection.filePath(jsonPattern);
@@ -93,6 +98,9 @@ int runReport(const QCommandLineParser &parser)
         if (auto error = saveReport(report, pdf, json))
             return reportError({CliExit::refused, *error});
     }
+    log.report(QFileInfo(pdf).absoluteFilePath());
+    if (!json.isEmpty())
+        log.report(QFileInfo(json).absoluteFilePath());
     printLine(QStringLiteral("Report written to ") + pdf);
     if (!json.isEmpty())
         printLine(QStringLiteral("Report data written to ") + json);

@@ -2,9 +2,11 @@
 
 #include "cli/blockreads.h"
 #include "cli/cliconnection.h"
+#include "cli/clilogbook.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "cli/console.h"
+#include "cli/settingsfileapply.h"
 #include "base/enuminfo.h"
 #include "model/devicestate.h"
 #include "settings/settingsapply.h"
@@ -121,23 +123,33 @@ PlanOptions planOptions(const QCommandLineParser &parser)
     return {parser.isSet(QStringLiteral("include-unit-specific")), parser.isSet(QStringLiteral("allow-other-family"))};
 }
 
+} // namespace
+
 // Opens the unit and reads its settings afresh; refused when it offers none of them (its
 // firmware too old for this tool, ...): a file saved then would hold nothing a replacement
 // needs, and applying one would change nothing.
-std::optional<CliError> openAndRead(const SettingsArguments &arguments, CliConnection &connection)
+std::optional<CliError> openAndReadSettings(const QString &target, bool demo, const QString &action,
+                                            CliConnection &connection)
 {
-    if (auto error = connection.open(arguments.target, arguments.demo))
+    if (auto error = connection.open(target, demo))
         return error;
     // A demo unit's settings come with its first readings, as in the window.
     connection.waitForDemoReadings();
     if (const std::optional<QString> reason = settingsUnavailableReason(connection.state())) {
-        const QString nothing = arguments.action == QLatin1String("save")      ? QStringLiteral("nothing was saved")
-                                : arguments.action == QLatin1String("compare") ? QStringLiteral("nothing was compared")
-                                                                               : QStringLiteral("nothing was written");
+        const QString nothing = action == QLatin1String("save")      ? QStringLiteral("nothing was saved")
+                                : action == QLatin1String("compare") ? QStringLiteral("nothing was compared")
+                                                                     : QStringLiteral("nothing was written");
         return CliError{CliExit::refused, *reason + QStringLiteral("; ") + nothing,
                         QStringLiteral("settings not offered")};
     }
     return readSettings(connection);
+}
+
+namespace {
+
+std::optional<CliError> openAndRead(const SettingsArguments &arguments, CliConnection &connection)
+{
+    return openAndReadSettings(arguments.target, arguments.demo, arguments.action, connection);
 }
 
 // The error of an apply that stopped early; none when it ran to its end.
@@ -160,6 +172,33 @@ std::optional<CliError> stopError(CliConnection &connection, SettingsApply::Stop
     return std::nullopt;
 }
 
+// What the apply wrote, for the logbook: each setting written with the unit's value before it and
+// the one asked for.
+std::vector<LoggedWrite> loggedWrites(const SettingsPlan &plan, const std::vector<SettingsApply::Outcome> &outcomes,
+                                      const QString &source)
+{
+    std::vector<LoggedWrite> out;
+    for (const SettingsApply::Outcome &outcome : outcomes) {
+        if (outcome.result == SettingResult::unchanged)
+            continue;
+        const auto row = std::find_if(plan.rows.begin(), plan.rows.end(),
+                                      [&outcome](const PlanRow &r) { return r.setting == outcome.setting; });
+        LoggedWrite write;
+        write.setting = QString::fromLatin1(outcome.setting->name);
+        if (row != plan.rows.end()) {
+            write.oldValue = row->unitText;
+            write.newValue = row->fileText;
+        }
+        write.outcome = outcome.result == SettingResult::readBack     ? WriteOutcome::readBack
+                        : outcome.result == SettingResult::refused    ? WriteOutcome::refused
+                        : outcome.result == SettingResult::restarting ? WriteOutcome::restarting
+                                                                      : WriteOutcome::notReadBack;
+        write.source = source;
+        out.push_back(std::move(write));
+    }
+    return out;
+}
+
 int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std::optional<CliError> &lost)
 {
     int code = 0;
@@ -173,7 +212,8 @@ int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std:
     return code;
 }
 
-int apply(const QCommandLineParser &parser, CliConnection &connection, const SettingsPlan &plan)
+int apply(const QCommandLineParser &parser, CliConnection &connection, const SettingsPlan &plan, CliLog &log,
+          const QString &source)
 {
     const std::size_t count = plan.writes.size();
     if (count == 0) {
@@ -207,6 +247,7 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     options.restartTimeoutMs = int(timeoutMs);
     options.answerTimeoutMs = CliConnection::kOperationMs;
     SettingsApply applying(connection.session(), connection.scheduler(), plan, options);
+    log.beforeWrite();
     std::optional<SettingsApply::Result> result;
     applying.start([&result](const SettingsApply::Result &ended) { result = ended; });
     // The apply times each of its steps; this wait ends before it only for a link that fell or
@@ -214,6 +255,7 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     const auto bound = int((plan.writes.size() + 2) * CliConnection::kOperationMs + timeoutMs);
     if (!connection.runUntil([&result] { return result.has_value(); }, bound) && !result)
         applying.abandon();
+    log.written(loggedWrites(plan, result->outcomes, source));
     const std::optional<CliError> lost = stopError(connection, result->stop);
     return printResults(result->outcomes, lost);
 }
@@ -257,7 +299,14 @@ int runSettings(const QCommandLineParser &parser)
             printComparison(plan);
         return 0;
     }
-    const SettingsPlan plan = planSettings(file, arguments.file, connection.state(), planOptions(parser));
+    CliLog log(parser, connection);
+    return applySettingsFile(parser, connection, file, arguments.file, log, QStringLiteral("settings file"));
+}
+
+int applySettingsFile(const QCommandLineParser &parser, CliConnection &connection, const SettingsFile &file,
+                      const QString &fileName, CliLog &log, const QString &source)
+{
+    const SettingsPlan plan = planSettings(file, fileName, connection.state(), planOptions(parser));
     // A refused file is said in its one message, without a comparison of what will not be applied.
     if (!plan.refusal.isEmpty()) {
         const QString hint = plan.otherFamily
@@ -269,5 +318,5 @@ int runSettings(const QCommandLineParser &parser)
     printComparison(plan);
     if (parser.isSet(QStringLiteral("dry-run")))
         return 0;
-    return apply(parser, connection, plan);
+    return apply(parser, connection, plan, log, source);
 }

@@ -5,17 +5,22 @@
 
 #include "base/decodeerror.h"
 #include "cli/cliconnection.h"
+#include "cli/clilogbook.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
 #include "cli/console.h"
 #include "fwupgrade/firmwareimage.h"
 #include "fwupgrade/firmwareupgrader.h"
 #include "fwupgrade/imagetargetcheck.h"
+#include "fwupgrade/shippedimage.h"
 #include "session/devicesession.h"
 #include "views/upgradefigures.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -155,6 +160,42 @@ std::optional<CliError> transfer(CliConnection &connection)
     return std::nullopt;
 }
 
+// The file the image came from: --image, or the shipped image (a TW_FIRMWARE_DIR copy first).
+QString imageFileName(const QCommandLineParser &parser, TwProductFamilyEnum family)
+{
+    if (parser.isSet(QStringLiteral("image")))
+        return QFileInfo(parser.value(QStringLiteral("image"))).absoluteFilePath();
+    const QString shipped = shippedImagePath(family);
+    const QString folder = qEnvironmentVariable("TW_FIRMWARE_DIR");
+    const QString local = folder.isEmpty() ? QString() : QDir(folder).filePath(QFileInfo(shipped).fileName());
+    return !local.isEmpty() && QFileInfo::exists(local) ? QFileInfo(local).absoluteFilePath() : shipped;
+}
+
+// The logbook's entry of a transfer that ended with outcome; toVersion: empty unless applied.
+LoggedTransfer transferEntry(const QString &fileName, const DeviceState &state, const QString &installed,
+                             const QString &outcome, const QString &toVersion, qint64 durationMs)
+{
+    const FirmwareUpgradeStatus &fw = state.firmware;
+    LoggedTransfer t;
+    t.fileName = fileName;
+    if (fw.image)
+        t.sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(
+                QByteArrayView(reinterpret_cast<const char *>(fw.image->data()), qsizetype(fw.image->size())),
+                QCryptographicHash::Sha256)
+                .toHex());
+    if (fw.imageInfo) {
+        t.imageVersion = fw.imageInfo->version;
+        t.imageTarget = enumName(fw.imageInfo->hardwareTarget);
+    }
+    t.fromVersion = installed;
+    t.toVersion = toVersion;
+    t.outcome = outcome;
+    t.durationMs = durationMs;
+    t.resends = fw.resends;
+    return t;
+}
+
 } // namespace
 
 int runUpgrade(const QCommandLineParser &parser)
@@ -215,22 +256,34 @@ int runUpgrade(const QCommandLineParser &parser)
         }
     }
 
-    if (auto error = transfer(connection))
+    CliLog log(parser, connection);
+    const QString fileName = imageFileName(parser, state.family);
+    QElapsedTimer clock;
+    clock.start();
+    auto logTransfer = [&](const QString &outcome, const QString &toVersion = {}) {
+        log.transfer(transferEntry(fileName, state, installed, outcome, toVersion, clock.elapsed()));
+    };
+    if (auto error = transfer(connection)) {
+        logTransfer(QStringLiteral("failed: ") + error->message);
         return reportError(*error);
+    }
 
     const PartitionCheck check = partitionCheck(state);
     printLine(QStringLiteral("Partition check:"));
     for (const auto &[label, value] : check.rows)
         printLine(QStringLiteral("  %1: %2").arg(label, value));
-    if (!check.good)
+    if (!check.good) {
+        logTransfer(QStringLiteral("sent; the partition check failed, not applied"));
         return reportError(
             {CliExit::refused, QStringLiteral("the unit's partition check failed (%1); nothing was applied")
                                    .arg(check.rows.front().second)});
+    }
     if (!yes
         && !confirmedOnTerminal(connection,
                                 QStringLiteral("Apply the upgrade now? The unit restarts with the new firmware."))) {
         if (connection.lost())
             return reportError(connection.lostError());
+        logTransfer(QStringLiteral("sent, not applied (declined)"));
         printLine(QStringLiteral("Not applied; the installed firmware is unchanged."));
         return static_cast<int>(CliExit::declined);
     }
@@ -239,12 +292,21 @@ int runUpgrade(const QCommandLineParser &parser)
     state.notify();
     const auto result = connection.run(
         [&](DeviceSession::Done done) { session.applyFirmwareUpgrade(std::move(done)); });
-    if (!result || connection.lost())
+    if (!result || connection.lost()) {
+        logTransfer(QStringLiteral("sent; the connection fell during the apply"));
         return reportError(connection.lostError());
-    if (*result == TwModelControllerError::timeout)
+    }
+    if (*result == TwModelControllerError::timeout) {
+        logTransfer(QStringLiteral("sent; no answer to the apply"));
         return reportError({CliExit::noAnswer, QStringLiteral("the unit did not answer the apply")});
-    if (*result != TwModelControllerError::noError)
-        return reportError({CliExit::refused, failedApplyText(fw.error.value_or(TwFwUpgradeErrorEnum::noError))});
+    }
+    if (*result != TwModelControllerError::noError) {
+        const QString text = failedApplyText(fw.error.value_or(TwFwUpgradeErrorEnum::noError));
+        logTransfer(QStringLiteral("sent; apply failed: ") + text);
+        return reportError({CliExit::refused, text});
+    }
+    logTransfer(QStringLiteral("applied"), offered);
+    log.end(QStringLiteral("the unit restarts with the new firmware"));
     state.upgradeApplied = true;
     printLine(QStringLiteral("Upgrade applied, device rebooting..."));
     return 0;

@@ -2,8 +2,10 @@
 
 #include "cli/blockreads.h"
 #include "cli/cliconnection.h"
+#include "cli/clilogbook.h"
 #include "cli/commands.h"
 #include "cli/commandsupport.h"
+#include "settings/settingsplan.h"
 #include "settings/settingwrites.h"
 #include "session/devicesession.h"
 
@@ -51,7 +53,15 @@ CliError writeError(CliConnection &connection, const Change &change, std::option
             QStringLiteral("write failed")};
 }
 
-std::optional<CliError> applyChange(CliConnection &connection, const Change &change)
+// The logbook's word for how a write ended.
+QString outcomeOf(std::optional<TwModelControllerError> result)
+{
+    if (!result)
+        return WriteOutcome::noAnswer;
+    return *result == TwModelControllerError::timeout ? WriteOutcome::noAnswer : WriteOutcome::refused;
+}
+
+std::optional<CliError> applyChange(CliConnection &connection, const Change &change, CliLog &log)
 {
     const SettingWrite &setting = *change.setting;
     DeviceState &state = connection.state();
@@ -61,14 +71,31 @@ std::optional<CliError> applyChange(CliConnection &connection, const Change &cha
         return CliError{CliExit::usage,
                         QStringLiteral("%1=%2: %3").arg(QString::fromUtf8(setting.name), change.value, *message),
                         QStringLiteral("value refused")};
+    const QString name = QString::fromUtf8(setting.name);
+    const QString old = currentText(setting, state);
+    log.beforeWrite();
     setting.makePending(state, change.value);
     DeviceSession &session = connection.session();
     const auto result = connection.run(
         [&](DeviceSession::Done done) { session.write(setting.write, std::move(done)); });
-    if (result != TwModelControllerError::noError)
+    if (result != TwModelControllerError::noError) {
+        log.written({{0, {}, name, old, change.value, outcomeOf(result), QStringLiteral("set")}});
         return writeError(connection, change, result);
+    }
+    if (setting.restartsUnit())
+        log.written({{0, {}, name, old, change.value, WriteOutcome::restarting, QStringLiteral("set")}});
     if (auto error = readBlocks(connection, setting.blocks))
         return error;
+    if (!setting.restartsUnit()) {
+        const bool held = holdsValue(setting, state, change.value);
+        log.written({{0,
+                      {},
+                      name,
+                      old,
+                      currentText(setting, state),
+                      held ? WriteOutcome::readBack : WriteOutcome::notReadBack,
+                      QStringLiteral("set")}});
+    }
     printLine(QString::fromUtf8(setting.name) + QStringLiteral(" = ") + currentText(setting, state));
     return std::nullopt;
 }
@@ -91,8 +118,9 @@ int runSet(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connection.open(target.name, target.demo))
         return reportError(*error);
+    CliLog log(parser, connection);
     for (const Change &change : changes) {
-        if (auto error = applyChange(connection, change))
+        if (auto error = applyChange(connection, change, log))
             return reportError(*error);
     }
     return 0;
@@ -103,8 +131,17 @@ int runReboot(const QCommandLineParser &parser)
     CliConnection connection;
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
+    CliLog log(parser, connection);
+    log.beforeWrite();
     const auto result = connection.run(
         [&](DeviceSession::Done done) { connection.session().write(&ModelController::rebootUnit, std::move(done)); });
+    log.written({{0,
+                  {},
+                  QStringLiteral("reboot"),
+                  {},
+                  {},
+                  result == TwModelControllerError::noError ? WriteOutcome::sent : outcomeOf(result),
+                  QStringLiteral("reboot")}});
     if (result != TwModelControllerError::noError) {
         if (!result || connection.lost())
             return reportError(connection.lostError());
@@ -113,6 +150,7 @@ int runReboot(const QCommandLineParser &parser)
         return reportError(
             {CliExit::refused, QStringLiteral("the unit refused to restart (%1)").arg(enumText(*result))});
     }
+    log.end(QStringLiteral("the unit restarts"));
     printLine(QStringLiteral("The unit is restarting."));
     return 0;
 }

@@ -151,20 +151,21 @@ void AmplifierPresenter::saveGainFloor(const QString &text, SettingRow::Completi
     m_applying = true;
     redraw();
     DeviceSession &deviceSession = screenSession->session();
-    deviceSession.write(&ModelController::writeGainFloor,
-                        [self = QPointer(this), &deviceSession, done](TwModelControllerError) {
-                            if (!self)
-                                return;
-                            self->m_applying = false;
-                            if (ModelController *controller = deviceSession.controller()) {
-                                const auto ignore = [](std::optional<TwModbusAdapterError>) {};
-                                controller->readGainStatus(ignore);
-                                controller->readRfPower(ignore);
-                                controller->readGainSettings(ignore);
-                                controller->readRfThresholds(ignore);
-                            }
-                            self->showApplyingChanges();
-                            self->redraw();
-                            done();
-                        });
+    screenSession->write(&ModelController::writeGainFloor, {{QStringLiteral("gain-floor"), text}},
+                         QStringLiteral("Amplifier screen"),
+                         [self = QPointer(this), &deviceSession, done](TwModelControllerError) {
+                             if (!self)
+                                 return;
+                             self->m_applying = false;
+                             if (ModelController *controller = deviceSession.controller()) {
+                                 const auto ignore = [](std::optional<TwModbusAdapterError>) {};
+                                 controller->readGainStatus(ignore);
+                                 controller->readRfPower(ignore);
+                                 controller->readGainSettings(ignore);
+                                 controller->readRfThresholds(ignore);
+                             }
+                             self->showApplyingChanges();
+                             self->redraw();
+                             done();
+                         });
 }

@@ -107,7 +107,8 @@ void BluetoothPresenter::saveTxPower(int index, SettingRow::Completion done)
         return done();
     device()->network.ble.pendingBeaconTxPower = kTxPowerValues[std::size_t(index)];
     redraw();
-    write(&ModelController::writeBeaconTxPower, std::move(done));
+    write(&ModelController::writeBeaconTxPower,
+          {QStringLiteral("beacon-tx-power"), QString::number(kTxPowerValues[std::size_t(index)])}, std::move(done));
 }
 
 // The advertising write carries the flag and the interval together. The one not being changed
@@ -120,7 +121,8 @@ void BluetoothPresenter::setAdvertisingEnabled(bool on)
     b.pendingAdvertisingEnabled = on;
     b.pendingAdvertisingInterval = b.advertisingInterval;
     redraw();
-    write(&ModelController::writeBeaconAdvertising, {});
+    write(&ModelController::writeBeaconAdvertising,
+          {QStringLiteral("beacon-enabled"), on ? QStringLiteral("on") : QStringLiteral("off")}, {});
 }
 
 void BluetoothPresenter::saveInterval(const QString &text, SettingRow::Completion done)
@@ -132,7 +134,8 @@ void BluetoothPresenter::saveInterval(const QString &text, SettingRow::Completio
     b.pendingAdvertisingInterval = *interval;
     b.pendingAdvertisingEnabled = b.advertisingEnabled;
     redraw();
-    write(&ModelController::writeBeaconAdvertising, std::move(done));
+    write(&ModelController::writeBeaconAdvertising, {QStringLiteral("beacon-interval"), QString::number(*interval)},
+          std::move(done));
 }
 
 void BluetoothPresenter::saveMajor(const QString &text, SettingRow::Completion done)
@@ -142,7 +145,8 @@ void BluetoothPresenter::saveMajor(const QString &text, SettingRow::Completion d
         return done();
     device()->network.ble.beacon.pendingMajor = *major;
     redraw();
-    write(&ModelController::writeBeaconMajor, std::move(done));
+    write(&ModelController::writeBeaconMajor, {QStringLiteral("beacon-major"), QString::number(*major)},
+          std::move(done));
 }
 
 void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion done)
@@ -152,18 +156,20 @@ void BluetoothPresenter::saveMinor(const QString &text, SettingRow::Completion d
         return done();
     device()->network.ble.beacon.pendingMinor = *minor;
     redraw();
-    write(&ModelController::writeBeaconMinor, std::move(done));
+    write(&ModelController::writeBeaconMinor, {QStringLiteral("beacon-minor"), QString::number(*minor)},
+          std::move(done));
 }
 
-void BluetoothPresenter::write(DeviceSession::Write operation, SettingRow::Completion done)
+void BluetoothPresenter::write(DeviceSession::Write operation, std::pair<QString, QString> value,
+                               SettingRow::Completion done)
 {
-    DeviceSession &deviceSession = session()->session();
-    deviceSession.write(operation, [self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
-        if (self)
-            self->afterWrite(result);
-        if (done)
-            done();
-    });
+    session()->write(operation, {std::move(value)}, QStringLiteral("Bluetooth screen"),
+                     [self = QPointer(this), done = std::move(done)](TwModelControllerError result) {
+                         if (self)
+                             self->afterWrite(result);
+                         if (done)
+                             done();
+                     });
 }
 
 void BluetoothPresenter::afterWrite(TwModelControllerError result)

@@ -80,7 +80,8 @@ private:
     void saveMinor(const QString &text, SettingRow::Completion done);
     // Runs one of the session's beacon writes; when it has ended, tells the user and, where
     // the module restarts, locks the screen and ends the connection.
-    void write(DeviceSession::Write operation, SettingRow::Completion done);
+    // value: the setting's key and the text written, for the logbook.
+    void write(DeviceSession::Write operation, std::pair<QString, QString> value, SettingRow::Completion done);
     void afterWrite(TwModelControllerError result);
 
     BluetoothView m_view;

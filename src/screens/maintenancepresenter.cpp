@@ -7,6 +7,11 @@
 
 #include <QPointer>
 
+namespace {
+// Where the logbook says the screen's writes came from.
+const QString kSource = QStringLiteral("Maintenance screen");
+} // namespace
+
 MaintenanceView maintenanceView(const DeviceState &state)
 {
     const DeviceIdentity &id = state.unit.identity;
@@ -129,7 +134,8 @@ void MaintenancePresenter::reboot()
         return;
     session()->startRestart();
     session()->disconnectAfterRestart();
-    session()->session().write(&ModelController::rebootUnit, flagUpgradeApplied(whenWritten(kRebooting, false)));
+    session()->writeOperation(&ModelController::rebootUnit, QStringLiteral("reboot"), kSource,
+                              flagUpgradeApplied(whenWritten(kRebooting, false)));
 }
 
 // Reload defaults and a new name tell the user and count their 3 s from the write's end: on a
@@ -139,7 +145,8 @@ void MaintenancePresenter::reloadDefaults()
     if (!mayRestart() || !device()->maintenanceOperationsAllowed)
         return;
     session()->startRestart();
-    session()->session().write(&ModelController::reloadDefaults, flagUpgradeApplied(whenWritten(kReloading, true)));
+    session()->writeOperation(&ModelController::reloadDefaults, QStringLiteral("reload-defaults"), kSource,
+                              flagUpgradeApplied(whenWritten(kReloading, true)));
 }
 
 void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion done)
@@ -148,9 +155,9 @@ void MaintenancePresenter::saveName(const QString &text, SettingRow::Completion 
         return done();
     device()->unit.identity.pendingDeviceName = text;
     session()->startRestart();
-    session()->session().write(&ModelController::writeDeviceName,
-                               [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
-                                   done();
-                                   after(error);
-                               });
+    session()->write(&ModelController::writeDeviceName, {{QStringLiteral("name"), text}}, kSource,
+                     [done, after = whenWritten(kNameChanged, true)](TwModelControllerError error) {
+                         done();
+                         after(error);
+                     });
 }

@@ -1,5 +1,6 @@
 #include "reportpresenter.h"
 
+#include "screens/connectionlog.h"
 #include "session/devicesession.h"
 #include "model/devicestate.h"
 #include "report/reportcontent.h"
@@ -151,6 +152,8 @@ void ReportPresenter::saveReport(const QUrl &file, const QString &note)
         if (!result.report)
             return finishReport(QStringLiteral("The unit did not answer every read; the report was not saved."),
                                 kFailureMs);
+        if (m_log)
+            m_log->fullRead();
         write(pdf, *result.report);
     });
 }
@@ -160,6 +163,8 @@ void ReportPresenter::write(const QString &pdf, const Report &report)
     const QString json = jsonPathBeside(pdf);
     if (auto error = ::saveReport(report, pdf, json))
         return finishReport(*error, kFailureMs);
+    if (m_log)
+        m_log->report(pdf);
     finishReport(QStringLiteral("Report saved to %1 and %2").arg(pdf, QFileInfo(json).fileName()), kMessageMs);
 }
 

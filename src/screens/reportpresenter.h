@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "screens/connectionlog.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -80,6 +82,9 @@ public:
     QString suggestedPdfName() const;
 
     // The file chosen in the file dialog (a file: URL, or a plain path).
+    // The connection's logbook: a report's full read and the report made are logged.
+    void setLog(ConnectionLog *log) { m_log = log; }
+
     Q_INVOKABLE void startRecording(const QUrl &file);
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void saveReport(const QUrl &file, const QString &note);
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<ValueRecorder> m_recorder;
     std::unique_ptr<ReportJob> m_reportJob;
     bool m_reportBusy = false;
+    QPointer<ConnectionLog> m_log;
 };
 
 // The local path of a file dialog's choice.

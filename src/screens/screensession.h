@@ -1,11 +1,16 @@
 #pragma once
 
 #include "base/scheduler.h"
+#include "screens/connectionlog.h"
+#include "session/devicesession.h"
+
+#include <QPointer>
+#include <QString>
+#include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QtQmlIntegration>
-
-class DeviceSession;
 
 // What the settings screens need of the connection, handed to QML by the workspace route:
 // the session's write operations and the restart that ends the connection. Lives as long
@@ -26,6 +31,17 @@ public:
     DeviceSession &session() { return m_session; }
     Scheduler &scheduler() { return m_scheduler; }
 
+    // The connection's logbook, which the route sets; none in tests that need no logbook.
+    void setLog(ConnectionLog *log) { m_log = log; }
+    ConnectionLog *log() const { return m_log; }
+
+    // A screen's write, logged with the settings it carries (each key, "gain-floor", with the
+    // text sent) or the operation it is ("reboot", "reload-defaults"). source: the screen.
+    void write(DeviceSession::Write operation, std::vector<std::pair<QString, QString>> values, const QString &source,
+               DeviceSession::Done done);
+    void writeOperation(DeviceSession::Write operation, const QString &name, const QString &source,
+                        DeviceSession::Done done);
+
     // A short notice at the bottom of the window; the route shows it.
     void showMessage(const QString &text, int durationMs = kMessageMs) { emit messageRequested(text, durationMs); }
 
@@ -45,4 +61,5 @@ private:
     Scheduler &m_scheduler;
     OneShotTimer m_disconnectTimer;
     bool m_restartStarted = false;
+    QPointer<ConnectionLog> m_log;
 };

@@ -3,6 +3,8 @@
 #include "link/devicelink.h"
 #include "model/devicestate.h"
 #include "screens/maintenancepresenter.h"
+#include "screens/connectionlog.h"
+#include "screens/loggedwrites.h"
 #include "screens/reportpresenter.h"
 #include "screens/screensession.h"
 #include "session/devicesession.h"
@@ -15,6 +17,12 @@
 #include <QVariantMap>
 #include <algorithm>
 
+namespace {
+// Where the logbook says an apply's writes came from.
+const QString kFileSource = QStringLiteral("settings file");
+const QString kRestoreSource = QStringLiteral("restore");
+} // namespace
+
 SettingsFilePresenter::SettingsFilePresenter(ScreenSession &screens, QObject *parent)
     : QObject(parent), m_screens(screens)
 {
@@ -23,6 +31,11 @@ SettingsFilePresenter::SettingsFilePresenter(ScreenSession &screens, QObject *pa
 }
 
 SettingsFilePresenter::~SettingsFilePresenter() = default;
+
+QString SettingsFilePresenter::unitSerial() const
+{
+    return m_screens.session().state().unit.identity.serialNumber.value_or(QString());
+}
 
 bool SettingsFilePresenter::isDemo() const
 {
@@ -53,7 +66,9 @@ QString SettingsFilePresenter::pageTitle() const
 QStringList SettingsFilePresenter::columns() const
 {
     return {QStringLiteral("Setting"),
-            m_phase == Phase::result ? QStringLiteral("Unit before") : QStringLiteral("Unit"), QStringLiteral("File"),
+            m_phase == Phase::result ? QStringLiteral("Unit before") : QStringLiteral("Unit"),
+            // A logbook's snapshot is no file.
+            m_source == kRestoreSource ? QStringLiteral("Snapshot") : QStringLiteral("File"),
             m_phase == Phase::result ? QStringLiteral("Result") : QStringLiteral("Applying")};
 }
 
@@ -168,11 +183,24 @@ void SettingsFilePresenter::open(const QUrl &file)
     const QString path = chosenPath(file);
     if (path.isEmpty() || busy())
         return;
-    m_fileName = QFileInfo(path).fileName();
+    compareWithUnit(QFileInfo(path).fileName(), path, loadSettingsFile(path), kFileSource);
+}
+
+void SettingsFilePresenter::restore(const QByteArray &settingsText, const QString &name)
+{
+    if (busy())
+        return;
+    compareWithUnit(name, name, readSettingsFile(name, settingsText), kRestoreSource);
+}
+
+void SettingsFilePresenter::compareWithUnit(const QString &shownName, const QString &path,
+                                            std::variant<SettingsFile, QString> read, const QString &source)
+{
+    m_fileName = shownName;
+    m_source = source;
     m_plan = {};
     m_result.reset();
     // The file is read, and refused, before anything is sent to the unit.
-    auto read = loadSettingsFile(path);
     if (auto *message = std::get_if<QString>(&read))
         return setPhase(Phase::refused, *message, true);
     if (const QString refusal = unavailableReason(); !refusal.isEmpty())
@@ -211,6 +239,8 @@ void SettingsFilePresenter::apply()
     if (const QString refusal = readRefusal(); !refusal.isEmpty())
         return setPhase(Phase::refused, refusal, true);
     setPhase(Phase::applying, QStringLiteral("Writing the settings..."));
+    if (ConnectionLog *log = m_screens.log())
+        log->beforeWrite();
     m_apply = std::make_unique<SettingsApply>(m_screens.session(), m_screens.scheduler(), m_plan,
                                               SettingsApply::Options{});
     m_apply->start([this](const SettingsApply::Result &result) { applied(result); });
@@ -219,6 +249,8 @@ void SettingsFilePresenter::apply()
 void SettingsFilePresenter::applied(const SettingsApply::Result &result)
 {
     m_result = result;
+    if (ConnectionLog *log = m_screens.log())
+        log->written(appliedWrites(m_plan, result.outcomes, m_source));
     const auto failed = std::count_if(result.outcomes.begin(), result.outcomes.end(), [](const auto &o) {
         return o.result == SettingResult::refused || o.result == SettingResult::notReadBack;
     });

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <QtQmlIntegration>
 
 class ScreenSession;
@@ -75,6 +76,9 @@ public:
     // "Tunnel_A_bay_3-settings.json": the unit's name (or serial number).
     QString suggestedName() const;
 
+    // The connected unit's serial number (empty until read).
+    QString unitSerial() const;
+
     Phase phase() const { return m_phase; }
     bool pageOpen() const { return m_phase != Phase::closed; }
     QString pageTitle() const;
@@ -91,6 +95,9 @@ public:
     // The file chosen in the file dialog (a file: URL, or a plain path).
     Q_INVOKABLE void save(const QUrl &file);
     Q_INVOKABLE void open(const QUrl &file);
+    // The settings a logbook's snapshot holds (as a settings file writes them), compared and
+    // applied as a file is; name: what the page calls them.
+    void restore(const QByteArray &settingsText, const QString &name);
     Q_INVOKABLE void apply();
     Q_INVOKABLE void closePage();
 
@@ -104,6 +111,9 @@ private:
     // Why the unit's settings may not be read now; empty: they may.
     QString readRefusal() const;
     void readSettings(std::function<void(bool ok)> done);
+    // read: the file, or why it cannot be read; source: what the logbook says the writes came from.
+    void compareWithUnit(const QString &shownName, const QString &path, std::variant<SettingsFile, QString> read,
+                         const QString &source);
     void compare(const SettingsFile &file, const QString &path);
     void applied(const SettingsApply::Result &result);
     void setPhase(Phase phase, const QString &status, bool problem = false);
@@ -112,6 +122,7 @@ private:
     bool m_saving = false;
     Phase m_phase = Phase::closed;
     QString m_fileName;
+    QString m_source;
     QString m_status;
     bool m_statusIsProblem = false;
     SettingsPlan m_plan;

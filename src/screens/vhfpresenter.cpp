@@ -79,18 +79,18 @@ void VhfPresenter::rebuild(DeviceState &state)
         m_view.pilotSwitchEnabled = false;
 }
 
-void VhfPresenter::write(DeviceSession::Write operation, SettingRow::Completion done)
+void VhfPresenter::write(DeviceSession::Write operation, std::pair<QString, QString> value, SettingRow::Completion done)
 {
-    DeviceSession &deviceSession = session()->session();
-    deviceSession.write(operation, [self = QPointer(this), done = std::move(done)](TwModelControllerError) {
-        if (!self)
-            return;
-        self->m_busy = false;
-        self->redraw();
-        self->showApplyingChanges();
-        if (done)
-            done();
-    });
+    session()->write(operation, {std::move(value)}, QStringLiteral("VHF screen"),
+                     [self = QPointer(this), done = std::move(done)](TwModelControllerError) {
+                         if (!self)
+                             return;
+                         self->m_busy = false;
+                         self->redraw();
+                         self->showApplyingChanges();
+                         if (done)
+                             done();
+                     });
 }
 
 void VhfPresenter::saveTxPower(const QString &text, SettingRow::Completion done)
@@ -104,7 +104,7 @@ void VhfPresenter::saveTxPower(const QString &text, SettingRow::Completion done)
     m_busy = true;
     device()->network.vhf.pendingTxPower = dBm;
     redraw();
-    write(&ModelController::writeVhfTxPower, std::move(done));
+    write(&ModelController::writeVhfTxPower, {QStringLiteral("vhf-tx-power"), text}, std::move(done));
 }
 
 void VhfPresenter::savePilotFrequency(const QString &text, SettingRow::Completion done)
@@ -120,7 +120,7 @@ void VhfPresenter::savePilotFrequency(const QString &text, SettingRow::Completio
     m_busy = true;
     vhf.pendingPilotChannel = *channel;
     redraw();
-    write(&ModelController::writePilot, std::move(done));
+    write(&ModelController::writePilot, {QStringLiteral("pilot-frequency"), text}, std::move(done));
 }
 
 void VhfPresenter::setPilotEnabled(bool on)
@@ -130,5 +130,6 @@ void VhfPresenter::setPilotEnabled(bool on)
     m_busy = true;
     device()->network.vhf.pendingPilotEnabled = on;
     redraw();
-    write(&ModelController::writePilot, {});
+    write(&ModelController::writePilot, {QStringLiteral("pilot"), on ? QStringLiteral("on") : QStringLiteral("off")},
+          {});
 }

@@ -73,7 +73,8 @@ private:
     void saveTxPower(const QString &text, SettingRow::Completion done);
     void savePilotFrequency(const QString &text, SettingRow::Completion done);
     // Runs one of the session's VHF writes with busy set; done runs when it has ended.
-    void write(DeviceSession::Write operation, SettingRow::Completion done);
+    // value: the setting's key and the text written, for the logbook.
+    void write(DeviceSession::Write operation, std::pair<QString, QString> value, SettingRow::Completion done);
 
     VhfView m_view;
     bool m_busy = false;

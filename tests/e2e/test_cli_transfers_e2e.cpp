@@ -485,7 +485,7 @@ private slots:
             process.setWorkingDirectory(work.path());
             terminal.attachAsInput(process);
             startCli(process, ports.path(), words);
-            const bool endless = QStringList{"watch", "traffic", "record"}.contains(words.first());
+            const bool endless = QStringList{"watch", "traffic", "record", "serve"}.contains(words.first());
             qsizetype answered = 0;
             bool stopped = false;
             QElapsedTimer clock;

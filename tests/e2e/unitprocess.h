@@ -113,6 +113,8 @@ inline void startCli(QProcess &process, const QString &portDir, const QStringLis
     // Without it Qt has a notice about the runtime folder on every report (fonts): the tool must
     // keep such notices off its standard error.
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // A test's runs log into a logbook of the test's own, never the user's (--logbook wins).
+    env.insert(QStringLiteral("TW_LOGBOOK"), portDir + QStringLiteral("/logbook.sqlite"));
     process.setProcessEnvironment(env);
     process.start(besideProgram(TW_CLI_PROGRAM), arguments);
     process.waitForStarted();

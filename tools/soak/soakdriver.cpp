@@ -12,6 +12,7 @@
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
 #include "link/seriallink.h"
+#include "logbook/logbook.h"
 #include "soakplot.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <malloc.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,11 +39,11 @@ public:
             m_switches = 0;
             // The heap the program holds, and what the allocator holds for it (freed memory it keeps
             // for later): a resident size that grows while the first stays flat is the allocator's,
-            // not a leak.
+            // not a leak. SQLite's share (the logbook's page cache, up to its limit) apart.
             const struct mallinfo2 heap = mallinfo2();
-            std::printf("%lld s: connected; heap in use %zu kB, held by the allocator %zu kB\n",
+            std::printf("%lld s: connected; heap in use %zu kB, held by the allocator %zu kB, by SQLite %lld kB\n",
                         m_clock.elapsed() / 1000, (heap.uordblks + heap.hblkhd) / 1024,
-                        (heap.arena + heap.hblkhd) / 1024);
+                        (heap.arena + heap.hblkhd) / 1024, static_cast<long long>(sqlite3_memory_used() / 1024));
             std::fflush(stdout);
         });
         m_clock.start();
@@ -128,6 +130,9 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     AppController app(std::make_unique<SerialLink>(qEnvironmentVariable("LIBSERIALPORT_PATH")));
+    // Every connection logged, as the window does (TW_LOGBOOK names the file).
+    if (const QString notice = app.useLogbook(Logbook::defaultPath()); !notice.isEmpty())
+        std::fprintf(stderr, "tw-soakdriver: %s\n", qPrintable(notice));
     QQmlApplicationEngine engine;
     setUpUiEngine(engine, app);
     engine.load(QUrl(QString::fromLatin1(kMainQml)));
