@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// In the static TLS block (initial-exec), not the dynamic one a loaded library would otherwise
+// get: the leak checker of GCC 12's sanitizers faults when it scans a loaded library's dynamic
+// TLS after the program's table of TLS blocks has grown (as it does once enough libraries have
+// blocks of their own), and the C library keeps room in the static block for a loaded library's
+// few bytes.
 namespace {
-thread_local int t_code = 0;
-thread_local std::string t_message;
+[[gnu::tls_model("initial-exec")]] thread_local int t_code = 0;
+[[gnu::tls_model("initial-exec")]] thread_local std::string t_message;
 } // namespace
 
 namespace Vserial {
