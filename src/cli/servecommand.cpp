@@ -161,12 +161,13 @@ int runServe(const QCommandLineParser &parser)
     MetricsServer server(pages);
     if (auto error = server.listen(address))
         return reportError({CliExit::usage, QStringLiteral("cannot listen on %1: %2").arg(address, *error)});
+    // Ctrl+C is caught before the line that says it ends serving: from then on it ends it cleanly.
+    const CtrlCWatch ctrlC;
     const QString host = address.left(address.lastIndexOf(QLatin1Char(':')));
     printLine(QStringLiteral("Serving http://%1:%2/metrics, /probe?target=SERIAL-OR-PORT and / (Ctrl+C ends)")
                   .arg(host)
                   .arg(server.port()));
 
-    const CtrlCWatch ctrlC;
     std::vector<std::unique_ptr<UnitThread>> named;
     QStringList ports = parser.positionalArguments();
     ports.removeDuplicates(); // a port opens once
