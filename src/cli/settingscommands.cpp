@@ -7,6 +7,7 @@
 #include "cli/commandsupport.h"
 #include "cli/console.h"
 #include "cli/settingsfileapply.h"
+#include "logbook/appliedwrites.h"
 #include "base/enuminfo.h"
 #include "model/devicestate.h"
 #include "settings/settingsapply.h"
@@ -172,33 +173,6 @@ std::optional<CliError> stopError(CliConnection &connection, SettingsApply::Stop
     return std::nullopt;
 }
 
-// What the apply wrote, for the logbook: each setting written with the unit's value before it and
-// the one asked for.
-std::vector<LoggedWrite> loggedWrites(const SettingsPlan &plan, const std::vector<SettingsApply::Outcome> &outcomes,
-                                      const QString &source)
-{
-    std::vector<LoggedWrite> out;
-    for (const SettingsApply::Outcome &outcome : outcomes) {
-        if (outcome.result == SettingResult::unchanged)
-            continue;
-        const auto row = std::find_if(plan.rows.begin(), plan.rows.end(),
-                                      [&outcome](const PlanRow &r) { return r.setting == outcome.setting; });
-        LoggedWrite write;
-        write.setting = QString::fromLatin1(outcome.setting->name);
-        if (row != plan.rows.end()) {
-            write.oldValue = row->unitText;
-            write.newValue = row->fileText;
-        }
-        write.outcome = outcome.result == SettingResult::readBack     ? WriteOutcome::readBack
-                        : outcome.result == SettingResult::refused    ? WriteOutcome::refused
-                        : outcome.result == SettingResult::restarting ? WriteOutcome::restarting
-                                                                      : WriteOutcome::notReadBack;
-        write.source = source;
-        out.push_back(std::move(write));
-    }
-    return out;
-}
-
 int printResults(const std::vector<SettingsApply::Outcome> &outcomes, const std::optional<CliError> &lost)
 {
     int code = 0;
@@ -255,7 +229,7 @@ int apply(const QCommandLineParser &parser, CliConnection &connection, const Set
     const auto bound = int((plan.writes.size() + 2) * CliConnection::kOperationMs + timeoutMs);
     if (!connection.runUntil([&result] { return result.has_value(); }, bound) && !result)
         applying.abandon();
-    log.written(loggedWrites(plan, result->outcomes, source));
+    log.written(appliedWrites(plan, result->outcomes, source));
     const std::optional<CliError> lost = stopError(connection, result->stop);
     return printResults(result->outcomes, lost);
 }

@@ -195,7 +195,9 @@ LogbookResult<std::unique_ptr<Logbook>> Logbook::open(const QString &path, Acces
             LogbookError::Kind::readOnly,
             QStringLiteral("The logbook %1 cannot be written (journal mode %2).").arg(shown, std::get<QString>(mode))};
     // A killed program loses nothing committed in WAL mode with NORMAL; only a power cut could.
-    if (auto error = db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON"))
+    // The page cache stays small (512 kB, a quarter of SQLite's default): the window keeps its
+    // connection open for days, and a unit's pages are read once per page opened.
+    if (auto error = db.exec("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -512"))
         return logbook->errorOf(*error);
     if (found.version < kSchemaVersion) {
         SqlTransaction transaction(db);

@@ -1,14 +1,11 @@
 #pragma once
 
-// The logbook's entries of the window's writes: a screen's write and a settings file's apply.
+// How the window's writes ended, as the logbook keeps them (an apply's entries: logbook/appliedwrites.h).
 
 #include "logbook/logbookentries.h"
 #include "session/modelcontrollererror.h"
-#include "settings/settingsapply.h"
 
 #include <QString>
-#include <utility>
-#include <vector>
 
 class DeviceState;
 
@@ -18,7 +15,3 @@ QString screenWriteOutcome(TwModelControllerError error, const QString &key, con
                            const DeviceState &state);
 // The outcome of Reboot and Reload defaults: taken (the unit restarts), refused, no answer.
 QString operationOutcome(TwModelControllerError error, const QString &operation);
-
-// What an apply wrote: each setting written, with the unit's value before and the one asked for.
-std::vector<LoggedWrite> appliedWrites(const SettingsPlan &plan, const std::vector<SettingsApply::Outcome> &outcomes,
-                                       const QString &source);

@@ -4,6 +4,7 @@
 #include "model/devicestate.h"
 #include "screens/maintenancepresenter.h"
 #include "screens/connectionlog.h"
+#include "logbook/appliedwrites.h"
 #include "screens/loggedwrites.h"
 #include "screens/reportpresenter.h"
 #include "screens/screensession.h"
