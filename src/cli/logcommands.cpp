@@ -46,9 +46,12 @@ std::optional<CliError> openToRead(const QCommandLineParser &parser, std::unique
     return std::nullopt;
 }
 
-std::optional<CliError> findUnit(Logbook *logbook, const QCommandLineParser &parser, const QString &serial,
-                                 LoggedUnit &out)
+// The logbook to read and the unit of a serial number in it; a missing file holds no unit.
+std::optional<CliError> openWithUnit(const QCommandLineParser &parser, const QString &serial,
+                                     std::unique_ptr<Logbook> &logbook, LoggedUnit &out)
 {
+    if (auto error = openToRead(parser, logbook))
+        return error;
     std::optional<LoggedUnit> unit;
     if (logbook) {
         if (auto error = take(logbook->findUnit(serial), unit))
@@ -129,9 +132,7 @@ int runShow(const QCommandLineParser &parser, const QStringList &args)
         return reportError({CliExit::usage, QStringLiteral("log show takes the unit's SERIAL (see log --help)")});
     std::unique_ptr<Logbook> logbook;
     LoggedUnit unit;
-    if (auto error = openToRead(parser, logbook))
-        return reportError(*error);
-    if (auto error = findUnit(logbook.get(), parser, args[0], unit))
+    if (auto error = openWithUnit(parser, args[0], logbook, unit))
         return reportError(*error);
     std::vector<TimelineEntry> timeline;
     if (auto error = take(logbook->timeline(unit.id), timeline))
@@ -166,9 +167,7 @@ int runDiff(const QCommandLineParser &parser, const QStringList &args)
     }
     std::unique_ptr<Logbook> logbook;
     LoggedUnit unit;
-    if (auto error = openToRead(parser, logbook))
-        return reportError(*error);
-    if (auto error = findUnit(logbook.get(), parser, args[0], unit))
+    if (auto error = openWithUnit(parser, args[0], logbook, unit))
         return reportError(*error);
     qint64 fromId = 0;
     qint64 toId = 0;
@@ -251,9 +250,7 @@ int runNote(const QCommandLineParser &parser, const QStringList &args)
             {CliExit::usage, QStringLiteral("log note takes SERIAL and the note's TEXT (see log --help)")});
     std::unique_ptr<Logbook> logbook;
     LoggedUnit unit;
-    if (auto error = openToRead(parser, logbook))
-        return reportError(*error);
-    if (auto error = findUnit(logbook.get(), parser, args[0], unit))
+    if (auto error = openWithUnit(parser, args[0], logbook, unit))
         return reportError(*error);
     if (auto error = logbook->addNote(unit.id, logbookUserName(), args[1]))
         return reportError({CliExit::refused, error->message});
@@ -268,17 +265,17 @@ int runExport(const QCommandLineParser &parser, const QStringList &args)
     if (parser.isSet(QStringLiteral("csv")) && parser.isSet(QStringLiteral("json")))
         return reportError({CliExit::usage, QStringLiteral("give --csv or --json, not both")});
     std::unique_ptr<Logbook> logbook;
-    if (auto error = openToRead(parser, logbook))
-        return reportError(*error);
     std::vector<LoggedUnit> units;
     if (!args.isEmpty()) {
         LoggedUnit unit;
-        if (auto error = findUnit(logbook.get(), parser, args[0], unit))
+        if (auto error = openWithUnit(parser, args[0], logbook, unit))
             return reportError(*error);
         units.push_back(unit);
+    } else if (auto error = openToRead(parser, logbook)) {
+        return reportError(*error);
     } else if (logbook) {
-        if (auto error = take(logbook->units(), units))
-            return reportError(*error);
+        if (auto failed = take(logbook->units(), units))
+            return reportError(*failed);
         std::reverse(units.begin(), units.end()); // oldest first, as the entries go
     }
     const bool json = parser.isSet(QStringLiteral("json"));
@@ -337,9 +334,7 @@ int runRestore(const QCommandLineParser &parser, const QStringList &args)
         // Read, and closed again before the unit's connection logs on its own.
         std::unique_ptr<Logbook> logbook;
         LoggedUnit unit;
-        if (auto error = openToRead(parser, logbook))
-            return reportError(*error);
-        if (auto error = findUnit(logbook.get(), parser, args[0], unit))
+        if (auto error = openWithUnit(parser, args[0], logbook, unit))
             return reportError(*error);
         Snapshot snapshot;
         if (auto error = unitSnapshot(*logbook, unit, id, snapshot))
