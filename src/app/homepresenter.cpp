@@ -1,6 +1,7 @@
 #include "homepresenter.h"
 
 #include "app/connectionmanager.h"
+#include "app/freedmemory.h"
 #include "app/sessionstate.h"
 #include "app/transientmessage.h"
 #include "app/versiontext.h"
@@ -103,6 +104,11 @@ void HomePresenter::showVersion()
 
 void HomePresenter::closeRoute(WorkspaceRoute *route)
 {
-    if (route)
-        route->deleteLater();
+    if (!route)
+        return;
+    route->deleteLater();
+    // A unit's workspace frees tens of MB when it closes, in the arenas of the threads that drew
+    // and read it; the allocator would keep those pages for later, and the window's resident size
+    // would creep up connection by connection. Once the screen's items are gone, they go back.
+    m_giveMemoryBack.start(kGiveMemoryBackMs, [] { giveFreedMemoryBack(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspaceroute.h"
+#include "base/scheduler.h"
 
 #include <QObject>
 #include <QString>
@@ -32,6 +33,8 @@ public:
     static constexpr const char *kConnectFailed = "Failed to connect to device, please try again.";
     static constexpr int kFailureMessageMs = 4000;
     static constexpr int kVersionMessageMs = 3000;
+    // After a route closes: its screen's items are gone by then.
+    static constexpr int kGiveMemoryBackMs = 2000;
 
     HomePresenter(SessionState &session, ConnectionManager &manager, Scheduler &scheduler, TransientMessage &messages,
                   QObject *parent = nullptr);
@@ -65,4 +68,5 @@ private:
     TransientMessage &m_messages;
     int m_selectedSource = 0;
     Logbook *m_logbook = nullptr;
+    OneShotTimer m_giveMemoryBack{m_scheduler};
 };
