@@ -233,6 +233,28 @@ private slots:
         QVERIFY2(stray.err.contains(QStringLiteral("no place on a line")), qPrintable(stray.err));
     }
 
+    // Every round of the line closed: neither a new unit nor a placed one is read into it, and
+    // nothing is placed.
+    void aLineWithoutAnOpenRoundTakesNoReading()
+    {
+        const QString line = QStringLiteral("Yard/One");
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("place"), port(0), QStringLiteral("--line"), line,
+                      QStringLiteral("--position"), QStringLiteral("10")})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("round"), QStringLiteral("close"), line}).exitCode, 0);
+        const Run place = cli({QStringLiteral("survey"), QStringLiteral("place"), port(1), QStringLiteral("--line"),
+                               line, QStringLiteral("--position"), QStringLiteral("20")});
+        QCOMPARE(place.exitCode, 1);
+        QVERIFY2(place.err.contains(QStringLiteral("no round of Yard/One is open")), qPrintable(place.err));
+        const Run read = cli({QStringLiteral("survey"), QStringLiteral("read"), port(0)});
+        QCOMPARE(read.exitCode, 1);
+        QVERIFY2(read.err.contains(QStringLiteral("survey round open Yard/One")), qPrintable(read.err));
+        const QJsonObject shown = show(line);
+        QCOMPARE(shown.value(QStringLiteral("rows")).toArray().size(), 1);
+        QCOMPARE(shown.value(QStringLiteral("round")).toObject().value(QStringLiteral("readings")).toInt(), 1);
+    }
+
     void refusesWhatCannotBeDone_data()
     {
         QTest::addColumn<QStringList>("arguments");
