@@ -706,6 +706,9 @@ int runSurveyReport(const QCommandLineParser &parser, const QStringList &args)
     const QString pdf = parser.value(QStringLiteral("pdf"));
     if (pdf.isEmpty())
         return reportError({CliExit::usage, QStringLiteral("survey report needs --pdf FILE (see survey --help)")});
+    // --json without its file would leave the JSON unwritten without a word.
+    if (parser.isSet(QStringLiteral("json")))
+        return reportError({CliExit::usage, QStringLiteral("survey report writes JSON with --json FILE")});
     std::vector<SurveyQuantity> plotted;
     if (parser.isSet(QStringLiteral("plot"))) {
         for (const QString &key : parser.value(QStringLiteral("plot")).split(QLatin1Char(','))) {
@@ -763,7 +766,8 @@ QStringList arguments(const QStringList &arguments)
     for (qsizetype i = 1; i < out.size(); ++i) {
         if (out[i] == QLatin1String("--"))
             break;
-        if (out[i] == QLatin1String("--json") && i + 1 < out.size())
+        // "--json --logbook F": an option follows, not the file.
+        if (out[i] == QLatin1String("--json") && i + 1 < out.size() && !out[i + 1].startsWith(QLatin1Char('-')))
             out[i] = QStringLiteral("--json-file");
         else if (out[i].startsWith(QLatin1String("--json=")))
             out[i] = QStringLiteral("--json-file=") + out[i].mid(7);

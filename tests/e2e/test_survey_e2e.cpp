@@ -276,6 +276,8 @@ private slots:
             << QStringList{"limits", "Nowhere/North", "line-voltage=56..40"} << 1 << "no line";
         QTest::newRow("unknown quantity") << QStringList{"limits", "A/B", "voltage=1..2"} << 2 << "the quantities";
         QTest::newRow("report without a file") << QStringList{"report", "A/B"} << 2 << "needs --pdf";
+        QTest::newRow("report's JSON without its file")
+            << QStringList{"report", "A/B", "--pdf", "a.pdf", "--json"} << 2 << "with --json FILE";
         QTest::newRow("unknown action") << QStringList{"walk"} << 2 << "no survey action";
     }
     void refusesWhatCannotBeDone()
