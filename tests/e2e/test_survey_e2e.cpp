@@ -134,6 +134,14 @@ private slots:
                       QStringLiteral("--date"), QStringLiteral("2027-06-01")})
                      .exitCode,
                  0);
+        // A round with no readings yet: every position is there, not visited, with its baseline.
+        const QJsonObject fresh = show(line);
+        QCOMPARE(fresh.value(QStringLiteral("visited")).toInt(), 0);
+        for (const QJsonValue row : fresh.value(QStringLiteral("rows")).toArray()) {
+            QCOMPARE(row.toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not visited"));
+            QVERIFY(value(row.toObject(), "line-voltage").value(QStringLiteral("value")).isNull());
+            QVERIFY(value(row.toObject(), "line-voltage").value(QStringLiteral("baseline")).isDouble());
+        }
         QVERIFY(m_units[1]->command(QStringLiteral("line-voltage 38")));
         for (int i : {0, 1}) {
             const Run read = cli({QStringLiteral("survey"), QStringLiteral("read"), port(i)});
