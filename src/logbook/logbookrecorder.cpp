@@ -96,6 +96,8 @@ void LogbookRecorder::snapshot(const QString &reason)
                                        snapshotSettingsText(m_state));
     if (auto *error = std::get_if<LogbookError>(&added))
         check(*error);
+    else
+        m_lastSnapshotId = std::get<qint64>(added);
 }
 
 bool LogbookRecorder::check(const std::optional<LogbookError> &error)

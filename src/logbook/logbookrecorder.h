@@ -37,6 +37,9 @@ public:
     // The connection's entry, once the unit is identified; none before, or after a failure.
     std::optional<qint64> connectionId() const { return m_connectionId; }
     bool failed() const { return m_failed; }
+    // The snapshot taken last (after fullRead(), the full read's: what a survey reading keeps);
+    // none before the first, or after a failure.
+    std::optional<qint64> lastSnapshotId() const { return m_failed ? std::nullopt : m_lastSnapshotId; }
 
     // Before a write (a setting, Reboot, Reload defaults, a settings file, a restore).
     void beforeWrite();
@@ -69,6 +72,7 @@ private:
     const QString m_program;
     const Notice m_notice;
     std::optional<qint64> m_connectionId;
+    std::optional<qint64> m_lastSnapshotId;
     bool m_failed = false;
     bool m_ended = false;
 };
