@@ -1,10 +1,10 @@
 // tw_bench_logstall: what logging a connection costs the window's event loop. The window
 // (a real one: run under a display) is connected to a simulated mx2 unit on its live Overview;
-// a 1 ms timer notes every gap in the loop over a while. Run twice, each in a fresh process:
-// without a logbook (the poll path's own stalls), and with one, a full reading taken and its
-// snapshot logged every 2 s (far more often than a technician would).
+// a 1 ms timer notes every gap in the loop over a while. Run in turns, each in a fresh process:
+// without a logbook, and with one; either way a full reading (every block, as a report reads them)
+// every 2 s, far more often than a technician takes one, which with the logbook logs its snapshot.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build-relwithdebinfo/bench/tw_bench_logstall [--seconds 30]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build-relwithdebinfo/bench/tw_bench_logstall [--seconds 30] [--runs 3]
 
 #include "support/besideprogram.h"
 #include "app/appcontroller.h"
@@ -12,7 +12,9 @@
 #include "app/uiengine.h"
 #include "app/workspacepresenter.h"
 #include "app/workspaceroute.h"
+#include "base/qtscheduler.h"
 #include "link/seriallink.h"
+#include "report/reportjob.h"
 #include "screens/connectionlog.h"
 
 #include <QElapsedTimer>
@@ -107,17 +109,29 @@ int child(QGuiApplication &app, const QString &port, const QString &logbook, int
             last = now;
         });
         tick.start(1);
+        // The same full reading every 2 s either way: "Take a reading" with a logbook, the job it
+        // runs without one, so that the difference is the logging alone.
         int readings = 0;
+        QtScheduler scheduler;
+        std::unique_ptr<ReportJob> job;
         QTimer reading;
         QObject::connect(&reading, &QTimer::timeout, [&] {
-            ConnectionLog *log = route->log();
-            if (log && log->canTakeReading()) {
-                log->takeReading();
-                ++readings;
+            if (ConnectionLog *log = route->log(); log && log->logging()) {
+                if (log->canTakeReading()) {
+                    log->takeReading();
+                    ++readings;
+                }
+                return;
             }
+            if (job)
+                return;
+            job = std::make_unique<ReportJob>(route->session(), scheduler);
+            job->start(QString(), [&](const ReportJob::Result &) {
+                ++readings;
+                QTimer::singleShot(0, &app, [&] { job.reset(); });
+            });
         });
-        if (!logbook.isEmpty())
-            reading.start(2000);
+        reading.start(2000);
         pause(seconds * 1000);
         tick.stop();
         reading.stop();
@@ -146,7 +160,7 @@ std::map<QString, QString> runChild(const QStringList &arguments, const QProcess
     return values;
 }
 
-int parent(int seconds)
+int parent(int seconds, int runs)
 {
     QTemporaryDir folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -163,26 +177,41 @@ int parent(int seconds)
 
     const QStringList common{QStringLiteral("--child"), QStringLiteral("--port"), port, QStringLiteral("--seconds"),
                              QString::number(seconds)};
-    auto off = runChild(common, env);
-    auto on = runChild(common + QStringList{QStringLiteral("--logbook"), folder.filePath(QStringLiteral("log.sqlite"))},
-                       env);
+    const QStringList withLogbook{QStringLiteral("--logbook"), folder.filePath(QStringLiteral("log.sqlite"))};
+    // Runs alternate, so that what else the machine does falls on both alike; each figure is the
+    // median of the runs.
+    std::map<QString, std::vector<double>> off, on;
+    int readingsOff = 0;
+    int readingsOn = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto &[key, value] : runChild(common, env)) {
+            off[key].push_back(value.toDouble());
+            if (key == QLatin1String("readings"))
+                readingsOff += value.toInt();
+        }
+        for (const auto &[key, value] : runChild(common + withLogbook, env)) {
+            on[key].push_back(value.toDouble());
+            if (key == QLatin1String("readings"))
+                readingsOn += value.toInt();
+        }
+    }
     unit.write("quit\n");
     unit.waitForFinished(3000);
 
-    std::printf("The window's event loop over %d s on a live Overview (mx2): its longest gaps, ms\n", seconds);
+    auto median = [](const std::vector<double> &values) { return percentile(values, 0.5); };
+    std::printf("The window's event loop over %d s on a live Overview (mx2), median of %d runs each: its longest\n"
+                "gaps, ms\n",
+                seconds, runs);
     std::printf("%-44s %12s %12s\n", "", "no logbook", "logbook on");
-    for (const char *key : {"max", "p999", "p99"}) {
+    const std::pair<const char *, const char *> rows[]{
+        {"max", "longest gap"}, {"p999", "99.9th percentile"}, {"p99", "99th percentile"}};
+    for (const auto &[key, name] : rows) {
         const QString k = QString::fromLatin1(key);
-        std::printf("%-44s %12s %12s\n",
-                    key == std::string("max")    ? "longest gap"
-                    : key == std::string("p999") ? "99.9th percentile"
-                                                 : "99th percentile",
-                    qPrintable(off[k]), qPrintable(on[k]));
+        std::printf("%-44s %12.2f %12.2f\n", name, median(off[k]), median(on[k]));
     }
-    std::printf("%-44s %12s %12s\n", "full readings logged (one every 2 s)", "0",
-                qPrintable(on[QStringLiteral("readings")]));
-    const double ratio = on[QStringLiteral("max")].toDouble() / std::max(0.001, off[QStringLiteral("max")].toDouble());
-    std::printf("%-44s %12.2f %12s\n", "longest gap, logbook on / off (goal <= 1)", ratio, "");
+    std::printf("%-44s %12d %12d\n", "full readings taken (one every 2 s)", readingsOff, readingsOn);
+    const double ratio = median(on[QStringLiteral("max")]) / std::max(0.001, median(off[QStringLiteral("max")]));
+    std::printf("%-44s %12.2f\n", "longest gap, logbook on / off (goal <= 1)", ratio);
     return 0;
 }
 
@@ -199,5 +228,5 @@ int main(int argc, char *argv[])
     const int seconds = option("--seconds", QStringLiteral("30")).toInt();
     if (args.contains(QStringLiteral("--child")))
         return child(app, option("--port", QString()), option("--logbook", QString()), seconds);
-    return parent(seconds);
+    return parent(seconds, std::max(1, option("--runs", QStringLiteral("3")).toInt()));
 }
