@@ -28,50 +28,6 @@ namespace {
 const QString kUsage = QStringLiteral(
     "give lines, show, line, place, read, round, baseline, limits or report (see survey --help)");
 
-void printJson(const QJsonDocument &document)
-{
-    printLine(QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed());
-}
-
-template <typename T>
-std::optional<CliError> take(LogbookResult<T> result, T &out)
-{
-    if (auto *error = std::get_if<LogbookError>(&result))
-        return CliError{CliExit::refused, error->message};
-    out = std::move(std::get<T>(result));
-    return std::nullopt;
-}
-
-std::optional<CliError> check(const std::optional<LogbookError> &error)
-{
-    if (error)
-        return CliError{CliExit::refused, error->message};
-    return std::nullopt;
-}
-
-// The logbook to read; a missing file is an empty logbook (nullptr, no error).
-std::optional<CliError> openToRead(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out)
-{
-    auto opened = Logbook::open(logbookPath(parser), Logbook::Access::existing);
-    if (auto *error = std::get_if<LogbookError>(&opened)) {
-        if (error->kind == LogbookError::Kind::missing)
-            return std::nullopt;
-        return CliError{CliExit::refused, error->message};
-    }
-    out = std::move(std::get<std::unique_ptr<Logbook>>(opened));
-    return std::nullopt;
-}
-
-// The logbook to change: created when missing; one that is not a logbook is refused, untouched.
-std::optional<CliError> openToWrite(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out)
-{
-    auto opened = Logbook::open(logbookPath(parser), Logbook::Access::write);
-    if (auto *error = std::get_if<LogbookError>(&opened))
-        return CliError{CliExit::refused, error->message};
-    out = std::move(std::get<std::unique_ptr<Logbook>>(opened));
-    return std::nullopt;
-}
-
 std::optional<CliError> parseLine(const QString &text, LineName &out)
 {
     const auto name = parseLineName(text);
@@ -89,17 +45,9 @@ std::optional<CliError> findLine(Logbook *logbook, const QCommandLineParser &par
     LineName name;
     if (auto error = parseLine(text, name))
         return error;
-    std::optional<SurveyLine> line;
-    if (logbook) {
-        LineSurvey survey(*logbook);
-        if (auto error = take(survey.findLine(name), line))
-            return error;
-    }
-    if (!line)
-        return CliError{CliExit::refused, QStringLiteral("no line %1 in the logbook %2 (survey lines lists them)")
-                                              .arg(name.text(), QDir::toNativeSeparators(logbookPath(parser)))};
-    out = *line;
-    return std::nullopt;
+    return findInLogbook(
+        parser, logbook, [&name](Logbook &book) { return LineSurvey(book).findLine(name); },
+        QStringLiteral("line ") + name.text(), QStringLiteral(" (survey lines lists them)"), out);
 }
 
 std::optional<CliError> parseMetres(const QString &text, double &out)
