@@ -51,10 +51,24 @@ std::optional<CliError> openWithLine(const QCommandLineParser &parser, const QSt
     return openToWrite(parser, logbook);
 }
 
-std::optional<CliError> reportOf(Logbook &logbook, const SurveyLine &line, const QCommandLineParser &parser,
-                                 SurveyReport &out)
+std::optional<CliError> openWithMadeLine(const QCommandLineParser &parser, const QString &text,
+                                         std::unique_ptr<Logbook> &logbook, SurveyLine &line, bool *created)
 {
-    LineSurvey survey(logbook);
+    LineName name;
+    if (auto error = parseLine(text, name))
+        return error;
+    if (auto error = openToWrite(parser, logbook))
+        return error;
+    return take(LineSurvey(*logbook).ensureLine(name, created), line);
+}
+
+std::optional<CliError> lineReport(const QCommandLineParser &parser, const QString &text, SurveyReport &out)
+{
+    std::unique_ptr<Logbook> logbook;
+    SurveyLine line;
+    if (auto error = openWithLine(parser, text, LineAccess::read, logbook, line))
+        return error;
+    LineSurvey survey(*logbook);
     SurveyInput input;
     if (auto error = take(survey.input(line.id, parser.value(QStringLiteral("round"))), input))
         return error;

@@ -29,9 +29,11 @@ enum class LineAccess {
 // The logbook and the line SITE/LINE in it, which must be there ("no line ... in the logbook").
 std::optional<CliError> openWithLine(const QCommandLineParser &parser, const QString &text, LineAccess access,
                                      std::unique_ptr<Logbook> &logbook, SurveyLine &line);
-// The report of the line's round (the open one, else the latest; --round names another).
-std::optional<CliError> reportOf(Logbook &logbook, const SurveyLine &line, const QCommandLineParser &parser,
-                                 SurveyReport &out);
+// The logbook opened to change and the line SITE/LINE in it, made (with its site) when missing.
+std::optional<CliError> openWithMadeLine(const QCommandLineParser &parser, const QString &text,
+                                         std::unique_ptr<Logbook> &logbook, SurveyLine &line, bool *created = nullptr);
+// The report of the round of SITE/LINE (the open one, else the latest; --round names another).
+std::optional<CliError> lineReport(const QCommandLineParser &parser, const QString &text, SurveyReport &out);
 
 // lines, show, line
 int runLines(const QCommandLineParser &parser, const QStringList &args);

@@ -79,12 +79,8 @@ int runShow(const QCommandLineParser &parser, const QStringList &args)
 {
     if (args.size() != 1)
         return reportError({CliExit::usage, QStringLiteral("survey show takes SITE/LINE (see survey --help)")});
-    std::unique_ptr<Logbook> logbook;
-    SurveyLine line;
-    if (auto error = openWithLine(parser, args[0], LineAccess::read, logbook, line))
-        return reportError(*error);
     SurveyReport report;
-    if (auto error = reportOf(*logbook, line, parser, report))
+    if (auto error = lineReport(parser, args[0], report))
         return reportError(*error);
     if (parser.isSet(QStringLiteral("json")))
         printJson(QJsonDocument(surveyJson(report)));
@@ -97,17 +93,12 @@ int runLineDetails(const QCommandLineParser &parser, const QStringList &args)
 {
     if (args.size() != 1)
         return reportError({CliExit::usage, QStringLiteral("survey line takes SITE/LINE (see survey --help)")});
-    LineName name;
-    if (auto error = parseLine(args[0], name))
-        return reportError(*error);
     std::unique_ptr<Logbook> logbook;
-    if (auto error = openToWrite(parser, logbook))
-        return reportError(*error);
-    LineSurvey survey(*logbook);
     bool created = false;
     SurveyLine line;
-    if (auto error = take(survey.ensureLine(name, &created), line))
+    if (auto error = openWithMadeLine(parser, args[0], logbook, line, &created))
         return reportError(*error);
+    LineSurvey survey(*logbook);
     auto valueOf = [&parser](const char *option) -> std::optional<QString> {
         if (!parser.isSet(QString::fromLatin1(option)))
             return std::nullopt;

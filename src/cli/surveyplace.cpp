@@ -180,17 +180,11 @@ int runBenchPlace(const QCommandLineParser &parser, const QStringList &args)
         return reportError(*error);
     {
         // Made (with its site) once, before the units' threads meet it.
-        LineName name;
-        if (auto error = parseLine(parser.value(QStringLiteral("line")), name))
-            return reportError(*error);
         std::unique_ptr<Logbook> logbook;
-        if (auto error = openToWrite(parser, logbook))
-            return reportError(*error);
-        LineSurvey survey(*logbook);
         SurveyLine line;
-        if (auto error = take(survey.ensureLine(name), line))
+        if (auto error = openWithMadeLine(parser, parser.value(QStringLiteral("line")), logbook, line))
             return reportError(*error);
-        if (auto error = checkOpenRound(parser, name))
+        if (auto error = checkOpenRound(parser, line.lineName()))
             return reportError(*error);
     }
     return runUnitsAtOnce(surveyCommand(), runs, false);

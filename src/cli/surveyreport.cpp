@@ -25,12 +25,8 @@ int runSurveyReport(const QCommandLineParser &parser, const QStringList &args)
             plotted.push_back(*quantity);
         }
     }
-    std::unique_ptr<Logbook> logbook;
-    SurveyLine line;
-    if (auto error = openWithLine(parser, args[0], LineAccess::read, logbook, line))
-        return reportError(*error);
     SurveyReport report;
-    if (auto error = reportOf(*logbook, line, parser, report))
+    if (auto error = lineReport(parser, args[0], report))
         return reportError(*error);
     report.notes = parser.value(QStringLiteral("note"));
     if (!plotted.empty())

@@ -12,15 +12,10 @@ namespace {
 int openRound(const QCommandLineParser &parser, const QString &lineText, const QString &roundName)
 {
     std::unique_ptr<Logbook> logbook;
-    if (auto error = openToWrite(parser, logbook))
-        return reportError(*error);
-    LineName name;
-    if (auto error = parseLine(lineText, name))
+    SurveyLine line;
+    if (auto error = openWithMadeLine(parser, lineText, logbook, line))
         return reportError(*error);
     LineSurvey survey(*logbook);
-    SurveyLine line;
-    if (auto error = take(survey.ensureLine(name), line))
-        return reportError(*error);
     QDate date;
     if (parser.isSet(QStringLiteral("date"))) {
         date = QDate::fromString(parser.value(QStringLiteral("date")), Qt::ISODate);
@@ -35,16 +30,24 @@ int openRound(const QCommandLineParser &parser, const QString &lineText, const Q
     return 0;
 }
 
+// The line SITE/LINE and its rounds, with the logbook opened to change them.
+std::optional<CliError> openWithRounds(const QCommandLineParser &parser, const QString &text,
+                                       std::unique_ptr<Logbook> &logbook, SurveyLine &line,
+                                       std::vector<SurveyRound> &rounds)
+{
+    if (auto error = openWithLine(parser, text, LineAccess::write, logbook, line))
+        return error;
+    return take(LineSurvey(*logbook).rounds(line.id), rounds);
+}
+
 int closeRound(const QCommandLineParser &parser, const QString &lineText)
 {
     std::unique_ptr<Logbook> logbook;
     SurveyLine line;
-    if (auto error = openWithLine(parser, lineText, LineAccess::write, logbook, line))
+    std::vector<SurveyRound> rounds;
+    if (auto error = openWithRounds(parser, lineText, logbook, line, rounds))
         return reportError(*error);
     LineSurvey survey(*logbook);
-    std::vector<SurveyRound> rounds;
-    if (auto error = take(survey.rounds(line.id), rounds))
-        return reportError(*error);
     for (const SurveyRound &round : rounds) {
         if (!round.isOpen())
             continue;
@@ -108,12 +111,10 @@ int runBaseline(const QCommandLineParser &parser, const QStringList &args)
         return reportError({CliExit::usage, QStringLiteral("survey baseline takes SITE/LINE ROUND")});
     std::unique_ptr<Logbook> logbook;
     SurveyLine line;
-    if (auto error = openWithLine(parser, args[0], LineAccess::write, logbook, line))
+    std::vector<SurveyRound> rounds;
+    if (auto error = openWithRounds(parser, args[0], logbook, line, rounds))
         return reportError(*error);
     LineSurvey survey(*logbook);
-    std::vector<SurveyRound> rounds;
-    if (auto error = take(survey.rounds(line.id), rounds))
-        return reportError(*error);
     for (const SurveyRound &round : rounds) {
         if (round.name.compare(args[1].trimmed(), Qt::CaseInsensitive) != 0)
             continue;
