@@ -4,6 +4,7 @@
 // same rows (what the disk and SQLite cost at the least). Logging one snapshot beside building
 // its text. Printed, never asserted; the goal for the two openings is 50 ms each.
 
+#include "mediantime.h"
 #include "logbook/logbook.h"
 #include "logbook/snapshotvalues.h"
 #include "model/devicestate.h"
@@ -48,25 +49,10 @@ void fill(DeviceState &s, int unit, int connection)
     s.network.vhf.uplinkBaseFrequency = 155e6;
 }
 
-// The median of kRounds runs of fn, in milliseconds.
-template <typename Fn>
-double medianMs(Fn fn)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // The reference: the same rows read by a plain query on a connection of its own.
 double plainQueryMs(const QString &path, const char *sql, qint64 bound)
 {
-    return medianMs([&] {
+    return medianMs(kRounds, [&] {
         sqlite3 *db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *statement = nullptr;
@@ -135,7 +121,7 @@ int main(int argc, char *argv[])
 
     std::printf("%-44s %12s %12s %9s\n", "", "time", "reference", "ratio");
     std::size_t count = 0;
-    const double units = medianMs([&] {
+    const double units = medianMs(kRounds, [&] {
         auto book = std::move(std::get<std::unique_ptr<Logbook>>(Logbook::open(path, Logbook::Access::existing)));
         count += std::get<std::vector<LoggedUnit>>(book->units()).size();
     });
@@ -144,7 +130,7 @@ int main(int argc, char *argv[])
 
     auto book = std::move(std::get<std::unique_ptr<Logbook>>(Logbook::open(path, Logbook::Access::existing)));
     const qint64 unitId = std::get<std::vector<LoggedUnit>>(book->units()).at(kUnits / 2).id;
-    const double timeline = medianMs([&] {
+    const double timeline = medianMs(kRounds, [&] {
         auto again = std::move(std::get<std::unique_ptr<Logbook>>(Logbook::open(path, Logbook::Access::existing)));
         count += std::get<std::vector<TimelineEntry>>(again->timeline(unitId)).size();
     });
@@ -162,8 +148,8 @@ int main(int argc, char *argv[])
     c.program = QStringLiteral("bench");
     const qint64 connection = std::get<qint64>(writer->beginConnection(seen, c));
     QByteArray text;
-    const double build = medianMs([&] { text = snapshotValuesText(state) + snapshotSettingsText(state); });
-    const double write = medianMs([&] {
+    const double build = medianMs(kRounds, [&] { text = snapshotValuesText(state) + snapshotSettingsText(state); });
+    const double write = medianMs(kRounds, [&] {
         writer->addSnapshot(connection, SnapshotReason::fullRead, snapshotValuesText(state),
                             snapshotSettingsText(state));
     });

@@ -5,6 +5,7 @@
 // Printed as the ratio, never asserted; the goal is the report within 2 s. tw_bench_survey FILE.pdf
 // also keeps the last report in FILE.pdf.
 
+#include "mediantime.h"
 #include "logbook/snapshotvalues.h"
 #include "logbook/survey.h"
 #include "model/devicestate.h"
@@ -44,20 +45,6 @@ void fill(DeviceState &s, int position, int round)
     s.amplifier.rfPower.output.power = 3.0 - (position % 11) * 0.2;
     s.amplifier.rfPower.input.power = -15.5;
     s.network.vhf.beaconInputLevel = -60.0 - position * 0.1;
-}
-
-template <typename Fn>
-double medianMs(Fn fn)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 template <typename T>
@@ -121,7 +108,7 @@ int main(int argc, char *argv[])
     // The reference: one unit's commissioning report, PDF and JSON.
     DeviceState unit;
     fill(unit, 1, 0);
-    const double reference = medianMs([&] {
+    const double reference = medianMs(kRuns, [&] {
         const Report report = buildReport(unit, {QDateTime::currentDateTimeUtc(), QStringLiteral("Bench"), {}});
         if (auto error = saveReport(report, dir.filePath(QStringLiteral("unit.pdf")),
                                     dir.filePath(QStringLiteral("unit.json"))))
@@ -129,7 +116,7 @@ int main(int argc, char *argv[])
     });
 
     std::size_t rows = 0;
-    const double survey = medianMs([&] {
+    const double survey = medianMs(kRuns, [&] {
         LineSurvey store(logbook);
         SurveyReport report = buildSurveyReport(valueOf(store.input(lineId)));
         report.notes = QStringLiteral("Bench");

@@ -69,6 +69,11 @@ void printLines(const QStringList &lines)
         writeLines(stdout, lines);
 }
 
+void printJson(const QJsonDocument &document)
+{
+    printLine(QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed());
+}
+
 void reportOutcome(const QString &words)
 {
     if (t_capture)

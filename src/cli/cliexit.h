@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,8 @@ int reportError(const CliError &error);
 void printLine(const QString &line);
 // Writes lines to standard output as one block: no other thread's line comes between them.
 void printLines(const QStringList &lines);
+// Writes the document to standard output, indented.
+void printJson(const QJsonDocument &document);
 void printErrorLines(const QStringList &lines);
 
 // What a command prints while it works on one unit of several: kept for the summary instead

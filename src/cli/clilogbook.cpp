@@ -34,6 +34,34 @@ QString logbookPath(const QCommandLineParser &parser)
     return given.isEmpty() ? Logbook::defaultPath() : given;
 }
 
+std::optional<CliError> check(const std::optional<LogbookError> &error)
+{
+    if (error)
+        return CliError{CliExit::refused, error->message};
+    return std::nullopt;
+}
+
+std::optional<CliError> openToRead(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out)
+{
+    auto opened = Logbook::open(logbookPath(parser), Logbook::Access::existing);
+    if (auto *error = std::get_if<LogbookError>(&opened)) {
+        if (error->kind == LogbookError::Kind::missing)
+            return std::nullopt;
+        return CliError{CliExit::refused, error->message};
+    }
+    out = std::move(std::get<std::unique_ptr<Logbook>>(opened));
+    return std::nullopt;
+}
+
+std::optional<CliError> openToWrite(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out)
+{
+    auto opened = Logbook::open(logbookPath(parser), Logbook::Access::write);
+    if (auto *error = std::get_if<LogbookError>(&opened))
+        return CliError{CliExit::refused, error->message};
+    out = std::move(std::get<std::unique_ptr<Logbook>>(opened));
+    return std::nullopt;
+}
+
 void sayLogbookNotice(const QString &message)
 {
     static std::mutex mutex;

@@ -4,11 +4,14 @@
 // --no-log, and the recorder a command that changes or reports on a unit attaches to its
 // connection. Each command opens the file on its own thread (several units: one each).
 
+#include "cli/cliexit.h"
 #include "logbook/logbookrecorder.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <memory>
+#include <optional>
 
 class CliConnection;
 struct Command;
@@ -19,6 +22,40 @@ QCommandLineOption noLogOption();
 bool logsItsWork(const Command &command);
 // --logbook, or the default file.
 QString logbookPath(const QCommandLineParser &parser);
+
+// The commands that read or change the logbook by hand (log, survey): a logbook's error is the
+// command's refusal.
+template <typename T>
+std::optional<CliError> take(LogbookResult<T> result, T &out)
+{
+    if (auto *error = std::get_if<LogbookError>(&result))
+        return CliError{CliExit::refused, error->message};
+    out = std::move(std::get<T>(result));
+    return std::nullopt;
+}
+std::optional<CliError> check(const std::optional<LogbookError> &error);
+// The logbook to read; a missing file is an empty logbook (nullptr, no error).
+std::optional<CliError> openToRead(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out);
+// The logbook to change: created when missing; one that is not a logbook is refused, untouched.
+std::optional<CliError> openToWrite(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out);
+// What find(*logbook) finds; a missing logbook (nullptr) holds nothing. Nothing found: "no WHAT
+// in the logbook FILE", then the hint.
+template <typename T, typename Find>
+std::optional<CliError> findInLogbook(const QCommandLineParser &parser, Logbook *logbook, Find find,
+                                      const QString &what, const QString &hint, T &out)
+{
+    std::optional<T> found;
+    if (logbook) {
+        if (auto error = take(find(*logbook), found))
+            return error;
+    }
+    if (!found)
+        return CliError{
+            CliExit::refused,
+            QStringLiteral("no %1 in the logbook %2%3").arg(what, QDir::toNativeSeparators(logbookPath(parser)), hint)};
+    out = std::move(*found);
+    return std::nullopt;
+}
 
 // Says a notice of the logbook on standard error, once per run for the same text (several
 // units' threads meet the same unwritable file).

@@ -19,50 +19,15 @@ namespace {
 
 const QString kUsage = QStringLiteral("give units, show, diff, note, export or restore (see log --help)");
 
-void printJson(const QJsonDocument &document)
-{
-    printLine(QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed());
-}
-
-template <typename T>
-std::optional<CliError> take(LogbookResult<T> result, T &out)
-{
-    if (auto *error = std::get_if<LogbookError>(&result))
-        return CliError{CliExit::refused, error->message};
-    out = std::move(std::get<T>(result));
-    return std::nullopt;
-}
-
-// The logbook to read; a missing file is an empty logbook (nullptr, no error).
-std::optional<CliError> openToRead(const QCommandLineParser &parser, std::unique_ptr<Logbook> &out)
-{
-    auto opened = Logbook::open(logbookPath(parser), Logbook::Access::existing);
-    if (auto *error = std::get_if<LogbookError>(&opened)) {
-        if (error->kind == LogbookError::Kind::missing)
-            return std::nullopt;
-        return CliError{CliExit::refused, error->message};
-    }
-    out = std::move(std::get<std::unique_ptr<Logbook>>(opened));
-    return std::nullopt;
-}
-
 // The logbook to read and the unit of a serial number in it; a missing file holds no unit.
 std::optional<CliError> openWithUnit(const QCommandLineParser &parser, const QString &serial,
                                      std::unique_ptr<Logbook> &logbook, LoggedUnit &out)
 {
     if (auto error = openToRead(parser, logbook))
         return error;
-    std::optional<LoggedUnit> unit;
-    if (logbook) {
-        if (auto error = take(logbook->findUnit(serial), unit))
-            return error;
-    }
-    if (!unit)
-        return CliError{
-            CliExit::refused,
-            QStringLiteral("no unit %1 in the logbook %2").arg(serial, QDir::toNativeSeparators(logbookPath(parser)))};
-    out = *unit;
-    return std::nullopt;
+    return findInLogbook(
+        parser, logbook.get(), [&serial](Logbook &book) { return book.findUnit(serial); },
+        QStringLiteral("unit ") + serial, QString(), out);
 }
 
 std::optional<CliError> parseSnapshotId(const QString &text, qint64 &out)

@@ -2,18 +2,6 @@
 
 namespace {
 
-QString marksOf(const SurveyCell &cell)
-{
-    QStringList marks;
-    if (cell.belowLimit)
-        marks << QStringLiteral("below limit");
-    if (cell.aboveLimit)
-        marks << QStringLiteral("above limit");
-    if (cell.gainChanged)
-        marks << QStringLiteral("gain changed");
-    return marks.join(QStringLiteral(", "));
-}
-
 QString roundText(const SurveyRound &round)
 {
     return QStringLiteral("\"%1\", %2, technician %3%4")
@@ -63,7 +51,7 @@ QStringList surveyRowLines(const SurveyRow &row, const SurveyReport &report)
                        + cell.shown.leftJustified(12);
         if (!cell.changeShown.isEmpty())
             line += (cell.changeShown + since).leftJustified(28);
-        const QString marks = marksOf(cell);
+        const QString marks = surveyCellMarks(cell).join(QStringLiteral(", "));
         if (!marks.isEmpty())
             line += QStringLiteral("  ") + marks;
         out << line.trimmed().prepend(QStringLiteral("    "));

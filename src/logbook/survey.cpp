@@ -151,6 +151,18 @@ static LogbookResult<std::optional<T>> firstOf(Logbook &logbook, SqlStatement &q
     return std::optional<T>();
 }
 
+// What a query found, which must be there (a row just written, a line named by its id);
+// nothing found is refused with the message.
+template <typename T>
+static LogbookResult<T> foundOr(LogbookResult<std::optional<T>> found, const QString &message)
+{
+    if (auto *error = std::get_if<LogbookError>(&found))
+        return *error;
+    if (!std::get<std::optional<T>>(found))
+        return refusal(message);
+    return std::move(*std::get<std::optional<T>>(found));
+}
+
 // --- sites and lines ---
 
 LogbookResult<std::vector<SurveyLine>> LineSurvey::lines()
@@ -203,12 +215,7 @@ LogbookResult<SurveyLine> LineSurvey::ensureLine(const LineName &name, bool *cre
         if (created)
             *created = made;
     }
-    auto found = findLine(name);
-    if (auto *error = std::get_if<LogbookError>(&found))
-        return *error;
-    if (!std::get<std::optional<SurveyLine>>(found))
-        return refusal(QStringLiteral("The line %1 could not be made.").arg(name.text()));
-    return *std::get<std::optional<SurveyLine>>(found);
+    return foundOr(findLine(name), QStringLiteral("The line %1 could not be made.").arg(name.text()));
 }
 
 // One statement in a write transaction of its own; the rows it changed.
@@ -284,12 +291,8 @@ LogbookResult<SurveyPosition> LineSurvey::ensurePosition(qint64 lineId, double m
     const QByteArray sql = QByteArray(kPositionColumns) + "WHERE line_id = ?1 AND metres = ?2";
     SqlStatement query(m_logbook.database().handle(), sql.constData());
     query.bind(1, lineId).bindReal(2, metres);
-    auto found = firstOf<SurveyPosition>(m_logbook, query, positionFrom);
-    if (auto *error = std::get_if<LogbookError>(&found))
-        return *error;
-    if (!std::get<std::optional<SurveyPosition>>(found))
-        return refusal(QStringLiteral("The position could not be made."));
-    return *std::get<std::optional<SurveyPosition>>(found);
+    return foundOr(firstOf<SurveyPosition>(m_logbook, query, positionFrom),
+                   QStringLiteral("The position could not be made."));
 }
 
 LogbookResult<std::optional<SurveyPlacement>> LineSurvey::placementOf(qint64 unitId)
@@ -354,12 +357,11 @@ LogbookResult<PlaceOutcome> LineSurvey::placeUnit(qint64 unitId, qint64 position
     const QByteArray sql = QByteArray(kPlacementColumns) + "WHERE pl.id = ?1";
     SqlStatement made(db.handle(), sql.constData());
     made.bind(1, id);
-    auto placed = firstOf<SurveyPlacement>(m_logbook, made, placementFrom);
+    auto placed = foundOr(firstOf<SurveyPlacement>(m_logbook, made, placementFrom),
+                          QStringLiteral("The unit could not be placed."));
     if (auto *error = std::get_if<LogbookError>(&placed))
         return *error;
-    if (!std::get<std::optional<SurveyPlacement>>(placed))
-        return refusal(QStringLiteral("The unit could not be placed."));
-    out.placement = *std::get<std::optional<SurveyPlacement>>(placed);
+    out.placement = std::get<SurveyPlacement>(placed);
     if (auto error = transaction.commit())
         return m_logbook.errorOf(*error);
     return out;
@@ -405,14 +407,13 @@ LogbookResult<SurveyRound> LineSurvey::openRound(qint64 lineId, const QString &n
     const QByteArray sql = QByteArray(kRoundColumns) + "WHERE r.id = ?1";
     SqlStatement query(db.handle(), sql.constData());
     query.bind(1, db.lastInsertId());
-    auto found = firstOf<SurveyRound>(m_logbook, query, roundFrom);
-    if (auto *error = std::get_if<LogbookError>(&found))
-        return *error;
-    if (!std::get<std::optional<SurveyRound>>(found))
-        return refusal(QStringLiteral("The round could not be opened."));
+    auto found = foundOr(firstOf<SurveyRound>(m_logbook, query, roundFrom),
+                         QStringLiteral("The round could not be opened."));
+    if (std::holds_alternative<LogbookError>(found))
+        return found;
     if (auto error = transaction.commit())
         return m_logbook.errorOf(*error);
-    return *std::get<std::optional<SurveyRound>>(found);
+    return found;
 }
 
 std::optional<LogbookError> LineSurvey::closeRound(qint64 roundId)

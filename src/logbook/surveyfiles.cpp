@@ -19,18 +19,6 @@ QString columnOf(SurveyQuantity quantity)
     return deviceValue(QString::fromLatin1(surveyQuantity(quantity).path)).column;
 }
 
-QString markOf(const SurveyCell &cell)
-{
-    QStringList marks;
-    if (cell.belowLimit)
-        marks << QStringLiteral("below limit");
-    if (cell.aboveLimit)
-        marks << QStringLiteral("above limit");
-    if (cell.gainChanged)
-        marks << QStringLiteral("gain changed");
-    return marks.join(QStringLiteral("; "));
-}
-
 // Text a person or a unit wrote: kept from running as a formula, and quoted where needed.
 QString unitText(const QString &text)
 {
@@ -44,16 +32,7 @@ QJsonValue numberOrNull(const std::optional<double> &value)
 
 QJsonValue roundJson(const std::optional<SurveyRound> &round)
 {
-    if (!round)
-        return QJsonValue::Null;
-    return QJsonObject{
-        {QStringLiteral("name"), round->name},
-        {QStringLiteral("date"), round->date.toString(Qt::ISODate)},
-        {QStringLiteral("technician"), round->technician},
-        {QStringLiteral("open"), round->isOpen()},
-        {QStringLiteral("baseline"), round->baseline},
-        {QStringLiteral("readings"), round->readings},
-    };
+    return round ? QJsonValue(surveyRoundJson(*round)) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonArray textList(const std::vector<QString> &texts)
@@ -87,7 +66,8 @@ QByteArray surveyCsv(const SurveyReport &report)
         for (const SurveyCell &cell : row.cells) {
             const int decimals = surveyQuantityDecimals(cell.quantity);
             fields << csvField(realText(cell.value, decimals, QString()))
-                   << csvField(realText(cell.change, decimals, QString())) << csvField(markOf(cell));
+                   << csvField(realText(cell.change, decimals, QString()))
+                   << csvField(surveyCellMarks(cell).join(QStringLiteral("; ")));
         }
         QStringList alarms(row.alarms.begin(), row.alarms.end());
         QStringList earlier(row.earlierSerials.begin(), row.earlierSerials.end());
@@ -97,6 +77,18 @@ QByteArray surveyCsv(const SurveyReport &report)
         out += fields.join(QLatin1Char(',')).toUtf8() + '\n';
     }
     return out;
+}
+
+QJsonObject surveyRoundJson(const SurveyRound &round)
+{
+    return QJsonObject{
+        {QStringLiteral("name"), round.name},
+        {QStringLiteral("date"), round.date.toString(Qt::ISODate)},
+        {QStringLiteral("technician"), round.technician},
+        {QStringLiteral("open"), round.isOpen()},
+        {QStringLiteral("baseline"), round.baseline},
+        {QStringLiteral("readings"), round.readings},
+    };
 }
 
 QJsonObject surveyJson(const SurveyReport &report)

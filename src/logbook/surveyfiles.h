@@ -15,3 +15,5 @@ QByteArray surveyCsv(const SurveyReport &report);
 // The report as one JSON object: line, round, baseline, limits, rows (each value with its
 // change and marks), as tarnwell-cli survey show --json prints it.
 QJsonObject surveyJson(const SurveyReport &report);
+// A round as that JSON holds it: name, date, technician, open, baseline, readings.
+QJsonObject surveyRoundJson(const SurveyRound &round);

@@ -170,6 +170,18 @@ QString surveyRowStateText(SurveyRow::State state)
     return {};
 }
 
+QStringList surveyCellMarks(const SurveyCell &cell)
+{
+    QStringList marks;
+    if (cell.belowLimit)
+        marks << QStringLiteral("below limit");
+    if (cell.aboveLimit)
+        marks << QStringLiteral("above limit");
+    if (cell.gainChanged)
+        marks << QStringLiteral("gain changed");
+    return marks;
+}
+
 SurveyReport buildSurveyReport(const SurveyInput &input)
 {
     SurveyReport report;

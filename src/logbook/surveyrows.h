@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -98,3 +99,5 @@ QString surveyChangeText(SurveyQuantity quantity, double change);
 QString surveyMetresText(double metres);
 // The row's state as a person reads it: "read", "not visited", "no unit".
 QString surveyRowStateText(SurveyRow::State state);
+// The cell's marks as a person reads them: "below limit", "above limit", "gain changed".
+QStringList surveyCellMarks(const SurveyCell &cell);

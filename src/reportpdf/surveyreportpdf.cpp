@@ -5,6 +5,7 @@
 #include "reportpdf/surveyreportpdf.h"
 
 #include "logbook/surveyfiles.h"
+#include "reportpdf/savewhole.h"
 #include "reportpdf/surveyplot.h"
 #include "views/valuetext.h"
 
@@ -15,7 +16,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 // Named apart from the commissioning report's drawing, which shares its unity batch.
 namespace surveypdf {
@@ -396,29 +396,6 @@ private:
     int m_page = 1;
 };
 
-QString failure(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Could not write the survey report to %1: %2").arg(path, reason);
-}
-
-// Writes through a temporary file beside path; the target is replaced only when all is written.
-template <typename Write>
-std::optional<QString> saveWhole(const QString &path, Write write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
-    write(file);
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(path, reason);
-    }
-    if (!file.commit())
-        return failure(path, file.errorString());
-    return std::nullopt;
-}
-
 } // namespace
 } // namespace surveypdf
 
@@ -441,7 +418,8 @@ void writeSurveyReportPdf(const SurveyReport &report, QIODevice &device)
 
 std::optional<QString> writeSurveyReportPdf(const SurveyReport &report, const QString &pdfPath)
 {
-    return surveypdf::saveWhole(pdfPath, [&report](QSaveFile &file) { writeSurveyReportPdf(report, file); });
+    return saveWhole(QStringLiteral("survey report"), pdfPath,
+                     [&report](QSaveFile &file) { writeSurveyReportPdf(report, file); });
 }
 
 std::optional<QString> saveSurveyReport(const SurveyReport &report, const QString &pdfPath, const QString &csvPath,
@@ -450,11 +428,12 @@ std::optional<QString> saveSurveyReport(const SurveyReport &report, const QStrin
     if (auto error = writeSurveyReportPdf(report, pdfPath))
         return error;
     if (!csvPath.isEmpty()) {
-        if (auto error = surveypdf::saveWhole(csvPath, [&report](QSaveFile &file) { file.write(surveyCsv(report)); }))
+        if (auto error = saveWhole(QStringLiteral("survey report"), csvPath,
+                                   [&report](QSaveFile &file) { file.write(surveyCsv(report)); }))
             return error;
     }
     if (!jsonPath.isEmpty()) {
-        if (auto error = surveypdf::saveWhole(jsonPath, [&report](QSaveFile &file) {
+        if (auto error = saveWhole(QStringLiteral("survey report"), jsonPath, [&report](QSaveFile &file) {
                 file.write(QJsonDocument(surveyJson(report)).toJson(QJsonDocument::Indented));
             }))
             return error;
