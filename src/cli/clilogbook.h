@@ -36,6 +36,10 @@ public:
     CliLog &operator=(const CliLog &) = delete;
 
     bool logging() const { return m_recorder && !m_recorder->failed(); }
+    // The logbook the connection is kept in, while logging; and the snapshot taken last (after
+    // fullRead(), the full read's), which a survey reading keeps.
+    Logbook *logbook() const { return logging() ? m_logbook.get() : nullptr; }
+    std::optional<qint64> lastSnapshotId() const { return logging() ? m_recorder->lastSnapshotId() : std::nullopt; }
 
     void beforeWrite();
     void written(const std::vector<LoggedWrite> &writes);

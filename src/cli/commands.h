@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QStringList>
 
 // The commands; each yields the exit code.
 int runPorts(const QCommandLineParser &parser);
@@ -17,3 +18,7 @@ int runTraffic(const QCommandLineParser &parser);
 int runSettings(const QCommandLineParser &parser);
 int runLog(const QCommandLineParser &parser);
 int runServe(const QCommandLineParser &parser);
+int runSurvey(const QCommandLineParser &parser);
+// survey's arguments as its parser takes them (the program's name first, without the command's):
+// the report's "--json FILE" becomes "--json-file FILE", as show's --json prints and takes none.
+QStringList surveyArguments(const QStringList &arguments);

@@ -187,6 +187,65 @@ const std::vector<Command> &commands()
            QStringLiteral("restore: take a snapshot of another family; settings this unit lacks are skipped.")},
           noLogOption()},
          runLog},
+        {"survey",
+         "lines|show|line|place|read|round|baseline|limits|report ...",
+         "The line survey: units placed along a line, read in rounds, compared with the baseline.",
+         "A line of a site (named SITE/LINE) has positions, each a distance in metres from the head end with a "
+         "place name; a unit placed at a position stays there until it is placed elsewhere or another unit takes "
+         "its place, and the position keeps the readings of both. A line is surveyed in rounds (\"Acceptance\", "
+         "\"Annual 2027\"), one open at a time, each with its date and technician; a reading is a full read of every "
+         "block of the unit, as the report makes, kept in the logbook in the line's open round. One round is the "
+         "baseline (the first, unless chosen): each value is shown with its change since then, values outside the "
+         "line's limits and gains further than the tolerance from the baseline's are marked, and positions not yet "
+         "read in the round are shown as not visited.\n"
+         "  survey lines                                   the lines, their positions and rounds\n"
+         "  survey show SITE/LINE [--round R]              the rows of the open round (else the latest)\n"
+         "  survey line SITE/LINE [--head-end T] [--notes T]   makes the line, or sets its head end and notes\n"
+         "  survey place PORT --line SITE/LINE --position METRES [--place TEXT]\n"
+         "                                                 places the unit and keeps a reading of it (the line is "
+         "made, and its first round \"Acceptance\" opened, when it has none)\n"
+         "  survey place --line SITE/LINE PORT=METRES[:PLACE]...   the same for several units at once\n"
+         "  survey read PORT                               a reading of a unit already placed\n"
+         "  survey round open SITE/LINE NAME [--technician WHO] [--date YYYY-MM-DD]\n"
+         "  survey round close SITE/LINE                   closes the open round\n"
+         "  survey baseline SITE/LINE ROUND                compares with this round from now on\n"
+         "  survey limits SITE/LINE [QUANTITY=LOWER..UPPER|none ...] [--gain-tolerance DB]\n"
+         "                                                 sets and lists the limits; quantities: line-voltage, "
+         "rf-input, rf-output, downlink-gain, uplink-gain, beacon, temperature (in their screens' units)\n"
+         "  survey report SITE/LINE --pdf FILE [--csv FILE] [--json FILE] [--note TEXT] [--plot Q,Q]\n"
+         "                                                 the survey report: PDF with the table and the plot "
+         "against distance, the rows as CSV and JSON\n"
+         "The logbook is --logbook FILE, else TW_LOGBOOK, else logbook.sqlite in the user's data folder; place and "
+         "read log the connection as report does.",
+         {logbookOption(),
+          {QStringLiteral("json"), QStringLiteral("lines, show: print JSON; report: write the rows as JSON to FILE.")},
+          {QStringLiteral("json-file"), QStringLiteral("report: the JSON file (as --json FILE)."),
+           QStringLiteral("FILE")},
+          {QStringLiteral("round"), QStringLiteral("show, report: this round rather than the open (or latest) one."),
+           QStringLiteral("NAME")},
+          {QStringLiteral("line"), QStringLiteral("place: the line, SITE/LINE."), QStringLiteral("SITE/LINE")},
+          {QStringLiteral("position"), QStringLiteral("place: metres from the head end."), QStringLiteral("METRES")},
+          {QStringLiteral("place"), QStringLiteral("place: the position's place name."), QStringLiteral("TEXT")},
+          {QStringLiteral("technician"),
+           QStringLiteral("round open, place, read: who surveys (default: the user's name)."), QStringLiteral("WHO")},
+          {QStringLiteral("date"), QStringLiteral("round open: the round's date (default: today)."),
+           QStringLiteral("YYYY-MM-DD")},
+          {QStringLiteral("head-end"), QStringLiteral("line: where the line starts."), QStringLiteral("TEXT")},
+          {QStringLiteral("notes"), QStringLiteral("line: notes on the line."), QStringLiteral("TEXT")},
+          {QStringLiteral("gain-tolerance"),
+           QStringLiteral("limits: gains further than this from the baseline's are marked (default 0.5)."),
+           QStringLiteral("DB")},
+          {QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write (required)."), QStringLiteral("FILE")},
+          {QStringLiteral("csv"), QStringLiteral("report: also write the rows as CSV to this file."),
+           QStringLiteral("FILE")},
+          {QStringLiteral("note"), QStringLiteral("report: the technician's notes for the report."),
+           QStringLiteral("TEXT")},
+          {QStringLiteral("plot"),
+           QStringLiteral("report: the quantities plotted against distance (default line-voltage,rf-output)."),
+           QStringLiteral("Q,Q")},
+          demoOption(),
+          noLogOption()},
+         runSurvey},
         {"serve",
          "[PORT...]",
          "Serve every unit's live readings over HTTP for Prometheus, until Ctrl+C.",

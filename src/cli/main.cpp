@@ -4,6 +4,7 @@
 #include "cli/cliexit.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/commands.h"
 #include "cli/manyunits.h"
 #include "cli/helptext.h"
 
@@ -39,6 +40,8 @@ int runCommand(const Command &command, QStringList arguments)
 {
     QCommandLineParser parser;
     arguments.removeAt(1); // the command's name; the parser skips the program name itself
+    if (qstrcmp(command.name, "survey") == 0)
+        arguments = surveyArguments(arguments);
     if (auto error = parseCommandLine(command, arguments, parser))
         return reportError(*error);
     if (parser.isSet(helpOption())) {
@@ -58,7 +61,9 @@ int main(int argc, char *argv[])
     s_qtHandler = qInstallMessageHandler(onQtMessage);
     // The report draws its PDF, which needs fonts and so a GUI application; off-screen unless
     // the user names a platform.
-    const bool drawing = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    const bool drawing = argc > 1
+                         && (qstrcmp(argv[1], "report") == 0
+                             || (qstrcmp(argv[1], "survey") == 0 && argc > 2 && qstrcmp(argv[2], "report") == 0));
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = drawing ? std::make_unique<QGuiApplication>(argc, argv)

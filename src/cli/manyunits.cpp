@@ -276,14 +276,21 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
     }
 
     const bool json = parser.isSet(QStringLiteral("json")) && !takesValue(command, QStringLiteral("json"));
+    std::vector<UnitRun> runs;
+    for (const QString &port : ports)
+        runs.push_back({port, oneUnitArguments(command, arguments, ports, port)});
+    return runUnitsAtOnce(command, runs, json);
+}
+
+int runUnitsAtOnce(const Command &command, const std::vector<UnitRun> &runs, bool json)
+{
     // Ctrl+C now stops the units' commands instead of ending the program under them.
     const CtrlCWatch ctrlC;
     FinishedQueue finished;
     std::vector<std::unique_ptr<UnitThread>> threads;
-    for (const QString &port : ports) {
-        const QStringList unitArguments = oneUnitArguments(command, arguments, ports, port);
+    for (const UnitRun &run : runs) {
         threads.push_back(std::make_unique<UnitThread>(
-            [&command, &finished, unitArguments, port] { finished.push(runOne(command, unitArguments, port)); }));
+            [&command, &finished, run] { finished.push(runOne(command, run.arguments, run.port)); }));
     }
     std::vector<UnitOutcome> outcomes;
     std::vector<QJsonValue> outputs;

@@ -19,3 +19,15 @@ std::vector<QCommandLineOption> severalPortsOptions(const Command &command);
 // arguments: without the program's and command's names.
 std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineParser &parser,
                                      const QStringList &arguments);
+
+// One unit's run: its port, and the command's arguments for it (without the program's and
+// command's names).
+struct UnitRun
+{
+    QString port;
+    QStringList arguments;
+};
+// Runs the command for each unit at once, each on a thread of its own with its own event loop;
+// prints each unit's lines as it finishes, then the summary table (json: one JSON array). The
+// worst of the units' exit codes.
+int runUnitsAtOnce(const Command &command, const std::vector<UnitRun> &runs, bool json);

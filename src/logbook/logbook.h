@@ -57,7 +57,7 @@ class Logbook
 {
 public:
     // The schema this build writes; PRAGMA user_version of the file.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     // PRAGMA application_id: marks a SQLite file as a logbook ("TwLb").
     static constexpr qint64 kApplicationId = 0x54774c62;
     // How long a write waits for another process's write before it gives up.
@@ -107,9 +107,13 @@ public:
     // the tests of what a full disk does.
     void limitSize(qint64 bytes);
 
+    // The connection, for the stores that keep their tables in the same file (LineSurvey).
+    SqlDatabase &database() { return m_db; }
+    // SQLite's error as the logbook's, naming the file.
+    LogbookError errorOf(const SqlError &error) const;
+
 private:
     Logbook(QString path, SqlDatabase db);
-    LogbookError errorOf(const SqlError &error) const;
     // One entry in a write transaction of its own, numbered by the entry counter so that entries
     // committed in the same millisecond keep their order; bind fills the insert's parameters.
     // The new row's id.

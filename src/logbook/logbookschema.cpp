@@ -101,6 +101,74 @@ CREATE TABLE note (
 CREATE INDEX note_by_unit ON note (unit_id, at);
 )sql";
 
+// Version 2: the line survey. A site's lines, the positions along a line (metres from the head
+// end), which unit stood at a position from when until when (one unit per position and one
+// position per unit at a time, so a moved or replaced unit keeps its history), the survey rounds
+// of a line (one open at a time), the limits of a line's values, and each round's readings: a
+// snapshot of the unit at a position. Site, line and round names are matched without case.
+constexpr char kVersion2[] = R"sql(
+CREATE TABLE site (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL COLLATE NOCASE UNIQUE,
+    created TEXT NOT NULL
+);
+CREATE TABLE line (
+    id INTEGER PRIMARY KEY,
+    site_id INTEGER NOT NULL REFERENCES site (id),
+    name TEXT NOT NULL COLLATE NOCASE,
+    head_end TEXT NOT NULL DEFAULT '',
+    notes TEXT NOT NULL DEFAULT '',
+    baseline_round_id INTEGER,
+    gain_tolerance_db REAL NOT NULL DEFAULT 0.5,
+    created TEXT NOT NULL,
+    UNIQUE (site_id, name)
+);
+CREATE TABLE line_position (
+    id INTEGER PRIMARY KEY,
+    line_id INTEGER NOT NULL REFERENCES line (id),
+    metres REAL NOT NULL,
+    place TEXT NOT NULL DEFAULT '',
+    UNIQUE (line_id, metres)
+);
+CREATE TABLE placement (
+    id INTEGER PRIMARY KEY,
+    position_id INTEGER NOT NULL REFERENCES line_position (id),
+    unit_id INTEGER NOT NULL REFERENCES unit (id),
+    placed TEXT NOT NULL,
+    removed TEXT
+);
+CREATE INDEX placement_by_position ON placement (position_id, id);
+CREATE UNIQUE INDEX placement_of_unit_now ON placement (unit_id) WHERE removed IS NULL;
+CREATE UNIQUE INDEX placement_at_position_now ON placement (position_id) WHERE removed IS NULL;
+CREATE TABLE survey_round (
+    id INTEGER PRIMARY KEY,
+    line_id INTEGER NOT NULL REFERENCES line (id),
+    name TEXT NOT NULL COLLATE NOCASE,
+    day TEXT NOT NULL,
+    technician TEXT NOT NULL,
+    opened TEXT NOT NULL,
+    closed TEXT,
+    UNIQUE (line_id, name)
+);
+CREATE UNIQUE INDEX survey_round_open ON survey_round (line_id) WHERE closed IS NULL;
+CREATE TABLE line_limit (
+    line_id INTEGER NOT NULL REFERENCES line (id),
+    quantity TEXT NOT NULL,
+    lower REAL,
+    upper REAL,
+    PRIMARY KEY (line_id, quantity)
+);
+CREATE TABLE survey_reading (
+    id INTEGER PRIMARY KEY,
+    round_id INTEGER NOT NULL REFERENCES survey_round (id),
+    position_id INTEGER NOT NULL REFERENCES line_position (id),
+    snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
+    taken TEXT NOT NULL,
+    alarms TEXT NOT NULL DEFAULT '[]'
+);
+CREATE INDEX survey_reading_by_round ON survey_reading (round_id, id);
+)sql";
+
 } // namespace
 
 std::optional<SqlError> migrateLogbook(SqlDatabase &db, int fromVersion, int target)
@@ -113,7 +181,12 @@ std::optional<SqlError> migrateLogbook(SqlDatabase &db, int fromVersion, int tar
             return error;
         fromVersion = 1;
     }
-    // Each later version adds its step here: if (fromVersion == 1) { ...; fromVersion = 2; }
+    if (fromVersion == 1 && target >= 2) {
+        if (auto error = db.exec(kVersion2))
+            return error;
+        fromVersion = 2;
+    }
+    // Each later version adds its step here: if (fromVersion == 2) { ...; fromVersion = 3; }
     const QByteArray version = "PRAGMA user_version = " + QByteArray::number(target);
     if (fromVersion != target)
         return SqlError{0, QStringLiteral("no migration from version %1 to %2").arg(fromVersion).arg(target)};

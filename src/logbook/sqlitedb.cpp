@@ -96,6 +96,20 @@ qint64 SqlStatement::number(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+SqlStatement &SqlStatement::bindReal(int index, std::optional<double> number)
+{
+    if (!number)
+        return bindNull(index);
+    if (m_statement)
+        sqlite3_bind_double(m_statement, index, *number);
+    return *this;
+}
+
 bool SqlStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
@@ -156,6 +170,11 @@ std::variant<qint64, SqlError> SqlDatabase::number(const char *sql)
 qint64 SqlDatabase::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqlDatabase::changes() const
+{
+    return sqlite3_changes(m_db);
 }
 
 SqlError SqlDatabase::lastError() const

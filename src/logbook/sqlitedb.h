@@ -32,6 +32,8 @@ public:
     SqlStatement &bind(int index, const QByteArray &bytes);
     SqlStatement &bind(int index, qint64 number);
     SqlStatement &bindNull(int index);
+    // A real number; an absent one binds NULL.
+    SqlStatement &bindReal(int index, std::optional<double> number);
 
     // True with a row to read, false at the end; an error is kept (error()).
     bool next();
@@ -42,6 +44,7 @@ public:
     QString text(int column) const;
     std::optional<QString> optionalText(int column) const;
     qint64 number(int column) const;
+    double real(int column) const;
     bool isNull(int column) const;
 
 private:
@@ -66,6 +69,8 @@ public:
     // The single number a query such as "PRAGMA user_version" yields.
     std::variant<qint64, SqlError> number(const char *sql);
     qint64 lastInsertId() const;
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    int changes() const;
     SqlError lastError() const;
 
 private:

@@ -92,6 +92,8 @@ public:
     // round. Refused: a closed round, a snapshot of no unit.
     LogbookResult<qint64> addReading(qint64 roundId, qint64 positionId, qint64 snapshotId,
                                      const std::vector<QString> &alarms);
+    // The unit a snapshot is of; none when there is no such snapshot.
+    LogbookResult<std::optional<qint64>> unitOfSnapshot(qint64 snapshotId);
     // The round's readings, oldest first.
     LogbookResult<std::vector<SurveyReading>> readings(qint64 roundId);
 

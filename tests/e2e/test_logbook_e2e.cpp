@@ -345,7 +345,8 @@ private slots:
             QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
             if (kind == QLatin1String("newer")) {
                 QProcess shell;
-                shell.start(m_sqlite3, {bad, QStringLiteral("PRAGMA user_version = 2")});
+                // A version far beyond any this build reads.
+                shell.start(m_sqlite3, {bad, QStringLiteral("PRAGMA user_version = 99")});
                 QVERIFY(shell.waitForFinished());
             } else { // the record of the tables on the first page, overwritten
                 QByteArray bytes = fileBytes(bad);

@@ -236,11 +236,13 @@ private slots:
             execOutside(path, "PRAGMA journal_mode = DELETE");
             QByteArray bytes = fileBytes(path);
             if (kind == QLatin1String("newer"))
-                execOutside(path, "PRAGMA user_version = 2");
+                execOutside(
+                    path,
+                    QByteArray("PRAGMA user_version = " + QByteArray::number(Logbook::kSchemaVersion + 1)).constData());
             else if (kind == QLatin1String("damaged"))
                 writeFile(path, bytes.replace(0, 16, QByteArray(16, 'x')));
-            else // the first page's record of the tables, overwritten
-                writeFile(path, bytes.replace(200, 3000, QByteArray(3000, '\xff')));
+            else // the first page's record of the tables, overwritten after the file's header
+                writeFile(path, bytes.replace(100, 3996, QByteArray(3996, '\xff')));
         }
         const QByteArray before = fileBytes(path);
         for (auto access : {Logbook::Access::write, Logbook::Access::existing}) {
