@@ -460,7 +460,8 @@ Page {
                     }
                 }
                 Repeater {
-                    model: page.lines.plots
+                    // Made when the Plot tab is shown: opening the page draws the table alone.
+                    model: tabs.currentIndex === 1 ? page.lines.plots : []
                     // qmllint disable unqualified
                     delegate: Column {
                         id: plotBlock

@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Shapes
 import TarnwellConnect.Screens
 
 // A value of every position of a line against the distance from the head end: the limits as a
 // band, the baseline round dashed beside the round surveyed now, a dot at every reading. The
-// LinePlotModel places everything; this item scales it to its size. A pointer over a point (or
+// LinePlotModel places everything; LinePlotCanvas paints it, and this item lays out the axes'
+// texts around it. A pointer over a point (or
 // a press on it) names the unit and the value.
 Item {
     id: plotItem
@@ -46,84 +46,17 @@ Item {
         anchors.rightMargin: 16
         anchors.topMargin: 8
         anchors.bottomMargin: xTitle.height + 24
-        // Multisampling keeps the lines smooth on the OpenGL renderer.
-        layer.enabled: true
-        layer.samples: 4
-
         Binding { target: plotItem.source; property: "plotWidth"; value: plot.width; when: !!plotItem.source }
         Binding { target: plotItem.source; property: "plotHeight"; value: plot.height; when: !!plotItem.source }
 
-        Rectangle {
-            objectName: "linePlotBand"
-            visible: !!plotItem.source && plotItem.source.band.top !== undefined
-            width: plot.width
-            y: visible ? plotItem.source.band.top : 0
-            height: visible ? plotItem.source.band.height : 0
-            color: visible ? plotItem.source.band.colour : Theme.none
-        }
-
-        Repeater {
-            model: plotItem.source ? plotItem.source.yTicks : []
-            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
-            // qmllint disable unqualified
-            delegate: Rectangle {
-                required property var modelData
-                width: plot.width
-                y: modelData.y
-                height: 1
-                color: plotItem.gridColour
-            }
-            // qmllint enable unqualified
-        }
-        Repeater {
-            model: plotItem.source ? plotItem.source.xTicks : []
-            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
-            // qmllint disable unqualified
-            delegate: Rectangle {
-                required property var modelData
-                x: modelData.x
-                width: 1
-                height: plot.height
-                color: plotItem.gridColour
-            }
-            // qmllint enable unqualified
-        }
-
-        Repeater {
-            model: plotItem.source ? plotItem.source.lines : []
-            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
-            // qmllint disable unqualified
-            delegate: Shape {
-                id: lineShape
-                required property var modelData
-                anchors.fill: parent
-                ShapePath {
-                    strokeColor: Theme.seriesColour(lineShape.modelData.colour, plotItem.dark)
-                    strokeWidth: 2
-                    strokeStyle: lineShape.modelData.dashed ? ShapePath.DashLine : ShapePath.SolidLine
-                    dashPattern: [4, 3]
-                    fillColor: Theme.none
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathSvg { path: lineShape.modelData.path }
-                }
-            }
-            // qmllint enable unqualified
-        }
-        Repeater {
-            model: plotItem.source ? plotItem.source.dots : []
-            // Qt 6.4's qmllint takes a delegate's use of the ids around it for an unqualified name.
-            // qmllint disable unqualified
-            delegate: Rectangle {
-                required property var modelData
-                x: modelData.x - 3.5
-                y: modelData.y - 3.5
-                width: 7
-                height: 7
-                radius: 3.5
-                color: Theme.seriesColour(modelData.colour, plotItem.dark)
-            }
-            // qmllint enable unqualified
+        // The band, the grid, the lines and the dots, painted in one item.
+        LinePlotCanvas {
+            objectName: "linePlotCanvas"
+            anchors.fill: parent
+            source: plotItem.source
+            currentColour: plotItem.source ? Theme.seriesColour(plotItem.source.currentColour, plotItem.dark) : Theme.none
+            baselineColour: plotItem.source ? plotItem.source.baselineColour : Theme.none
+            gridColour: plotItem.gridColour
         }
 
         MouseArea {

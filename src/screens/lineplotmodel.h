@@ -34,6 +34,9 @@ class LinePlotModel : public QObject
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
     // Shown instead of the lines while no round holds a value.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    // The rounds' colours, as the legend and the pointer's tip use them.
+    Q_PROPERTY(QColor currentColour READ currentColour CONSTANT)
+    Q_PROPERTY(QColor baselineColour READ baselineColour CONSTANT)
     // What a screen reader says of the whole plot.
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
 public:
@@ -54,6 +57,8 @@ public:
     void setPlotHeight(double h);
 
     QString title() const;
+    QColor currentColour() const { return kCurrentColour; }
+    QColor baselineColour() const { return kBaselineColour; }
     QString distanceTitle() const { return QStringLiteral("Distance from the head end (m)"); }
     QVariantList lines() const { return m_lines; }
     QVariantList dots() const { return m_dots; }
