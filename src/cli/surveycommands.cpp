@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -246,8 +247,8 @@ int runLineDetails(const QCommandLineParser &parser, const QStringList &args)
 }
 
 // After a full read of the unit on the connection: keeps the read's snapshot as the unit's
-// reading in its line's open round, and prints the unit's row. placed: where it was just placed.
-int keepReading(const QCommandLineParser &parser, CliConnection &connection, CliLog &log, const PlaceOutcome *placed)
+// reading in its line's open round, and prints the unit's row.
+int keepReading(const QCommandLineParser &parser, CliConnection &connection, CliLog &log)
 {
     Logbook *logbook = log.logbook();
     const std::optional<qint64> snapshot = log.lastSnapshotId();
@@ -260,8 +261,6 @@ int keepReading(const QCommandLineParser &parser, CliConnection &connection, Cli
     ReadingTarget target;
     if (auto error = take(survey.readingTarget(*unitId, technicianOf(parser)), target))
         return reportError(*error);
-    // The unit was placed just now, where it is: the target is that position.
-    Q_UNUSED(placed);
     qint64 reading = 0;
     if (auto error = take(
             survey.addReading(target.round.id, target.position.id, *snapshot, surveyAlarms(connection.state())),
@@ -338,6 +337,30 @@ std::optional<BenchPlace> benchPlace(const QString &word)
     return out;
 }
 
+// A line that has rounds but none open takes no reading: said before any port opens.
+std::optional<CliError> checkOpenRound(const QCommandLineParser &parser, const LineName &name)
+{
+    std::unique_ptr<Logbook> logbook;
+    if (auto error = openToRead(parser, logbook))
+        return error;
+    if (!logbook)
+        return std::nullopt;
+    LineSurvey survey(*logbook);
+    std::optional<SurveyLine> line;
+    if (auto error = take(survey.findLine(name), line))
+        return error;
+    if (!line)
+        return std::nullopt;
+    std::vector<SurveyRound> rounds;
+    if (auto error = take(survey.rounds(line->id), rounds))
+        return error;
+    if (rounds.empty() || std::any_of(rounds.begin(), rounds.end(), [](const SurveyRound &r) { return r.isOpen(); }))
+        return std::nullopt;
+    return CliError{CliExit::refused, QStringLiteral("no round of %1 is open: open one first (survey round open %1 "
+                                                     "NAME); no port was opened")
+                                          .arg(line->lineName().text())};
+}
+
 const Command &surveyCommand()
 {
     for (const Command &command : commands()) {
@@ -397,6 +420,8 @@ int runBenchPlace(const QCommandLineParser &parser, const QStringList &args)
         SurveyLine line;
         if (auto error = take(survey.ensureLine(name), line))
             return reportError(*error);
+        if (auto error = checkOpenRound(parser, name))
+            return reportError(*error);
     }
     return runUnitsAtOnce(surveyCommand(), runs, false);
 }
@@ -424,6 +449,8 @@ int runPlace(const QCommandLineParser &parser, const QStringList &args)
     if (auto error = parseLine(parser.value(QStringLiteral("line")), name))
         return reportError(*error);
     if (auto error = needsLogbook(parser, "place"))
+        return reportError(*error);
+    if (auto error = checkOpenRound(parser, name))
         return reportError(*error);
 
     CliConnection connection;
@@ -457,13 +484,19 @@ int runPlace(const QCommandLineParser &parser, const QStringList &args)
                         surveyMetresText(position.metres)
                             + (position.place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(position.place)),
                         line.lineName().text());
-    if (outcome.movedFrom)
-        lines << QStringLiteral("It was moved from %1; that position keeps its readings.")
-                     .arg(surveyMetresText(outcome.movedFrom->metres));
+    if (outcome.movedFrom) {
+        QString from = surveyMetresText(outcome.movedFrom->metres);
+        if (outcome.movedFrom->lineId != line.id) {
+            std::optional<SurveyLine> other;
+            if (!take(survey.line(outcome.movedFrom->lineId), other) && other)
+                from += QStringLiteral(" of ") + other->lineName().text();
+        }
+        lines << QStringLiteral("It was moved from %1; that position keeps its readings.").arg(from);
+    }
     if (outcome.replaced)
         lines << QStringLiteral("It replaces %1, whose readings the position keeps.").arg(outcome.replaced->serial);
     printLines(lines);
-    return keepReading(parser, connection, *log, &outcome);
+    return keepReading(parser, connection, *log);
 }
 
 int runRead(const QCommandLineParser &parser, const QStringList &args)
@@ -497,7 +530,7 @@ int runRead(const QCommandLineParser &parser, const QStringList &args)
     }
     if (auto error = fullRead(connection, *log))
         return reportError(*error);
-    return keepReading(parser, connection, *log, nullptr);
+    return keepReading(parser, connection, *log);
 }
 
 int runRound(const QCommandLineParser &parser, const QStringList &args)
@@ -673,6 +706,9 @@ int runSurveyReport(const QCommandLineParser &parser, const QStringList &args)
     const QString pdf = parser.value(QStringLiteral("pdf"));
     if (pdf.isEmpty())
         return reportError({CliExit::usage, QStringLiteral("survey report needs --pdf FILE (see survey --help)")});
+    // --json without its file would leave the JSON unwritten without a word.
+    if (parser.isSet(QStringLiteral("json")))
+        return reportError({CliExit::usage, QStringLiteral("survey report writes JSON with --json FILE")});
     std::vector<SurveyQuantity> plotted;
     if (parser.isSet(QStringLiteral("plot"))) {
         for (const QString &key : parser.value(QStringLiteral("plot")).split(QLatin1Char(','))) {
@@ -730,7 +766,8 @@ QStringList arguments(const QStringList &arguments)
     for (qsizetype i = 1; i < out.size(); ++i) {
         if (out[i] == QLatin1String("--"))
             break;
-        if (out[i] == QLatin1String("--json") && i + 1 < out.size())
+        // "--json --logbook F": an option follows, not the file.
+        if (out[i] == QLatin1String("--json") && i + 1 < out.size() && !out[i + 1].startsWith(QLatin1Char('-')))
             out[i] = QStringLiteral("--json-file");
         else if (out[i].startsWith(QLatin1String("--json=")))
             out[i] = QStringLiteral("--json-file=") + out[i].mid(7);

@@ -132,7 +132,7 @@ void drawSurveyPlot(QPainter &painter, const QRectF &rect, const SurveyReport &r
                      QStringLiteral("Distance from the head end (m)"));
 
     // The two rounds; a position not read breaks the line.
-    const double dot = 0.9 * pointsToPixels;
+    const double dot = 1.3 * pointsToPixels;
     auto series = [&](bool baseline) {
         QPainterPath path;
         bool open = false;

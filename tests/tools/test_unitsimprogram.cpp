@@ -82,6 +82,24 @@ private slots:
         QTest::newRow("power usb") << "power usb" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
             return s.mainPowerSource() == UnitPowerSource::usb;
         });
+        QTest::newRow("line-voltage 41.35")
+            << "line-voltage 41.35" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                   return s.readings().lineVoltage == 41.35 && s.inputRegisters().word(100) == 4135;
+               });
+        QTest::newRow("rf-output -3.5") << "rf-output -3.5" << true
+                                        << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                                               // s15 of -35: 15 bits, bit 14 the sign
+                                               return s.readings().outputPower == -3.5
+                                                      && s.inputRegisters().word(279) == quint16(-35 & 0x7FFF);
+                                           });
+        const auto usualLevels = SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.readings().lineVoltageLevel == 54.2 && s.readings().outputPowerLevel == 2.8;
+        });
+        QTest::newRow("line-voltage beyond the register") << "line-voltage 200" << false << usualLevels;
+        QTest::newRow("line-voltage negative") << "line-voltage -1" << false << usualLevels;
+        QTest::newRow("line-voltage without volts") << "line-voltage" << false << usualLevels;
+        QTest::newRow("rf-output loud") << "rf-output loud" << false << usualLevels;
+        QTest::newRow("rf-output beyond") << "rf-output 41" << false << usualLevels;
         QTest::newRow("pacing off") << "pacing off" << true
                                     << SimCheck([](const UnitSimulator &, const SimServer &v) { return !v.pacing(); });
         QTest::newRow("unplug") << "unplug" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {

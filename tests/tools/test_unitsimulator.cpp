@@ -225,10 +225,32 @@ private slots:
         c.decode(r.values, state); // throws on anything the tool would reject
     }
 
+    // A line of simulated units falls along the cable: each holds its own line voltage and RF
+    // output, and its readings stay close to them as time passes.
+    void lineVoltageAndRfOutputAreTheUnitsOwn()
+    {
+        UnitOptions options;
+        options.lineVoltage = 47.5;
+        options.outputPower = -2.0;
+        UnitSimulator sim(UnitFamily::bda, options);
+        QCOMPARE(sim.inputRegisters().word(100), quint16(4750));
+        for (int second = 0; second < 600; ++second) {
+            sim.tick(1.0);
+            QVERIFY(std::abs(sim.readings().lineVoltage - 47.5) <= 0.4 + 1e-9);
+            QVERIFY(sim.readings().outputPower >= -2.8 - 1e-9 && sim.readings().outputPower <= -0.8 + 1e-9);
+        }
+        QVERIFY(sim.setLineVoltage(39.0));
+        QCOMPARE(sim.inputRegisters().word(100), quint16(3900));
+        QVERIFY(!sim.setLineVoltage(151.0));
+        QCOMPARE(sim.readings().lineVoltageLevel, 39.0);
+    }
+
     void firmwareVersionNameAndSerialAreOptions()
     {
-        UnitSimulator sim(UnitFamily::mx2, UnitOptions{QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1,
-                                                       QStringLiteral("MX24039999")});
+        UnitSimulator sim(
+            UnitFamily::mx2,
+            UnitOptions{
+                QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1, QStringLiteral("MX24039999"), {}, {}});
         DeviceState state;
         decodeIdentity(readFullIdentity(sim), IdentityRead::full, state);
         decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);

@@ -105,21 +105,44 @@ int main(int argc, char **argv)
                                   QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             QStringLiteral("End when the process that started it ends (for tests)."));
-    parser.addOptions({family, socket, firmware, name, serial, noPacing, seed, exitWithParent});
+    const QCommandLineOption lineVoltage(QStringLiteral("line-voltage"),
+                                         QStringLiteral("The DC line voltage that reaches the unit (0-150 V)."),
+                                         QStringLiteral("volts"));
+    const QCommandLineOption rfOutput(QStringLiteral("rf-output"),
+                                      QStringLiteral("The downlink RF output the unit holds (-60 to 40 dBm)."),
+                                      QStringLiteral("dBm"));
+    parser.addOptions({family, socket, firmware, name, serial, noPacing, seed, exitWithParent, lineVoltage, rfOutput});
     parser.process(app);
 
     const auto unitFamily = parseUnitFamily(parser.value(family));
     if (!unitFamily || !parser.isSet(socket)) {
         std::fputs("usage: tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware <version>] "
-                   "[--name <text>] [--serial <text>] [--no-pacing] [--seed <n>] [--exit-with-parent]\n",
+                   "[--name <text>] [--serial <text>] [--no-pacing] [--seed <n>] [--exit-with-parent] "
+                   "[--line-voltage <volts>] [--rf-output <dBm>]\n",
                    stderr);
         return 2;
     }
     const QString path = QFileInfo(parser.value(socket)).absoluteFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
 
-    UnitSimulator sim(*unitFamily, UnitOptions{parser.value(firmware), parser.value(name), parser.value(seed).toUInt(),
-                                               parser.value(serial)});
+    UnitOptions options{
+        parser.value(firmware), parser.value(name), parser.value(seed).toUInt(), parser.value(serial), {}, {}};
+    // A level the unit cannot report is refused before it starts, as its command refuses it.
+    UnitReadings check;
+    for (auto [option, level, set] : {std::tuple{&lineVoltage, &options.lineVoltage, &setLineVoltageLevel},
+                                      std::tuple{&rfOutput, &options.outputPower, &setOutputPowerLevel}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool number = false;
+        const double value = parser.value(*option).toDouble(&number);
+        if (!number || !set(check, value)) {
+            std::fprintf(stderr, "tarnwell-unitsim: --%s: %s is out of range\n", qPrintable(option->names().first()),
+                         qPrintable(parser.value(*option)));
+            return 2;
+        }
+        *level = value;
+    }
+    UnitSimulator sim(*unitFamily, options);
     // What the unit drops or refuses, for the person watching it.
     sim.log().setSink([](const QString &line) {
         std::fprintf(stderr, "tarnwell-unitsim: %s\n", qPrintable(line));

@@ -152,6 +152,15 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
             return error(QStringLiteral("power takes usb or main"));
         return ok(whole);
     }
+    if (command == QLatin1String("line-voltage") || command == QLatin1String("rf-output")) {
+        const bool voltage = command == QLatin1String("line-voltage");
+        bool number = false;
+        const double value = words.size() == 2 ? words[1].toDouble(&number) : 0.0;
+        if (!number || !(voltage ? sim.setLineVoltage(value) : sim.setOutputPower(value)))
+            return error(voltage ? QStringLiteral("line-voltage takes volts from 0 to 150")
+                                 : QStringLiteral("rf-output takes dBm from -60 to 40"));
+        return ok(whole);
+    }
     if (command == QLatin1String("alarms")) {
         if (words.size() == 2 && words[1] == QLatin1String("usual"))
             sim.setAlarmScene(AlarmScene::usual);

@@ -11,6 +11,9 @@
 //   swap-uid            report another unique ID (again: the original one)
 //   bad-tags [count]    send count malformed tag reports (default 1) among the next ones
 //   power usb|main      the main power source the unit reports
+//   line-voltage V      the DC line voltage that reaches the unit (0-150 V; its reading wanders
+//                       within 0.4 V of it)
+//   rf-output DBM       the downlink RF output the unit holds (-60 to 40 dBm)
 //   unplug              drop the connection; the port is gone until "plug"
 //   plug                the port is back
 //   pacing on|off       hold the answers to the pace of a 115200-baud line

@@ -48,7 +48,7 @@ UnitReadings initialReadings(const UnitProfile &profile)
         r.alarms[kStandingAlarmSlot] = SimAlarm{true, 1, 30, 60, 0.0, true};
     }
 
-    r.lineVoltage = 54.20;
+    r.lineVoltage = r.lineVoltageLevel;
     r.radioVoltage = 3.30;
     r.mcuVoltage = 3.31;
     r.downlinkLnaVoltage = 5.02;
@@ -78,7 +78,7 @@ UnitReadings initialReadings(const UnitProfile &profile)
 
     r.inputSampleStateCode = 1; // in range
     r.outputSampleStateCode = 1;
-    r.outputPower = 2.8;
+    r.outputPower = r.outputPowerLevel;
     r.inputPower = r.outputPower - r.downlinkGain;
 
     for (std::size_t k = 0; k < r.poeWatts.size(); ++k)
@@ -99,7 +99,7 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
         r.humidity = wander(*r.humidity, 0.2, 35.0, 50.0, random);
     r.taskMemory[0] = int(wander(r.taskMemory[0], 64, 22000, 24000, random));
 
-    r.lineVoltage = wander(r.lineVoltage, 0.05, 53.8, 54.6, random);
+    r.lineVoltage = wander(r.lineVoltage, 0.05, r.lineVoltageLevel - 0.4, r.lineVoltageLevel + 0.4, random);
     r.supplyCurrent = wander(r.supplyCurrent, 0.004, r.supplyCurrent - 0.02, r.supplyCurrent + 0.02, random);
     r.passCurrent = wander(r.passCurrent, 0.01, -1.30, -1.20, random);
 
@@ -107,7 +107,7 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
     const double floor = std::clamp(gainFloor, -25.6, 25.5);
     r.downlinkGain = wander(std::max(r.downlinkGain, floor), 0.2, std::max(16.0, floor), std::max(20.0, floor), random);
     r.uplinkGain = wander(r.uplinkGain, 0.2, 10.0, 14.0, random);
-    r.outputPower = wander(r.outputPower, 0.1, 2.0, 4.0, random);
+    r.outputPower = wander(r.outputPower, 0.1, r.outputPowerLevel - 0.8, r.outputPowerLevel + 1.2, random);
     r.inputPower = r.outputPower - r.downlinkGain;
     if (r.beaconInputLevel)
         r.beaconInputLevel = wander(*r.beaconInputLevel, 0.3, -66.0, -58.0, random);
@@ -116,6 +116,25 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
         if (profile.poe[k].enabled && profile.poe[k].watts > 0)
             r.poeWatts[k] = wander(r.poeWatts[k], 0.05, profile.poe[k].watts - 0.3, profile.poe[k].watts + 0.3, random);
     }
+}
+
+bool setLineVoltageLevel(UnitReadings &r, double volts)
+{
+    if (!std::isfinite(volts) || volts < 0.0 || volts > 150.0)
+        return false;
+    r.lineVoltageLevel = volts;
+    r.lineVoltage = volts;
+    return true;
+}
+
+bool setOutputPowerLevel(UnitReadings &r, double dBm)
+{
+    if (!std::isfinite(dBm) || dBm < -60.0 || dBm > 40.0)
+        return false;
+    r.outputPowerLevel = dBm;
+    r.outputPower = dBm;
+    r.inputPower = r.outputPower - r.downlinkGain;
+    return true;
 }
 
 void setAlarmScene(UnitReadings &r, AlarmScene scene)

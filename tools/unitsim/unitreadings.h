@@ -39,6 +39,12 @@ struct UnitReadings
     std::array<SimAlarm, 10> alarms{};
     AlarmScene alarmScene = AlarmScene::usual;
 
+    // The levels this unit holds where it stands on the line: the DC line voltage that reaches
+    // it (falling with the distance from the power inserter) and its downlink RF output. Its
+    // readings wander close around them.
+    double lineVoltageLevel = 54.20;
+    double outputPowerLevel = 2.8;
+
     // Rails: volts, amps, watts.
     double lineVoltage = 0, radioVoltage = 0, mcuVoltage = 0;
     double downlinkLnaVoltage = 0, downlinkPaVoltage = 0, uplinkLnaVoltage = 0, uplinkPaVoltage = 0;
@@ -88,6 +94,12 @@ inline constexpr double kAlarmActiveUntil = 50.0;
 // raised and cleared.
 void advanceReadings(UnitReadings &readings, const UnitProfile &profile, double seconds, double gainFloor,
                      QRandomGenerator &random);
+
+// The line voltage (V) and the downlink RF output (dBm) the unit holds from now on; the readings
+// move to them at once. What the registers cannot carry is refused (false): a line voltage
+// outside 0 to 150 V, an output outside -60 to 40 dBm.
+bool setLineVoltageLevel(UnitReadings &readings, double volts);
+bool setOutputPowerLevel(UnitReadings &readings, double dBm);
 
 // Raises the alarms of a scene from now on.
 void setAlarmScene(UnitReadings &r, AlarmScene scene);

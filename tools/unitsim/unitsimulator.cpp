@@ -31,6 +31,10 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
       m_firmware(unitHardwareTarget(family), &m_log)
 {
     encodeDefaultHoldingRegisters(m_profile, m_holding);
+    if (options.lineVoltage)
+        setLineVoltageLevel(m_readings, *options.lineVoltage);
+    if (options.outputPower)
+        setOutputPowerLevel(m_readings, *options.outputPower);
     refreshInputs();
 }
 
@@ -342,6 +346,22 @@ void UnitSimulator::setMainPowerSource(UnitPowerSource source)
 {
     m_readings.mainPowerSource = int(source);
     refreshInputs();
+}
+
+bool UnitSimulator::setLineVoltage(double volts)
+{
+    if (!setLineVoltageLevel(m_readings, volts))
+        return false;
+    refreshInputs();
+    return true;
+}
+
+bool UnitSimulator::setOutputPower(double dBm)
+{
+    if (!setOutputPowerLevel(m_readings, dBm))
+        return false;
+    refreshInputs();
+    return true;
 }
 
 void UnitSimulator::setAlarmScene(AlarmScene scene)

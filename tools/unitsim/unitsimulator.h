@@ -27,6 +27,10 @@ struct UnitOptions
     QString deviceName;      // empty: the family's default name
     quint32 seed = 1;        // the wandering values and the garbage bytes are repeatable
     QString serialNumber;    // empty: the family's own (a second unit of a family needs another)
+    // Where it stands on a line: the line voltage (V) and RF output (dBm) it holds; none: the
+    // family's usual ones.
+    std::optional<double> lineVoltage;
+    std::optional<double> outputPower;
 };
 
 // The application channels, by the first byte of a message.
@@ -142,6 +146,10 @@ public:
     void swapUniqueId();
     bool uniqueIdSwapped() const { return m_readings.uniqueIdSwapped; }
     void setMainPowerSource(UnitPowerSource source);
+    // The line voltage (V) and downlink RF output (dBm) the unit holds from now on (see
+    // setLineVoltageLevel); false, and nothing changed, outside what its registers carry.
+    bool setLineVoltage(double volts);
+    bool setOutputPower(double dBm);
     void setAlarmScene(AlarmScene scene);
     UnitPowerSource mainPowerSource() const;
 
