@@ -104,6 +104,12 @@ Item {
                     model: tools.placement ? tools.placement.siteChoices : []
                     Accessible.name: "Site"
                     onEditTextChanged: if (tools.placement) tools.placement.site = editText
+                    // New choices leave what is typed as it is.
+                    onModelChanged: {
+                        currentIndex = -1
+                        if (tools.placement)
+                            editText = tools.placement.site
+                    }
                     Connections {
                         target: tools.placement
                         function onChanged() {
@@ -121,6 +127,12 @@ Item {
                     model: tools.placement ? tools.placement.lineChoices : []
                     Accessible.name: "Line"
                     onEditTextChanged: if (tools.placement) tools.placement.line = editText
+                    // New choices leave what is typed as it is.
+                    onModelChanged: {
+                        currentIndex = -1
+                        if (tools.placement)
+                            editText = tools.placement.line
+                    }
                     Connections {
                         target: tools.placement
                         function onChanged() {
@@ -189,6 +201,7 @@ Item {
                 }
             }
         }
-        onOpened: site.forceActiveFocus()
+        // Into the site's text: the keys go to what is typed.
+        onOpened: site.contentItem.forceActiveFocus()
     }
 }

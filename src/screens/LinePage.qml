@@ -214,12 +214,12 @@ Page {
             TabButton {
                 objectName: "lineTableTab"
                 text: "Table"
-                Accessible.onPressAction: clicked()
+                Accessible.onPressAction: tabs.setCurrentIndex(0)
             }
             TabButton {
                 objectName: "linePlotTab"
                 text: "Plot"
-                Accessible.onPressAction: clicked()
+                Accessible.onPressAction: tabs.setCurrentIndex(1)
             }
         }
 

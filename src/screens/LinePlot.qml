@@ -62,16 +62,20 @@ Item {
         MouseArea {
             id: pointer
             objectName: "linePlotPointer"
+            // A little beyond the plot, so that a point on its edge is as easy to reach as any.
+            readonly property real reach: 12
             anchors.fill: parent
+            anchors.margins: -reach
             hoverEnabled: true
             property var hit: ({})
             readonly property bool tipShown: hit.text !== undefined && (containsMouse || pressed)
             function show(x, y) {
-                hit = plotItem.source ? plotItem.source.pointAt(x, y) : {}
+                hit = plotItem.source ? plotItem.source.pointAt(x - reach, y - reach) : {}
             }
             onPressed: (mouse) => show(mouse.x, mouse.y)
             onPositionChanged: (mouse) => show(mouse.x, mouse.y)
             onContainsMouseChanged: if (!containsMouse) hit = {}
+            onReleased: hit = {}
             onCanceled: hit = {}
         }
         Rectangle {

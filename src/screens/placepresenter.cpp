@@ -53,7 +53,7 @@ void PlacePresenter::open()
     m_currentPositionId.reset();
     m_lines.clear();
     if (!m_logbook) {
-        emit changed();
+        tell();
         return;
     }
     LineSurvey survey(*m_logbook);
@@ -97,7 +97,24 @@ void PlacePresenter::open()
     if (m_currentText.isEmpty())
         m_currentText = QStringLiteral("Not placed on a line yet.");
     loadLine();
+    tell();
+}
+
+void PlacePresenter::tell()
+{
     emit changed();
+    if (const QStringList sites = siteChoices(); sites != m_shownSites) {
+        m_shownSites = sites;
+        emit siteChoicesChanged();
+    }
+    if (const QStringList lines = lineChoices(); lines != m_shownLines) {
+        m_shownLines = lines;
+        emit lineChoicesChanged();
+    }
+    if (const QStringList positions = positionChoices(); positions != m_shownPositions) {
+        m_shownPositions = positions;
+        emit positionChoicesChanged();
+    }
 }
 
 void PlacePresenter::loadLine()
@@ -125,7 +142,7 @@ void PlacePresenter::setSite(const QString &site)
         return;
     m_site = site;
     loadLine();
-    emit changed();
+    tell();
 }
 
 void PlacePresenter::setLine(const QString &line)
@@ -134,7 +151,7 @@ void PlacePresenter::setLine(const QString &line)
         return;
     m_line = line;
     loadLine();
-    emit changed();
+    tell();
 }
 
 void PlacePresenter::setMetres(const QString &metres)
@@ -142,7 +159,7 @@ void PlacePresenter::setMetres(const QString &metres)
     if (metres == m_metres)
         return;
     m_metres = metres;
-    emit changed();
+    tell();
 }
 
 void PlacePresenter::setPlace(const QString &place)
@@ -150,7 +167,7 @@ void PlacePresenter::setPlace(const QString &place)
     if (place == m_place)
         return;
     m_place = place;
-    emit changed();
+    tell();
 }
 
 QStringList PlacePresenter::siteChoices() const
@@ -200,7 +217,7 @@ void PlacePresenter::choosePosition(int index)
     const SurveyPosition &position = m_positions[static_cast<std::size_t>(index)];
     m_metres = QLocale::c().toString(position.metres, 'g', 10);
     m_place = position.place;
-    emit changed();
+    tell();
 }
 
 std::optional<double> PlacePresenter::metresValue() const
@@ -277,7 +294,7 @@ bool PlacePresenter::placeUnit()
     const LineName name{m_site.trimmed(), m_line.trimmed()};
     auto fail = [this](const LogbookError &error) {
         m_status = error.message;
-        emit changed();
+        tell();
         return false;
     };
     auto line = survey.ensureLine(name);
@@ -300,7 +317,7 @@ bool PlacePresenter::placeUnit()
     } else {
         m_status += QStringLiteral(" No reading could be taken now: take one later from the Tools menu.");
     }
-    emit changed();
+    tell();
     emit placed(lineId);
     return true;
 }

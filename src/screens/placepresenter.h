@@ -33,11 +33,13 @@ class PlacePresenter : public QObject
     Q_PROPERTY(QString line READ line WRITE setLine NOTIFY changed)
     Q_PROPERTY(QString metres READ metres WRITE setMetres NOTIFY changed)
     Q_PROPERTY(QString place READ place WRITE setPlace NOTIFY changed)
-    Q_PROPERTY(QStringList siteChoices READ siteChoices NOTIFY changed)
+    // The choices tell only when they are others: a list handed again to an editable drop-down
+    // would reset the text being typed in it.
+    Q_PROPERTY(QStringList siteChoices READ siteChoices NOTIFY siteChoicesChanged)
     // The lines of the site typed.
-    Q_PROPERTY(QStringList lineChoices READ lineChoices NOTIFY changed)
+    Q_PROPERTY(QStringList lineChoices READ lineChoices NOTIFY lineChoicesChanged)
     // The positions of the line typed: "120 m, Shaft 4 (2401-0042)".
-    Q_PROPERTY(QStringList positionChoices READ positionChoices NOTIFY changed)
+    Q_PROPERTY(QStringList positionChoices READ positionChoices NOTIFY positionChoicesChanged)
     // What is wrong with the fields ("Name the line."); empty when they are complete.
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     // What placing will do.
@@ -76,6 +78,9 @@ public:
 
 signals:
     void changed();
+    void siteChoicesChanged();
+    void lineChoicesChanged();
+    void positionChoicesChanged();
     // The line the unit was placed on, for the Line page.
     void placed(qint64 lineId);
 
@@ -83,6 +88,8 @@ private:
     std::optional<double> metresValue() const;
     // The line of the site and line typed, its positions and who stands there.
     void loadLine();
+    // Emits changed, and each list of choices' signal when it is another.
+    void tell();
     const SurveyPosition *positionTyped() const;
     QString standing(qint64 positionId) const;
 
@@ -102,4 +109,7 @@ private:
     std::optional<SurveyLine> m_lineTyped;
     std::vector<SurveyPosition> m_positions;
     std::vector<SurveyPlacement> m_placements;
+    QStringList m_shownSites;
+    QStringList m_shownLines;
+    QStringList m_shownPositions;
 };
