@@ -11,6 +11,7 @@ Page {
     required property HomePresenter home
     signal built()
     signal logbookRequested()
+    signal linesRequested()
 
     header: ToolBar {
         Material.background: Theme.brand
@@ -26,6 +27,15 @@ Page {
                 font.pixelSize: 20
                 color: Theme.brandText
                 Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "linesButton"
+                Accessible.name: "Lines"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: Accessible.name
+                contentItem: TintedIcon { name: "line"; color: Theme.brandText }
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: page.linesRequested()
             }
             ToolButton {
                 objectName: "logbookButton"

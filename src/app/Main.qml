@@ -10,6 +10,7 @@ ApplicationWindow {
     required property HomePresenter home
     required property TransientMessage messages
     required property LogbookPresenter logbook
+    required property LinePresenter lines
     // "light", "dark" or "system" (the operating system's setting), as the program was asked.
     property string theme: "system"
 
@@ -40,6 +41,7 @@ ApplicationWindow {
             home: window.home
             onBuilt: window.visible = true
             onLogbookRequested: window.openLogbook(null)
+            onLinesRequested: window.openLines(null)
         }
     }
 
@@ -54,6 +56,17 @@ ApplicationWindow {
         page.closeRequested.connect(function () { stack.pop() })
     }
 
+    // The Line page over the page it was opened from: every line from the home screen, the line a
+    // unit was just placed on from its connection.
+    function openLines(lineId) {
+        if (lineId === null)
+            window.lines.openAll()
+        else
+            window.lines.openLine(lineId)
+        const page = stack.push(Qt.resolvedUrl("LinePage.qml"), { lines: window.lines })
+        page.closeRequested.connect(function () { stack.pop() })
+    }
+
     Connections {
         target: window.home
         function onRouteOpened(route) {
@@ -64,6 +77,7 @@ ApplicationWindow {
                 window.home.closeRoute(route)
             })
             page.logbookRequested.connect(function () { window.openLogbook(route) })
+            page.lineRequested.connect(function (lineId) { window.openLines(lineId) })
         }
     }
 

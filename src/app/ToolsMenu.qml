@@ -19,6 +19,8 @@ Menu {
     property ReportPresenter report: null
     property SettingsFilePresenter settings: null
     property ConnectionLog log: null
+    property PlacePresenter placement: null
+    property PlaceTools placeTools
     property ReportTools reportTools
     property SettingsFileTools settingsTools
     // A tool that opens a view or a dialog over the window: the drawer closes first.
@@ -121,6 +123,18 @@ Menu {
         onTriggered: {
             menu.toolOpening()
             menu.log.takeReading()
+        }
+    }
+
+    ToolItem {
+        objectName: "toolPlaceOnLine"
+        iconName: "place-on-line"
+        enabled: !!menu.placement && menu.placement.unavailableReason === ""
+        text: menu.placement ? menu.placement.toolText : ""
+        detail: menu.placement ? menu.placement.unavailableReason : ""
+        onTriggered: {
+            menu.toolOpening()
+            menu.placeTools.open()
         }
     }
 

@@ -16,6 +16,8 @@ Drawer {
     property TrafficPresenter traffic: null
     // The Tools menu's "Logbook of this unit".
     signal logbookRequested()
+    // "Show the line" after placing the unit.
+    signal lineRequested(var lineId)
     readonly property bool trafficOpen: !!ws && ws.trafficOpen
     width: 200
     height: parent ? parent.height : 0
@@ -177,6 +179,8 @@ Drawer {
                 report: drawer.route ? drawer.route.report : null
                 settings: drawer.route ? drawer.route.settingsFile : null
                 log: drawer.route ? drawer.route.log : null
+                placement: drawer.route ? drawer.route.placement : null
+                placeTools: placeTools
                 reportTools: reportTools
                 settingsTools: settingsFileTools
                 onToolOpening: drawer.close()
@@ -193,6 +197,12 @@ Drawer {
         id: reportTools
         objectName: "reportTools"
         report: drawer.route ? drawer.route.report : null
+    }
+    PlaceTools {
+        id: placeTools
+        objectName: "placeTools"
+        placement: drawer.route ? drawer.route.placement : null
+        onLineRequested: (lineId) => drawer.lineRequested(lineId)
     }
     SettingsFileTools {
         id: settingsFileTools

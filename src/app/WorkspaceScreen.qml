@@ -14,6 +14,8 @@ Page {
     signal closeRequested()
     // The Tools menu's "Logbook of this unit".
     signal logbookRequested()
+    // "Show the line" after placing the unit.
+    signal lineRequested(var lineId)
     // The traffic view stands in for the selected tab until a tab is chosen again.
     readonly property bool trafficOpen: !!ws && ws.trafficOpen
     readonly property bool loading: !!ws && ws.pageState === WorkspacePresenter.Loading
@@ -157,6 +159,7 @@ Page {
         interactive: page.ready
         traffic: page.route ? page.route.traffic : null
         onLogbookRequested: page.logbookRequested()
+        onLineRequested: (lineId) => page.lineRequested(lineId)
         // The style's veil is light in the dark theme: the page behind must darken in both.
         Overlay.modal: ModalDim {}
     }

@@ -6,6 +6,7 @@
 #include "app/transientmessage.h"
 #include "app/windowlogbook.h"
 #include "logbook/logbook.h"
+#include "screens/linepresenter.h"
 #include "screens/logbookpresenter.h"
 #include "base/qtscheduler.h"
 #include "link/uartconnector.h"
@@ -27,7 +28,8 @@ AppController::AppController(std::unique_ptr<UartConnector> uart, std::unique_pt
       m_manager(std::make_unique<ConnectionManager>(*m_session, std::move(uart))),
       m_messages(new TransientMessage(m_scheduler, this)),
       m_home(new HomePresenter(*m_session, *m_manager, m_scheduler, *m_messages, this)),
-      m_logbookPresenter(new LogbookPresenter(nullptr, QStringLiteral("No logbook is kept in this session."), this))
+      m_logbookPresenter(new LogbookPresenter(nullptr, QStringLiteral("No logbook is kept in this session."), this)),
+      m_linePresenter(new LinePresenter(nullptr, QStringLiteral("No logbook is kept in this session."), this))
 {
 }
 
@@ -36,6 +38,7 @@ AppController::~AppController()
     // The routes' recorders end their connections' entries while the logbook is still open.
     delete m_home;
     delete m_logbookPresenter;
+    delete m_linePresenter;
     m_logbook.reset();
     delete m_messages;
 }
@@ -47,5 +50,6 @@ QString AppController::useLogbook(const QString &path)
     m_home->setLogbook(m_logbook.get());
     // The page keeps the presenter the window was given; it now reads the file opened.
     m_logbookPresenter->setLogbook(m_logbook.get(), opened.notice);
+    m_linePresenter->setLogbook(m_logbook.get(), opened.notice);
     return opened.notice;
 }

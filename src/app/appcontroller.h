@@ -6,6 +6,7 @@
 class ConnectionManager;
 class HomePresenter;
 class Logbook;
+class LinePresenter;
 class LogbookPresenter;
 class QtScheduler;
 class Scheduler;
@@ -30,6 +31,7 @@ public:
 
     HomePresenter *home() const { return m_home; }
     LogbookPresenter *logbook() const { return m_logbookPresenter; }
+    LinePresenter *lines() const { return m_linePresenter; }
     TransientMessage *messages() const { return m_messages; }
     SessionState &session() { return *m_session; }
 
@@ -45,4 +47,5 @@ private:
     HomePresenter *m_home;
     std::unique_ptr<Logbook> m_logbook;
     LogbookPresenter *m_logbookPresenter;
+    LinePresenter *m_linePresenter;
 };

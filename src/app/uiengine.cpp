@@ -4,6 +4,7 @@
 #include "app/homepresenter.h"
 #include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
+#include "screens/linepresenter.h"
 #include "screens/logbookpresenter.h"
 #include "screens/screentypes.h"
 #include "screens/tintedsvgprovider.h"
@@ -28,5 +29,6 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app, ThemeChoic
     engine.setInitialProperties({{QStringLiteral("home"), QVariant::fromValue(app.home())},
                                  {QStringLiteral("messages"), QVariant::fromValue(app.messages())},
                                  {QStringLiteral("logbook"), QVariant::fromValue(app.logbook())},
+                                 {QStringLiteral("lines"), QVariant::fromValue(app.lines())},
                                  {QStringLiteral("theme"), themeName(theme)}});
 }

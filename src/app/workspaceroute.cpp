@@ -26,6 +26,7 @@ WorkspaceRoute::WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &sche
     m_log = new ConnectionLog(
         logbook, *m_session, scheduler, [&messages](const QString &text, int ms) { messages.show(text, ms); }, this);
     m_screenSession->setLog(m_log);
+    m_placement = new PlacePresenter(logbook, *m_state, m_log, this);
     // The connection's entry ends with the reason the workspace shows ("Disconnected", a changed
     // unit), told before the link's fall reaches the recorder.
     connect(m_workspace, &WorkspacePresenter::changed, m_log, [this] {
@@ -43,6 +44,7 @@ WorkspaceRoute::~WorkspaceRoute()
     // Presenters go first: they listen to the record and the link. The recording ends first,
     // with its last row, while the session still runs.
     delete m_report;
+    delete m_placement;
     delete m_log;
     delete m_settingsFile;
     delete m_workspace;

@@ -6,6 +6,7 @@
 #include "screens/screensession.h"
 #include "screens/connectionlog.h"
 #include "screens/firmwarepresenter.h"
+#include "screens/placepresenter.h"
 #include "screens/reportpresenter.h"
 #include "screens/settingsfilepresenter.h"
 #include "screens/trafficpresenter.h"
@@ -43,6 +44,8 @@ class WorkspaceRoute : public QObject
     Q_PROPERTY(TrafficPresenter *traffic READ traffic CONSTANT)
     // This connection's logbook and the Tools menu's "Take a reading".
     Q_PROPERTY(ConnectionLog *log READ log CONSTANT)
+    // The Tools menu's "Place on a line...".
+    Q_PROPERTY(PlacePresenter *placement READ placement CONSTANT)
 public:
     // logbook: none when nothing is logged; it outlives the route.
     WorkspaceRoute(std::shared_ptr<DeviceLink> link, Scheduler &scheduler, TransientMessage &messages,
@@ -59,6 +62,7 @@ public:
     SettingsFilePresenter *settingsFile() const { return m_settingsFile; }
     TrafficPresenter *traffic() const { return m_traffic; }
     ConnectionLog *log() const { return m_log; }
+    PlacePresenter *placement() const { return m_placement; }
 
 private:
     std::shared_ptr<DeviceLink> m_link;
@@ -71,4 +75,5 @@ private:
     SettingsFilePresenter *m_settingsFile = nullptr;
     TrafficPresenter *m_traffic = nullptr;
     ConnectionLog *m_log = nullptr;
+    PlacePresenter *m_placement = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "link/devicelink.h"
 #include "logbook/logbookrecorder.h"
+#include "logbook/survey.h"
 #include "model/devicestate.h"
 #include "report/reportjob.h"
 #include "screens/loggedwrites.h"
@@ -16,7 +17,7 @@
 
 ConnectionLog::ConnectionLog(Logbook *logbook, DeviceSession &session, Scheduler &scheduler, Message message,
                              QObject *parent)
-    : QObject(parent), m_session(session), m_scheduler(scheduler), m_message(std::move(message))
+    : QObject(parent), m_logbook(logbook), m_session(session), m_scheduler(scheduler), m_message(std::move(message))
 {
     // The tool's state follows the unit's identification and a firmware transfer.
     connect(&session.state(), &Notifier::changed, this, [this] {
@@ -229,10 +230,48 @@ void ConnectionLog::readingDone(bool answered)
     m_readingBusy = false;
     if (answered) {
         fullRead();
-        if (logging())
-            m_message(QStringLiteral("Reading kept in the logbook"), kMessageMs);
+        if (logging()) {
+            const SurveyKept kept = keepSurveyReading();
+            if (!kept.failure.isEmpty())
+                m_message(QStringLiteral("Reading kept in the logbook, not in the line's round: %1").arg(kept.failure),
+                          kFailureMs);
+            else if (!kept.where.isEmpty())
+                m_message(QStringLiteral("Reading kept in the logbook and in %1").arg(kept.where), kMessageMs);
+            else
+                m_message(QStringLiteral("Reading kept in the logbook"), kMessageMs);
+        }
     } else {
         m_message(QStringLiteral("The unit did not answer every read; no reading was kept."), kFailureMs);
     }
     detailChanged();
+}
+
+ConnectionLog::SurveyKept ConnectionLog::keepSurveyReading()
+{
+    const auto snapshotId = m_recorder ? m_recorder->lastSnapshotId() : std::nullopt;
+    const QString serial = m_session.state().unit.identity.serialNumber.value_or(QString());
+    if (!m_logbook || !snapshotId || serial.isEmpty())
+        return {};
+    auto found = m_logbook->findUnit(serial);
+    const auto *unit = std::get_if<std::optional<LoggedUnit>>(&found);
+    // A demo unit of a real unit's serial number is another unit: the logbook finds the real one.
+    if (!unit || !*unit || (*unit)->demo != m_session.state().demo)
+        return {};
+    LineSurvey survey(*m_logbook);
+    // A unit on no line keeps its reading in the logbook alone.
+    auto placement = survey.placementOf((*unit)->id);
+    if (auto *error = std::get_if<LogbookError>(&placement))
+        return {{}, error->message};
+    if (!std::get<std::optional<SurveyPlacement>>(placement))
+        return {};
+    auto target = survey.readingTarget((*unit)->id, logbookUserName());
+    if (auto *error = std::get_if<LogbookError>(&target))
+        return {{}, error->message};
+    const ReadingTarget &to = std::get<ReadingTarget>(target);
+    if (auto added = survey.addReading(to.round.id, to.position.id, *snapshotId, surveyAlarms(m_session.state()));
+        auto *error = std::get_if<LogbookError>(&added))
+        return {{}, error->message};
+    return {QStringLiteral("the round %1 of %2 (at %3)")
+                .arg(to.round.name, to.line.lineName().text(), surveyMetresText(to.position.metres)),
+            {}};
 }

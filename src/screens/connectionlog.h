@@ -75,12 +75,21 @@ signals:
 
 private:
     void readingDone(bool answered);
+    // A full read of a unit placed on a line goes into its line's open round as well: where it
+    // went ("the round Acceptance of Tunnel A/North (at 120 m)"), or why it could not.
+    struct SurveyKept
+    {
+        QString where;
+        QString failure;
+    };
+    SurveyKept keepSurveyReading();
     // Follows a firmware transfer in the record: its start, how it ended, an apply.
     void followTransfer();
     void logTransfer(const QString &outcome, const QString &toVersion);
     // Emits changed when the tool's detail (and so whether it can be used) is another.
     void detailChanged();
 
+    Logbook *m_logbook;
     DeviceSession &m_session;
     Scheduler &m_scheduler;
     Message m_message;

@@ -1,13 +1,15 @@
 // The window's connection logged into a logbook of the test's own, against a simulated unit in
 // virtual time: a screen's write with the value before it and how it ended, Reboot, "Take a
-// reading", a snapshot's settings restored through the settings page, and a logbook that fails
+// reading" (into a line's round for a unit placed on one), a snapshot's settings restored through the settings page, and a logbook that fails
 // mid-connection, which is said once and stops nothing.
 
 #include "base/enuminfo.h"
 #include "logbook/logbook.h"
+#include "logbook/survey.h"
 #include "screens/amplifierpresenter.h"
 #include "screens/connectionlog.h"
 #include "screens/maintenancepresenter.h"
+#include "screens/placepresenter.h"
 #include "screens/settingsfilepresenter.h"
 #include "settingsbench.h"
 
@@ -134,6 +136,68 @@ private slots:
         QVERIFY(logged.bench.unit.requests().size() > before + 5);
         QCOMPARE(logged.snapshotReasons(), (QStringList{SnapshotReason::identified, SnapshotReason::fullRead}));
         QCOMPARE(logged.notices, QStringList{"Reading kept in the logbook"});
+    }
+
+    // A unit placed on a line from the Tools menu: the reading that follows goes into the line's
+    // first round, opened for it; a later reading into the round open then; with no round open,
+    // the reading stays in the logbook and the message says why it is not in a round.
+    void placedUnitsReadingsGoIntoItsLinesRound()
+    {
+        LoggedBench logged;
+        PlacePresenter placement(logged.logbook.get(), logged.bench.state, logged.log.get());
+        placement.open();
+        QCOMPARE(placement.unavailableReason(), QString());
+        placement.setSite(QStringLiteral("Tunnel A"));
+        placement.setLine(QStringLiteral("North"));
+        placement.setMetres(QStringLiteral("120"));
+        placement.setPlace(QStringLiteral("Shaft 4"));
+        QVERIFY(placement.placeUnit());
+        QVERIFY(placement.status().endsWith(QStringLiteral("Reading the unit for the line's round...")));
+        logged.bench.advanceUntil([&] { return logged.log->canTakeReading(); }, 30'000);
+        QCOMPARE(logged.notices,
+                 QStringList{"Reading kept in the logbook and in the round Acceptance of Tunnel A/North (at 120 m)"});
+
+        LineSurvey survey(*logged.logbook);
+        auto line = std::get<std::optional<SurveyLine>>(
+            survey.findLine({QStringLiteral("Tunnel A"), QStringLiteral("North")}));
+        QVERIFY(line);
+        auto rounds = std::get<std::vector<SurveyRound>>(survey.rounds(line->id));
+        QCOMPARE(rounds.size(), std::size_t(1));
+        QCOMPARE(rounds[0].readings, 1);
+        // The round's reading is the full read's snapshot.
+        const auto readings = std::get<std::vector<SurveyReading>>(survey.readings(rounds[0].id));
+        const auto snapshots = logged.entries<LoggedSnapshot>();
+        QCOMPARE(readings.at(0).snapshotId, snapshots.back().id);
+        QCOMPARE(snapshots.back().reason, SnapshotReason::fullRead);
+
+        // No round open: kept in the logbook alone, and said.
+        QVERIFY(!survey.closeRound(rounds[0].id));
+        logged.notices.clear();
+        logged.log->takeReading();
+        logged.bench.advanceUntil([&] { return logged.log->canTakeReading(); }, 30'000);
+        QCOMPARE(logged.notices.size(), 1);
+        QVERIFY2(logged.notices[0].startsWith(QStringLiteral("Reading kept in the logbook, not in the line's round: ")),
+                 qPrintable(logged.notices[0]));
+
+        // The next round takes the next reading.
+        QVERIFY(std::holds_alternative<SurveyRound>(
+            survey.openRound(line->id, QStringLiteral("Annual 2027"), QStringLiteral("ben"), QDate(2027, 6, 1))));
+        logged.notices.clear();
+        logged.log->takeReading();
+        logged.bench.advanceUntil([&] { return logged.log->canTakeReading(); }, 30'000);
+        QCOMPARE(logged.notices,
+                 QStringList{"Reading kept in the logbook and in the round Annual 2027 of Tunnel A/North (at 120 m)"});
+    }
+
+    // A unit on no line: its reading is the logbook's alone, as before.
+    void unplacedUnitsReadingIsTheLogbooksAlone()
+    {
+        LoggedBench logged;
+        logged.log->takeReading();
+        logged.bench.advanceUntil([&] { return logged.log->canTakeReading(); }, 30'000);
+        QCOMPARE(logged.notices, QStringList{"Reading kept in the logbook"});
+        auto lines = std::get<std::vector<SurveyLine>>(LineSurvey(*logged.logbook).lines());
+        QVERIFY(lines.empty());
     }
 
     // A snapshot taken before a change is put back through the settings page: only what differs
