@@ -100,6 +100,24 @@ private slots:
         QTest::newRow("line-voltage without volts") << "line-voltage" << false << usualLevels;
         QTest::newRow("rf-output loud") << "rf-output loud" << false << usualLevels;
         QTest::newRow("rf-output beyond") << "rf-output 41" << false << usualLevels;
+        QTest::newRow("downlink-gain 21.5")
+            << "downlink-gain 21.5" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                   return s.readings().downlinkGainLevel == 21.5 && s.inputRegisters().word(251) == 215;
+               });
+        QTest::newRow("uplink-gain -7.5")
+            << "uplink-gain -7.5" << true << SimCheck([](const UnitSimulator &s, const SimServer &) {
+                   // s9 of -75: 9 bits, bit 8 the sign
+                   return s.readings().uplinkGainLevel == -7.5 && s.inputRegisters().word(252) == quint16(-75 & 0x1FF);
+               });
+        const auto usualGains = SimCheck([](const UnitSimulator &s, const SimServer &) {
+            return s.readings().downlinkGainLevel == 18.5 && s.readings().uplinkGainLevel == 12.0;
+        });
+        QTest::newRow("downlink-gain beyond the register") << "downlink-gain 25.6" << false << usualGains;
+        QTest::newRow("uplink-gain beyond the register") << "uplink-gain -25.7" << false << usualGains;
+        QTest::newRow("downlink-gain without dB") << "downlink-gain" << false << usualGains;
+        QTest::newRow("uplink-gain high") << "uplink-gain high" << false << usualGains;
+        QTest::newRow("uplink-gain nan") << "uplink-gain nan" << false << usualGains;
+        QTest::newRow("downlink-gain twice") << "downlink-gain 20 21" << false << usualGains;
         QTest::newRow("pacing off") << "pacing off" << true
                                     << SimCheck([](const UnitSimulator &, const SimServer &v) { return !v.pacing(); });
         QTest::newRow("unplug") << "unplug" << true << SimCheck([](const UnitSimulator &, const SimServer &v) {

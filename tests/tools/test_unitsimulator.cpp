@@ -9,6 +9,7 @@
 #include "unitsimfixture.h"
 
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -245,12 +246,54 @@ private slots:
         QCOMPARE(sim.readings().lineVoltageLevel, 39.0);
     }
 
+    // The gains are the unit's own: each reading stays within 0.2 dB of its level, so two rounds of
+    // a line read a gain left alone as unchanged, and one set anew as moved. The downlink gain
+    // still never goes below the gain floor.
+    void gainsAreTheUnitsOwn()
+    {
+        UnitOptions options;
+        options.downlinkGain = 21.0;
+        options.uplinkGain = -3.4;
+        UnitSimulator sim(UnitFamily::mx2, options);
+        QCOMPARE(sim.inputRegisters().word(251), quint16(210));
+        QCOMPARE(sim.inputRegisters().word(252), quint16(-34 & 0x1FF)); // nine bits, bit 8 the sign
+        for (int second = 0; second < 600; ++second) {
+            sim.tick(1.0);
+            QVERIFY(std::abs(sim.readings().downlinkGain - 21.0) <= kGainWander + 1e-9);
+            QVERIFY(std::abs(sim.readings().uplinkGain + 3.4) <= kGainWander + 1e-9);
+        }
+        QVERIFY(sim.setGain(GainDirection::downlink, 14.0));
+        QCOMPARE(sim.inputRegisters().word(251), quint16(140));
+        QVERIFY(sim.setGain(GainDirection::uplink, 25.5));
+        QVERIFY(sim.setGain(GainDirection::uplink, -25.6));
+        for (double beyond : {25.6, -25.7, std::nan("")}) {
+            QVERIFY(!sim.setGain(GainDirection::downlink, beyond));
+            QVERIFY(!sim.setGain(GainDirection::uplink, beyond));
+        }
+        QCOMPARE(sim.readings().downlinkGainLevel, 14.0);
+        QCOMPARE(sim.readings().uplinkGainLevel, -25.6);
+
+        // Below the floor (10 dB) the gain is held at the floor, and follows the level once the
+        // floor is lowered.
+        QVERIFY(sim.setGain(GainDirection::downlink, 5.0));
+        QCOMPARE(sim.inputRegisters().word(251), quint16(100));
+        sim.tick(1.0);
+        QCOMPARE(sim.readings().downlinkGain, 10.0);
+        QVERIFY(writeOk(sim, RegisterWrites::writeGainFloor(-3.5)));
+        sim.tick(1.0);
+        QVERIFY(std::abs(sim.readings().downlinkGain - 5.0) <= kGainWander + 1e-9);
+    }
+
     void firmwareVersionNameAndSerialAreOptions()
     {
-        UnitSimulator sim(
-            UnitFamily::mx2,
-            UnitOptions{
-                QStringLiteral("2.3.3"), QStringLiteral("Test bench"), 1, QStringLiteral("MX24039999"), {}, {}});
+        UnitSimulator sim(UnitFamily::mx2, UnitOptions{QStringLiteral("2.3.3"),
+                                                       QStringLiteral("Test bench"),
+                                                       1,
+                                                       QStringLiteral("MX24039999"),
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {}});
         DeviceState state;
         decodeIdentity(readFullIdentity(sim), IdentityRead::full, state);
         decodeDeviceName(readBlock(sim, RegisterBlocks::deviceName), state);
@@ -811,7 +854,8 @@ private slots:
             decodeGainStatus(readBlock(sim, RegisterBlocks::gainStatus), state);
             decodeAlarms(readBlock(sim, RegisterBlocks::alarms), state);
             const double gain = *state.amplifier.gainControl.downlink.gain;
-            QVERIFY2(gain >= 16.0 && gain <= 20.0, qPrintable(QString::number(gain)));
+            // Close around the unit's usual 18.5 dB, in the register's tenths.
+            QVERIFY2(gain >= 18.3 - 1e-9 && gain <= 18.7 + 1e-9, qPrintable(QString::number(gain)));
             gains.insert(gain);
             alarmActive.push_back(*state.unit.alarms.active[0]);
             // The AGC loses its lock while the beacon-weak alarm stands.
@@ -819,7 +863,7 @@ private slots:
                      *state.unit.alarms.active[0]);
         }
         QCOMPARE(sim.uptime(), 120.0);
-        QVERIFY(gains.size() > 5);
+        QVERIFY(gains.size() >= 3); // it moves within those five tenths
         // Raised 30 s into each minute, cleared 20 s later.
         QCOMPARE(alarmActive[28], false);
         QCOMPARE(alarmActive[29], true); // uptime 30

@@ -111,14 +111,21 @@ int main(int argc, char **argv)
     const QCommandLineOption rfOutput(QStringLiteral("rf-output"),
                                       QStringLiteral("The downlink RF output the unit holds (-60 to 40 dBm)."),
                                       QStringLiteral("dBm"));
-    parser.addOptions({family, socket, firmware, name, serial, noPacing, seed, exitWithParent, lineVoltage, rfOutput});
+    const QCommandLineOption downlinkGain(QStringLiteral("downlink-gain"),
+                                          QStringLiteral("The downlink gain the unit holds (-25.6 to 25.5 dB)."),
+                                          QStringLiteral("dB"));
+    const QCommandLineOption uplinkGain(QStringLiteral("uplink-gain"),
+                                        QStringLiteral("The uplink gain the unit holds (-25.6 to 25.5 dB)."),
+                                        QStringLiteral("dB"));
+    parser.addOptions({family, socket, firmware, name, serial, noPacing, seed, exitWithParent, lineVoltage, rfOutput,
+                       downlinkGain, uplinkGain});
     parser.process(app);
 
     const auto unitFamily = parseUnitFamily(parser.value(family));
     if (!unitFamily || !parser.isSet(socket)) {
         std::fputs("usage: tarnwell-unitsim --family bda|tk2Sv2|mx2 --socket <path> [--firmware <version>] "
                    "[--name <text>] [--serial <text>] [--no-pacing] [--seed <n>] [--exit-with-parent] "
-                   "[--line-voltage <volts>] [--rf-output <dBm>]\n",
+                   "[--line-voltage <volts>] [--rf-output <dBm>] [--downlink-gain <dB>] [--uplink-gain <dB>]\n",
                    stderr);
         return 2;
     }
@@ -126,11 +133,20 @@ int main(int argc, char **argv)
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     UnitOptions options{
-        parser.value(firmware), parser.value(name), parser.value(seed).toUInt(), parser.value(serial), {}, {}};
+        parser.value(firmware), parser.value(name), parser.value(seed).toUInt(), parser.value(serial), {}, {}, {}, {}};
     // A level the unit cannot report is refused before it starts, as its command refuses it.
     UnitReadings check;
-    for (auto [option, level, set] : {std::tuple{&lineVoltage, &options.lineVoltage, &setLineVoltageLevel},
-                                      std::tuple{&rfOutput, &options.outputPower, &setOutputPowerLevel}}) {
+    using SetLevel = bool (*)(UnitReadings &, double);
+    const SetLevel setDownlinkGain = [](UnitReadings &r, double dB) {
+        return setGainLevel(r, GainDirection::downlink, dB);
+    };
+    const SetLevel setUplinkGain = [](UnitReadings &r, double dB) {
+        return setGainLevel(r, GainDirection::uplink, dB);
+    };
+    for (auto [option, level, set] : {std::tuple{&lineVoltage, &options.lineVoltage, SetLevel(&setLineVoltageLevel)},
+                                      std::tuple{&rfOutput, &options.outputPower, SetLevel(&setOutputPowerLevel)},
+                                      std::tuple{&downlinkGain, &options.downlinkGain, setDownlinkGain},
+                                      std::tuple{&uplinkGain, &options.uplinkGain, setUplinkGain}}) {
         if (!parser.isSet(*option))
             continue;
         bool number = false;

@@ -161,6 +161,15 @@ SimCommandResult runSimCommand(QStringView line, UnitSimulator &sim, SimServer &
                                  : QStringLiteral("rf-output takes dBm from -60 to 40"));
         return ok(whole);
     }
+    if (command == QLatin1String("downlink-gain") || command == QLatin1String("uplink-gain")) {
+        const auto direction = command == QLatin1String("downlink-gain") ? GainDirection::downlink
+                                                                         : GainDirection::uplink;
+        bool number = false;
+        const double value = words.size() == 2 ? words[1].toDouble(&number) : 0.0;
+        if (!number || !sim.setGain(direction, value))
+            return error(QStringLiteral("%1 takes dB from -25.6 to 25.5").arg(command));
+        return ok(whole);
+    }
     if (command == QLatin1String("alarms")) {
         if (words.size() == 2 && words[1] == QLatin1String("usual"))
             sim.setAlarmScene(AlarmScene::usual);

@@ -14,6 +14,8 @@
 //   line-voltage V      the DC line voltage that reaches the unit (0-150 V; its reading wanders
 //                       within 0.4 V of it)
 //   rf-output DBM       the downlink RF output the unit holds (-60 to 40 dBm)
+//   downlink-gain DB    the downlink or uplink gain the unit holds (-25.6 to 25.5 dB; its reading
+//   uplink-gain DB      wanders within 0.2 dB of it, the downlink's never below the gain floor)
 //   unplug              drop the connection; the port is gone until "plug"
 //   plug                the port is back
 //   pacing on|off       hold the answers to the pace of a 115200-baud line

@@ -71,8 +71,8 @@ UnitReadings initialReadings(const UnitProfile &profile)
     r.switchPositionCode = 3; // auto
     r.algorithmCode = 3;      // auto
     r.agcStateCode = 9;       // locked and saved
-    r.downlinkGain = 18.5;
-    r.uplinkGain = 12.0;
+    r.downlinkGain = r.downlinkGainLevel;
+    r.uplinkGain = r.uplinkGainLevel;
     r.rfPowerTarget = 3.0;
     r.beaconTarget = -60.0;
 
@@ -105,8 +105,9 @@ void advanceReadings(UnitReadings &r, const UnitProfile &profile, double seconds
 
     // The downlink gain never goes below the floor the user set.
     const double floor = std::clamp(gainFloor, -25.6, 25.5);
-    r.downlinkGain = wander(std::max(r.downlinkGain, floor), 0.2, std::max(16.0, floor), std::max(20.0, floor), random);
-    r.uplinkGain = wander(r.uplinkGain, 0.2, 10.0, 14.0, random);
+    r.downlinkGain = wander(std::max(r.downlinkGain, floor), 0.1, std::max(r.downlinkGainLevel - kGainWander, floor),
+                            std::max(r.downlinkGainLevel + kGainWander, floor), random);
+    r.uplinkGain = wander(r.uplinkGain, 0.1, r.uplinkGainLevel - kGainWander, r.uplinkGainLevel + kGainWander, random);
     r.outputPower = wander(r.outputPower, 0.1, r.outputPowerLevel - 0.8, r.outputPowerLevel + 1.2, random);
     r.inputPower = r.outputPower - r.downlinkGain;
     if (r.beaconInputLevel)
@@ -134,6 +135,22 @@ bool setOutputPowerLevel(UnitReadings &r, double dBm)
     r.outputPowerLevel = dBm;
     r.outputPower = dBm;
     r.inputPower = r.outputPower - r.downlinkGain;
+    return true;
+}
+
+bool setGainLevel(UnitReadings &r, GainDirection direction, double dB)
+{
+    // Nine bits, signed, in tenths of a dB.
+    if (!std::isfinite(dB) || dB < -25.6 || dB > 25.5)
+        return false;
+    if (direction == GainDirection::downlink) {
+        r.downlinkGainLevel = dB;
+        r.downlinkGain = dB;
+        r.inputPower = r.outputPower - r.downlinkGain;
+    } else {
+        r.uplinkGainLevel = dB;
+        r.uplinkGain = dB;
+    }
     return true;
 }
 

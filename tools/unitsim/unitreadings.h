@@ -44,6 +44,9 @@ struct UnitReadings
     // readings wander close around them.
     double lineVoltageLevel = 54.20;
     double outputPowerLevel = 2.8;
+    // The gains it holds, each way (dB); the downlink's never below the gain floor.
+    double downlinkGainLevel = 18.5;
+    double uplinkGainLevel = 12.0;
 
     // Rails: volts, amps, watts.
     double lineVoltage = 0, radioVoltage = 0, mcuVoltage = 0;
@@ -90,8 +93,8 @@ inline constexpr double kAlarmActiveFrom = 30.0; // seconds into each cycle
 inline constexpr double kAlarmActiveUntil = 50.0;
 
 // Moves the readings on by seconds: the uptime counts, gains and powers wander within their
-// plausible ranges (the downlink gain never below the gain floor), and the cycling alarm is
-// raised and cleared.
+// plausible ranges (each gain within kGainWander of its level, the downlink gain never below the
+// gain floor), and the cycling alarm is raised and cleared.
 void advanceReadings(UnitReadings &readings, const UnitProfile &profile, double seconds, double gainFloor,
                      QRandomGenerator &random);
 
@@ -100,6 +103,15 @@ void advanceReadings(UnitReadings &readings, const UnitProfile &profile, double 
 // outside 0 to 150 V, an output outside -60 to 40 dBm.
 bool setLineVoltageLevel(UnitReadings &readings, double volts);
 bool setOutputPowerLevel(UnitReadings &readings, double dBm);
+
+// How far a gain reading wanders from its level either way (dB): two readings of a gain left
+// alone differ by less than a line's usual gain tolerance (0.5 dB).
+inline constexpr double kGainWander = 0.2;
+
+// The downlink or uplink gain (dB) the unit holds from now on; the reading moves to it at once.
+// Refused (false) outside what the gain registers carry: -25.6 to 25.5 dB.
+enum class GainDirection { downlink, uplink };
+bool setGainLevel(UnitReadings &readings, GainDirection direction, double dB);
 
 // Raises the alarms of a scene from now on.
 void setAlarmScene(UnitReadings &r, AlarmScene scene);

@@ -35,6 +35,10 @@ UnitSimulator::UnitSimulator(UnitFamily family, const UnitOptions &options)
         setLineVoltageLevel(m_readings, *options.lineVoltage);
     if (options.outputPower)
         setOutputPowerLevel(m_readings, *options.outputPower);
+    if (options.downlinkGain)
+        setGain(GainDirection::downlink, *options.downlinkGain);
+    if (options.uplinkGain)
+        setGain(GainDirection::uplink, *options.uplinkGain);
     refreshInputs();
 }
 
@@ -360,6 +364,19 @@ bool UnitSimulator::setOutputPower(double dBm)
 {
     if (!setOutputPowerLevel(m_readings, dBm))
         return false;
+    refreshInputs();
+    return true;
+}
+
+bool UnitSimulator::setGain(GainDirection direction, double dB)
+{
+    if (!setGainLevel(m_readings, direction, dB))
+        return false;
+    // The unit holds its downlink gain at the floor the user set, however low the level.
+    if (direction == GainDirection::downlink) {
+        m_readings.downlinkGain = std::max(m_readings.downlinkGain, gainFloorFromHolding(m_holding));
+        m_readings.inputPower = m_readings.outputPower - m_readings.downlinkGain;
+    }
     refreshInputs();
     return true;
 }

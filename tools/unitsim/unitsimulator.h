@@ -31,6 +31,9 @@ struct UnitOptions
     // family's usual ones.
     std::optional<double> lineVoltage;
     std::optional<double> outputPower;
+    // The gains it holds (dB); none: the family's usual ones.
+    std::optional<double> downlinkGain;
+    std::optional<double> uplinkGain;
 };
 
 // The application channels, by the first byte of a message.
@@ -150,6 +153,10 @@ public:
     // setLineVoltageLevel); false, and nothing changed, outside what its registers carry.
     bool setLineVoltage(double volts);
     bool setOutputPower(double dBm);
+    // The gain (dB) the unit holds from now on one way (see setGainLevel); the downlink's reading
+    // stays at the gain floor while the level is below it. False, and nothing changed, outside
+    // what its registers carry.
+    bool setGain(GainDirection direction, double dB);
     void setAlarmScene(AlarmScene scene);
     UnitPowerSource mainPowerSource() const;
 
