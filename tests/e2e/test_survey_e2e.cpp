@@ -1,7 +1,7 @@
 // The line survey through tarnwell-cli as child processes, against simulated units in processes
 // of their own that hold a line voltage and an RF output of their own, so that the line falls
 // along the cable: an acceptance round placed from the bench, a yearly round with a unit that
-// lost its line voltage, a unit never placed, a unit moved, a unit replaced, a position read
+// lost its line voltage, a round after one unit's gain was changed, a unit never placed, a unit moved, a unit replaced, a position read
 // twice, and what the command refuses. The units are shared by every case; each case keeps its
 // own logbook.
 
@@ -71,6 +71,35 @@ class TestSurveyE2e : public QObject
         return row.value(QStringLiteral("values")).toObject().value(QLatin1String(key)).toObject();
     }
 
+    // The records of a CSV file, each a list of its fields (quoted fields may hold commas, quotes
+    // doubled).
+    static QList<QStringList> csvRecords(const QString &text)
+    {
+        QList<QStringList> records;
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted && c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = !quoted;
+            } else if (!quoted && c == QLatin1Char(',')) {
+                fields << std::exchange(field, QString());
+            } else if (!quoted && c == QLatin1Char('\n')) {
+                fields << std::exchange(field, QString());
+                records << std::exchange(fields, QStringList());
+            } else if (!quoted && c == QLatin1Char('\r')) {
+                continue;
+            } else {
+                field += c;
+            }
+        }
+        return records;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -92,6 +121,7 @@ private slots:
         // Units changed by a case are put back for the next.
         for (std::size_t i = 0; i < std::size(kUnits); ++i) {
             QVERIFY(m_units[i]->command(QStringLiteral("line-voltage ") + QLatin1String(kUnits[i].lineVoltage)));
+            QVERIFY(m_units[i]->command(QStringLiteral("downlink-gain 18.5")));
         }
     }
 
@@ -194,6 +224,72 @@ private slots:
         QVERIFY2(lines.out.contains(QStringLiteral("Tunnel-A/North"))
                      && lines.out.contains(QStringLiteral("Annual 2027")),
                  qPrintable(lines.out));
+    }
+
+    // A round, then a second one after the middle unit's downlink gain was turned down by 3 dB:
+    // that gain is marked as changed against the baseline round, in the JSON and in the report's
+    // CSV; every other gain, each wandering close to where it was, is not.
+    void aGainChangedSinceTheBaselineIsMarked()
+    {
+        const QString line = QStringLiteral("Tunnel-B/South");
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("place"), QStringLiteral("--line"), line,
+                      port(0) + QStringLiteral("=0:Head end"), port(1) + QStringLiteral("=300:Shaft 1"),
+                      port(2) + QStringLiteral("=600:Shaft 2")})
+                     .exitCode,
+                 0);
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("round"), QStringLiteral("close"), line}).exitCode, 0);
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("round"), QStringLiteral("open"), line,
+                      QStringLiteral("Annual 2027")})
+                     .exitCode,
+                 0);
+        QVERIFY(m_units[1]->command(QStringLiteral("downlink-gain 15.5")));
+        for (int i : {0, 1, 2})
+            QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("read"), port(i)}).exitCode, 0);
+
+        const QJsonObject shown = show(line);
+        QCOMPARE(shown.value(QStringLiteral("gainTolerance_dB")).toDouble(), 0.5);
+        const QJsonArray rows = shown.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject row = rows[i].toObject();
+            QCOMPARE(row.value(QStringLiteral("state")).toString(), QStringLiteral("read"));
+            for (const char *gain : {"downlink-gain", "uplink-gain"}) {
+                const QJsonObject cell = value(row, gain);
+                const bool changed = i == 1 && QByteArray(gain) == "downlink-gain";
+                QVERIFY2(cell.value(QStringLiteral("gainChanged")).toBool() == changed,
+                         qPrintable(QStringLiteral("%1 at %2: %3")
+                                        .arg(QLatin1String(gain))
+                                        .arg(i)
+                                        .arg(cell.value(QStringLiteral("changeShown")).toString())));
+            }
+        }
+        const double change = value(rows[1].toObject(), "downlink-gain").value(QStringLiteral("change")).toDouble();
+        QVERIFY2(std::abs(change + 3.0) <= 0.41, qPrintable(QString::number(change)));
+
+        QCOMPARE(cli({QStringLiteral("survey"), QStringLiteral("report"), line, QStringLiteral("--pdf"),
+                      file(QStringLiteral("south.pdf")), QStringLiteral("--csv"), file(QStringLiteral("south.csv"))})
+                     .exitCode,
+                 0);
+        QFile csv(file(QStringLiteral("south.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = csvRecords(QString::fromUtf8(csv.readAll()));
+        QCOMPARE(records.size(), 4);
+        const QStringList &header = records[0];
+        // Every mark of the report: the middle unit's downlink gain alone says "gain changed".
+        QStringList marked;
+        for (int r = 1; r < records.size(); ++r) {
+            QCOMPARE(records[r].size(), header.size());
+            for (qsizetype c = 0; c < header.size(); ++c) {
+                if (header[c].endsWith(QStringLiteral("_mark")) && !records[r][c].isEmpty())
+                    marked << records[r][0] + QLatin1Char(' ') + header[c] + QStringLiteral(": ") + records[r][c];
+            }
+        }
+        QCOMPARE(marked.size(), 1);
+        QVERIFY2(marked[0].startsWith(QStringLiteral("300 ")) && marked[0].endsWith(QStringLiteral(": gain changed")),
+                 qPrintable(marked[0]));
+        const qsizetype mark = header.indexOf(marked[0].section(QLatin1Char(' '), 1, 1).chopped(1));
+        QVERIFY2(mark > 0 && header[mark - 2].contains(QStringLiteral("downlink"), Qt::CaseInsensitive),
+                 qPrintable(header.join(QLatin1Char(','))));
     }
 
     // A unit the tool has never placed has no line to keep a reading in: said, nothing made.
