@@ -2,15 +2,17 @@
 // line, each with its own line voltage falling along the cable and the last one's RF output below
 // the line's limit: each placed from its connection's Tools menu ("Place on a line...", by click,
 // keyboard and the Press action) with a reading into the acceptance round; a second round read
-// from the Tools menu's "Take a reading"; then the Line page from the home screen: the units in
-// cable order, the low unit marked, the plot with the limits' band, both rounds and the pointer's
-// tip. (The simulated unit's gains only wander, within 4 dB: the line's gain tolerance is set
-// above that, and a changed gain's mark is the presenter test's, on readings of its own.)
+// from the Tools menu's "Take a reading", after the middle unit's downlink gain was turned down;
+// then the Line page from the home screen: the units in cable order, the low unit marked, the
+// middle unit's gain marked as changed since the acceptance round (each simulated gain wanders
+// within 0.2 dB, inside the line's usual 0.5 dB tolerance), the plot with the limits' band, both
+// rounds and the pointer's tip.
 
 #include "guifixture.h"
 
 #include "logbook/logbook.h"
 #include "logbook/survey.h"
+#include "logbook/surveyrows.h"
 #include "screens/linepresenter.h"
 #include "session/modelcontroller.h"
 
@@ -196,8 +198,8 @@ private slots:
         QVERIFY(std::holds_alternative<SurveyRound>(
             survey.openRound(line, QStringLiteral("Annual 2027"), QStringLiteral("ben"), QDate(2027, 6, 1))));
 
-        // The simulated gains wander within 4 dB: none of them is a change.
-        QVERIFY(!survey.setGainTolerance(line, 4.5));
+        // The middle unit's downlink gain turned down by 4 dB since acceptance; the others left.
+        QVERIFY(!ask(QStringLiteral("tk2Sv2"), "downlink-gain 14.5").isEmpty());
         for (const char *family : {"bda", "tk2Sv2", "mx2"})
             readAgain(QString::fromLatin1(family), QStringLiteral("Annual 2027"));
 
@@ -212,7 +214,7 @@ private slots:
         QTRY_COMPARE(lines()->view(), int(LinePresenter::Line));
         QTRY_COMPARE(textOf(QStringLiteral("lineTitle")), QStringLiteral("Line Tunnel A/North"));
         QCOMPARE(textOf(QStringLiteral("lineSummary")),
-                 QStringLiteral("3 of 3 positions read in Annual 2027; 1 marked"));
+                 QStringLiteral("3 of 3 positions read in Annual 2027; 2 marked"));
 
         // Cable order, as the table shows it: each row's position, its unit's family, its marks.
         QTRY_VERIFY(shownItem("lineRow2"));
@@ -239,11 +241,22 @@ private slots:
         QVERIFY2(volts[0] > 53.5 && volts[1] > 50.5 && volts[1] < 51.5 && volts[2] < 48.5,
                  qPrintable(QString::number(volts[2])));
         QVERIFY(third.contains(rows[2].toMap()["cells"].toList().at(0).toMap()["text"].toString()));
-        // The low unit marked against the limit, and no other.
+        // The low unit marked against the limit, the middle unit's gain as changed, and no other.
         QVERIFY2(third.contains(QStringLiteral("LOW")), qPrintable(third.join('|')));
-        for (const QStringList &row : {first, second})
-            QVERIFY2(!row.contains(QStringLiteral("LOW")) && !row.contains(QStringLiteral("CHANGED")),
-                     qPrintable(row.join('|')));
+        QVERIFY2(second.count(QStringLiteral("CHANGED")) == 1 && !second.contains(QStringLiteral("LOW")),
+                 qPrintable(second.join('|')));
+        for (const QStringList &row : {first, third})
+            QVERIFY2(!row.contains(QStringLiteral("CHANGED")), qPrintable(row.join('|')));
+        QVERIFY2(!first.contains(QStringLiteral("LOW")), qPrintable(first.join('|')));
+        // The mark is the downlink gain's: a screen reader hears it after that gain, before the
+        // uplink's.
+        const QString middle = QAccessible::queryAccessibleInterface(shownItem("lineRow1"))->text(QAccessible::Name);
+        const QString downlink = surveyQuantityLabel(SurveyQuantity::downlinkGain);
+        const QString uplink = surveyQuantityLabel(SurveyQuantity::uplinkGain);
+        QVERIFY2(
+            middle.section(downlink, 1).section(uplink, 0, 0).contains(QStringLiteral("differs from the baseline's")),
+            qPrintable(middle));
+        QCOMPARE(middle.count(QStringLiteral("differs from the baseline")), 1);
         // A screen reader hears the row whole.
         const QString spoken = QAccessible::queryAccessibleInterface(shownItem("lineRow2"))->text(QAccessible::Name);
         QVERIFY2(spoken.startsWith(QStringLiteral("500 m, Shaft 4, unit "))
