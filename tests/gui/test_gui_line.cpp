@@ -155,7 +155,10 @@ class TestGuiLine : public GuiFixture
         QTRY_VERIFY_WITH_TIMEOUT(m_route->log()->canTakeReading(), 10000);
         const int before = readingsOfOpenRound();
         openTools();
-        click(findItem(QStringLiteral("toolTakeReading")));
+        // Enabled once the menu shows it and the connection can take a reading, as on placing.
+        QQuickItem *take = findItem(QStringLiteral("toolTakeReading"));
+        QTRY_VERIFY_WITH_TIMEOUT(take->isVisible() && take->isEnabled(), 10000);
+        click(take);
         QTRY_VERIFY_WITH_TIMEOUT(readingsOfOpenRound() == before + 1, 10000);
         QVERIFY2(
             transientText().startsWith(QStringLiteral("Reading kept in the logbook and in the round %1").arg(round)),
