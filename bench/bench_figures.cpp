@@ -18,6 +18,7 @@
 //   standing critical alarm, and a live Overview, each also with its animations stepped every
 //   frame (TW_ANIMATION_STEPS=60), as they were drawn before.
 
+#include "eventloopwait.h"
 #include "support/besideprogram.h"
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
@@ -86,31 +87,6 @@ void say(const QString &key, const QString &value)
 {
     std::printf("%s %s\n", qPrintable(key), qPrintable(value));
     std::fflush(stdout);
-}
-
-// Runs the event loop for ms milliseconds.
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        pause(20);
-    return done();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
 // "[192, 33, 0]" -> bytes.

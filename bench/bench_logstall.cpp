@@ -6,6 +6,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-relwithdebinfo/bench/tw_bench_logstall [--seconds 30] [--runs 3]
 
+#include "eventloopwait.h"
 #include "support/besideprogram.h"
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
@@ -31,30 +32,6 @@
 #include <map>
 
 namespace {
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        pause(20);
-    return done();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
 
 // One window: connects, settles on the Overview, then notes the loop's gaps for seconds.
 int child(QGuiApplication &app, const QString &port, const QString &logbook, int seconds)
