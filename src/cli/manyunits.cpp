@@ -284,6 +284,11 @@ std::optional<int> runOnSeveralUnits(const Command &command, const QCommandLineP
 
 int runUnitsAtOnce(const Command &command, const std::vector<UnitRun> &runs, bool json)
 {
+    // The serial library is loaded here first, before the units' threads: Qt counts a first load
+    // made by several threads at once more than once, and then never lets go of its record of the
+    // library.
+    if (!SerialLink(qEnvironmentVariable("LIBSERIALPORT_PATH")).libraryLoaded())
+        return reportError({CliExit::noAnswer, QStringLiteral("the serial port library could not be loaded")});
     // Ctrl+C now stops the units' commands instead of ending the program under them.
     const CtrlCWatch ctrlC;
     FinishedQueue finished;
