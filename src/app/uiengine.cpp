@@ -1,6 +1,7 @@
 #include "uiengine.h"
 
 #include "app/appcontroller.h"
+#include "app/freedmemory.h"
 #include "app/homepresenter.h"
 #include "app/returnpressesbuttons.h"
 #include "app/transientmessage.h"
@@ -21,6 +22,7 @@ void setUpUiEngine(QQmlApplicationEngine &engine, AppController &app, ThemeChoic
     volatile auto registration = &qml_register_types_TarnwellConnect;
     Q_UNUSED(registration);
     registerScreenTypes();
+    limitRendererPools();
 
     QGuiApplication::instance()->installEventFilter(new ReturnPressesButtons(&engine));
     engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
