@@ -18,11 +18,6 @@
 
 namespace {
 
-void printJson(const QJsonObject &object)
-{
-    printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)).trimmed());
-}
-
 QJsonArray alarmList(const DeviceState &state)
 {
     QJsonArray out;
@@ -83,7 +78,7 @@ int runIdentify(const QCommandLineParser &parser)
     if (auto error = connectTarget(parser, connection))
         return reportError(*error);
     if (parser.isSet(QStringLiteral("json"))) {
-        printJson(identityJson(connection.state()));
+        printJson(QJsonDocument(identityJson(connection.state())));
         return 0;
     }
     // The name is a block of its own, which identification does not read.
@@ -104,7 +99,7 @@ int runStatus(const QCommandLineParser &parser)
     if (auto error = readBlocks(connection, blocks))
         return reportError(*error);
     if (parser.isSet(QStringLiteral("json")))
-        printJson(stateJson(connection.state()));
+        printJson(QJsonDocument(stateJson(connection.state())));
     else
         printLines(textLines(recordText(connection.state(), blocks)));
     return 0;
@@ -159,7 +154,7 @@ int runAlarms(const QCommandLineParser &parser)
         return reportError(*error);
     reportOutcome(highestAlarm(connection.state()));
     if (parser.isSet(QStringLiteral("json")))
-        printJson(QJsonObject{{QStringLiteral("alarms"), alarmList(connection.state())}});
+        printJson(QJsonDocument(QJsonObject{{QStringLiteral("alarms"), alarmList(connection.state())}}));
     else
         printLines(textLines(alarmsText(connection.state())));
     return 0;
