@@ -19,6 +19,7 @@
 //   frame (TW_ANIMATION_STEPS=60), as they were drawn before.
 
 #include "eventloopwait.h"
+#include "optionvalue.h"
 #include "support/besideprogram.h"
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
@@ -600,10 +601,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const char *name, const QString &fallback) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-    };
+    auto option = [&](const char *name, const QString &fallback) { return optionValue(args, name, fallback); };
     const int cpuSecondsWanted = option("--cpu-seconds", QStringLiteral("60")).toInt();
     const QString child = option("--child", QString());
     if (child.isEmpty())

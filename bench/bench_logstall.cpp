@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-relwithdebinfo/bench/tw_bench_logstall [--seconds 30] [--runs 3]
 
 #include "eventloopwait.h"
+#include "optionvalue.h"
 #include "support/besideprogram.h"
 #include "app/appcontroller.h"
 #include "app/homepresenter.h"
@@ -198,10 +199,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto option = [&](const char *name, const QString &fallback) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-    };
+    auto option = [&](const char *name, const QString &fallback) { return optionValue(args, name, fallback); };
     const int seconds = option("--seconds", QStringLiteral("30")).toInt();
     if (args.contains(QStringLiteral("--child")))
         return child(app, option("--port", QString()), option("--logbook", QString()), seconds);
